@@ -1,0 +1,3 @@
+#include "zelopt.h"
+
+Options opt;
