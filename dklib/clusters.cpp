@@ -155,10 +155,11 @@ StringArray::~StringArray()
 
 void StringArray::release_element(void *element)
 {
+    // A hook still sees the text before it goes.
+    RecordArray::release_element(element);
     char *text;
     std::memcpy(&text, element, sizeof text);
     std::free(text);
-    RecordArray::release_element(element);
 }
 
 int StringArray::append(const char *text)
