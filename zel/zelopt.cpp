@@ -142,7 +142,7 @@ static void save_find_results() {}
 void save_options()
 {
     save_block(opt_file.c_text(), &opt, sizeof opt);
-    line_history.save(history_file.c_text());
+    history_save(history_file.c_text());
     save_find_results();
 }
 
@@ -151,8 +151,8 @@ void options_menu()
     app_options(30, 5, "Options/Toggles   (scroll down...)", toggles_table);
     file_list_index.smooth = opt.dynamic_scroll;
     invalidate_views();
-    draw_screen();
-    draw_info();
+    // The list and both info lines are drawn again before the next key.
+    redraw_request = 2;
 }
 
 // ---------------------------------------------------------- configuration
@@ -469,7 +469,7 @@ void load_config()
     if (!load_options())
         status_line1("warning: bad zel.options file, loading defaults...", 15);
 
-    line_history.load(history_file.c_text(), 512);
+    history_load(history_file.c_text());
     load_find_results();
 
     env_command(editor_cmd, "EDITOR");
@@ -516,11 +516,10 @@ void edit_config()
     // configuration is always edited with the external editor command.
     // The path goes in as one shell word, its "%" doubled so that the
     // macro expansion gives them back unchanged.
-    String word(shell_quote(conf_file.c_text()).c_text());
+    String word(plat_shell_quote(conf_file.c_text()).c_str());
     word.replace_all("%", "%%");
     String cmd = with_file(editor_cmd.c_text(), word.c_text());
-    String options;
-    run_command(cmd, options);
+    run_command(cmd.c_text(), "");
 
     save_options();
     load_config();
