@@ -166,10 +166,12 @@ TEST_F(Search, RegularExpressions)
         {"~BAR", 1, 0, 13, 2},
         {"~B.R", 0, 0, -1, 4},
         {"~o+ b", 0, 0, 10, 2},
-        {"~abc$", 0, 0, 2, 0},           // "$" anchors at the line end
+        {"~abc$", 0, 0, 1, 0},           // "$" anchors at the line end
+        {"~^abc$", 0, 0, 5, 1},
         {"~line$", 0, 0, 22, 3},
         {"~^abc", 0, 6, -1, 3},          // from the middle of a line
-        {"~abc", 0, 6, 6, 0},
+        {"~abc", 0, 5, 5, 0},
+        {"~abc", 0, 6, -1, 3},
         {"~a\nb", 0, 0, -1, 4},          // never across a line end
     };
     std::string path = file(text);
@@ -208,7 +210,7 @@ TEST_F(Search, RegexLongLinesAndBadExpressions)
     FILE *f = fopen(path.c_str(), "rb");
     std::string huge(4096, 'x');
     EXPECT_EQ(search_regex(huge.c_str(), f, 0, 0), -2);
-    EXPECT_EQ(search_regex(huge.substr(1).c_str(), f, 0, 0), -1);
+    EXPECT_EQ(search_regex(huge.substr(1).c_str(), f, 0, 0), 0);   // a whole first piece
     EXPECT_EXIT(search_regex("x", f, 0, -2), testing::ExitedWithCode(1),
                 "Assertion failed at dkuti line [0-9]+: spos >= -1");
     fclose(f);
