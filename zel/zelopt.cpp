@@ -186,7 +186,7 @@ constexpr int MAX_VALUE = 255;
 constexpr int MAX_TRIM_VALUE = 1023;
 constexpr int LINE_SIZE = 1024;
 
-using Program = decltype(regex_compile(nullptr));
+using Program = Regexp *;
 
 Program re_kw;
 Program re_ux;

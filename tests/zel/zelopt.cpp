@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "dkuti.h"
-#include "console.h"
-#include "console_memory.h"
+#include "screen.h"
 #include "zel.h"
 #include "zeluti.h"
 #include "zelview.h"
@@ -91,8 +90,7 @@ protected:
             unsetenv(var);
         for (String &s : ext_colors)
             s = "";
-        mc = con_use_memory(80, 25);
-        con_open();
+        start_screen(80, 25);
     }
 
     void TearDown() override
@@ -101,8 +99,6 @@ protected:
         fs::remove_all(dir);
     }
 
-    MemoryConsole *mc = nullptr;
-    std::string screen_row(int y) { return mc->row(y); }
 
     void config(const std::string &text) { write_file(dir + "zel.cfg", text); }
 
@@ -427,21 +423,21 @@ TEST_F(ConfigTest, ShippedConfigurationLoads)
 TEST_F(ConfigTest, TogglesMenuKeys)
 {
     set_option_defaults();
-    mc->push_keys({'7', '7', 's', KC_ENTER});
+    push_keys({'7', '7', 's', KC_ENTER});
     options_menu();
     EXPECT_EQ(opt.time_type, 0);  // MODIFY -> ACCESS -> CHANGE
     EXPECT_EQ(opt.copy_free_space_check, 0);
 
     // Row 10 of the box (TagMark type) has no hot key: move there, Space twice.
     set_option_defaults();
-    mc->push_keys({KC_DOWN, KC_DOWN, KC_DOWN, KC_DOWN, KC_DOWN, KC_DOWN, KC_DOWN, KC_DOWN, KC_DOWN, ' ',
+    push_keys({KC_DOWN, KC_DOWN, KC_DOWN, KC_DOWN, KC_DOWN, KC_DOWN, KC_DOWN, KC_DOWN, KC_DOWN, ' ',
                ' ', '7', KC_ESC});
     options_menu();
     EXPECT_EQ(opt.tag_mark_type, 2);
     EXPECT_EQ(opt.time_type, 2);
 
     // The box: title at row 5, the time type row shows its state name.
-    mc->push_keys({KC_ENTER});
+    push_keys({KC_ENTER});
     options_menu();
     EXPECT_NE(screen_row(5).find("Options/Toggles   (scroll down...)"), std::string::npos);
 }
