@@ -151,9 +151,10 @@ TEST(KeyEchoExit, AssertionMessageAppearsOnTheRestoredTerminal)
     ASSERT_TRUE(t.wait_for("keyecho ready")) << t.capture();
     t.send_keys("C-x C-a");
     EXPECT_EQ(t.wait_exit(), 1);
-    std::string screen = t.capture();
-    // The full screen is gone (the message is on the normal screen).
-    EXPECT_NE(screen.find("Assertion failed at keyecho line"), std::string::npos) << screen;
+    // tmux may still be reading the last output when the status is known.
+    EXPECT_TRUE(t.wait_for("Assertion failed at keyecho line", 3000, true)) << t.capture_history();
+    // The full screen is gone: the message is on the normal screen.
+    std::string screen = t.capture_history();
     EXPECT_EQ(screen.find("keyecho ready"), std::string::npos) << screen;
 }
 
