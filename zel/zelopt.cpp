@@ -27,11 +27,11 @@ TextSplitter trim_locate(" ,;\t", 32);
 
 // ---------------------------------------------------------------- options
 
-static const char *const yes_no[] = {" - ", "YES", nullptr};
-static const char *const time_types[] = {"CHANGE", "MODIFY", "ACCESS", nullptr};
-static const char *const tag_marks[] = {">>",         "=>",         "->",       "\xCD\x10",
+static const char *yes_no[] = {" - ", "YES", nullptr};
+static const char *time_types[] = {"CHANGE", "MODIFY", "ACCESS", nullptr};
+static const char *tag_marks[] = {">>",         "=>",         "->",       "\xCD\x10",
                                         "\xC4\x10",   " \xAF",      "\xAF\xAF", nullptr};
-static const char *const calc_totals[] = {" - ", "YES", "PRELIM", nullptr};
+static const char *calc_totals[] = {" - ", "YES", "PRELIM", nullptr};
 
 OptionItem toggles_table[] = {
     {0, "--screen--", nullptr, nullptr},

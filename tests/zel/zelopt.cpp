@@ -427,19 +427,20 @@ TEST_F(ConfigTest, TogglesMenuKeys)
     options_menu();
     EXPECT_EQ(opt.time_type, 0);  // MODIFY -> ACCESS -> CHANGE
     EXPECT_EQ(opt.copy_free_space_check, 0);
+    // Title on row 5, the time type on the eighth row below it.
+    EXPECT_NE(screen_row(5).find("Options/Toggles   (scroll down...)"), std::string::npos);
+    EXPECT_NE(screen_row(13).find("7      Time Type"), std::string::npos) << screen_row(13);
+    EXPECT_NE(screen_row(13).find("CHANGE"), std::string::npos) << screen_row(13);
 
     // Row 10 of the box (TagMark type) has no hot key: move there, Space twice.
     set_option_defaults();
+    file_list_index.smooth = 0;
     push_keys({KC_DOWN, KC_DOWN, KC_DOWN, KC_DOWN, KC_DOWN, KC_DOWN, KC_DOWN, KC_DOWN, KC_DOWN, ' ',
                ' ', '7', KC_ESC});
     options_menu();
     EXPECT_EQ(opt.tag_mark_type, 2);
     EXPECT_EQ(opt.time_type, 2);
-
-    // The box: title at row 5, the time type row shows its state name.
-    push_keys({KC_ENTER});
-    options_menu();
-    EXPECT_NE(screen_row(5).find("Options/Toggles   (scroll down...)"), std::string::npos);
+    EXPECT_EQ(file_list_index.smooth, 1);
 }
 
 TEST(TogglesTable, RowsAndStates)
