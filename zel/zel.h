@@ -106,6 +106,10 @@ public:
     int _sel = 0;
 };
 
+// The record of a name: stat, or the lstat record for a dangling link.
+// 0 when the name exists; otherwise st is left zeroed.
+int entry_status(const char *name, EntryStatus &st);
+
 // Time of the entry chosen by time_type (0 change, 1 modify, 2 access).
 int64_t entry_time(const FileEntry *fi, int time_type);
 
