@@ -631,7 +631,11 @@ int entry_color(const FileEntry *fi)
     else
         key.assign(".");
     key.append(".");
-    text_upper(key.buffer());
+    for (int i = 0; i < key.length(); i++) {
+        char ch = key.char_at(i);
+        if (ch >= 'a' && ch <= 'z')
+            key.set_char(i, (char)(ch - 32));
+    }
     int c = color_with_key(key.c_text());
     if (c >= 0)
         return c;

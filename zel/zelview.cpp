@@ -38,8 +38,10 @@ static void status_line_centered(int row, const char *text, int attr)
     String line;
     int w = con_max_x();
     int n = (int)std::strlen(text);
-    if (n < w)
-        line.repeat_char(' ', (w - n) / 2);
+    if (n < w) {
+        line.assign(" ");
+        line.repeat((w - n) / 2);
+    }
     line.append(text);
     status_line(row, line.c_text(), attr);
 }
