@@ -1,0 +1,264 @@
+#include "console.h"
+#include "console_curses.h"
+
+#include <cstring>
+
+// ---- CharClass ------------------------------------------------------------------
+
+void CharClass::clear()
+{
+    std::memset(map, '-', 256);
+    map[256] = 0;
+}
+
+void CharClass::add(const char *text)
+{
+    if (!text)
+        return;
+    for (const unsigned char *p = (const unsigned char *)text; *p; p++)
+        map[*p] = '*';
+}
+
+void CharClass::add_range(int from, int to)
+{
+    if (from > to) {
+        int t = from;
+        from = to;
+        to = t;
+    }
+    if (from < 0)
+        from = 0;
+    if (to > 255)
+        to = 255;
+    for (int c = from; c <= to; c++)
+        map[c] = '*';
+}
+
+bool CharClass::contains(int key) const
+{
+    return key >= 0 && key < 256 && map[key] == '*';
+}
+
+// ---- console state ----------------------------------------------------------------
+
+namespace {
+
+ConsoleBackend *g_backend = nullptr;
+bool g_open = false;
+int g_start_attr = 7;
+int g_fg = 0;
+int g_bg = 0;
+int g_attr = 0;
+ConInterruptHook g_interrupt_hook = nullptr;
+
+ConsoleBackend &backend()
+{
+    if (!g_backend)
+        g_backend = curses_backend();
+    return *g_backend;
+}
+
+} // namespace
+
+void con_set_backend(ConsoleBackend *b)
+{
+    g_backend = b;
+}
+
+ConsoleBackend *con_backend()
+{
+    return g_backend;
+}
+
+void con_open()
+{
+    backend().open();
+    g_start_attr = backend().start_attr();
+    g_fg = g_bg = g_attr = 0;
+    g_open = true;
+}
+
+void con_close()
+{
+    if (!g_open)
+        return;
+    backend().set_attr(g_start_attr);
+    backend().close();
+    g_open = false;
+}
+
+void con_pause()
+{
+    backend().pause();
+}
+
+void con_resume()
+{
+    backend().resume();
+}
+
+void con_set_interrupt_hook(ConInterruptHook hook)
+{
+    g_interrupt_hook = hook;
+}
+
+ConInterruptHook con_interrupt_hook()
+{
+    return g_interrupt_hook;
+}
+
+void con_restore_terminal()
+{
+    if (g_backend)
+        g_backend->restore_terminal();
+}
+
+int con_max_x()
+{
+    return backend().width();
+}
+
+int con_max_y()
+{
+    return backend().height();
+}
+
+int con_where_x()
+{
+    return backend().where_x();
+}
+
+int con_where_y()
+{
+    return backend().where_y();
+}
+
+void con_goto(int x, int y)
+{
+    backend().move(x, y);
+}
+
+void con_set_fg(int c)
+{
+    g_fg = c;
+    g_attr = g_bg * 16 + g_fg;
+    backend().set_attr(g_attr);
+}
+
+void con_set_bg(int c)
+{
+    g_bg = c;
+    g_attr = g_bg * 16 + g_fg;
+    backend().set_attr(g_attr);
+}
+
+void con_set_attr(int a)
+{
+    g_attr = a;
+    g_bg = a / 16;
+    g_fg = a - g_bg * 16;
+    backend().set_attr(g_attr);
+}
+
+int con_attr()
+{
+    return g_attr;
+}
+
+int con_fg()
+{
+    return g_fg;
+}
+
+int con_bg()
+{
+    return g_bg;
+}
+
+void con_put(const char *text)
+{
+    if (!text)
+        return;
+    // Every newline becomes carriage return + newline, so that a newline
+    // starts the next line at column 1. Runs between newlines go out whole.
+    const char *p = text;
+    while (*p) {
+        const char *nl = std::strchr(p, '\n');
+        if (!nl) {
+            backend().write(p, int(std::strlen(p)));
+            return;
+        }
+        if (nl > p)
+            backend().write(p, int(nl - p));
+        backend().write("\r\n", 2);
+        p = nl + 1;
+    }
+}
+
+void con_put_attr(const char *text, int a)
+{
+    int saved = g_attr;
+    con_set_attr(a);
+    con_put(text);
+    con_set_attr(saved);
+}
+
+void con_put_at(int x, int y, const char *text)
+{
+    con_put_at(x, y, text, g_attr);
+}
+
+void con_put_at(int x, int y, const char *text, int a)
+{
+    int saved = g_attr;
+    con_set_attr(a);
+    con_goto(x, y);
+    con_put(text);
+    con_set_attr(saved);
+}
+
+void con_clear_eol(int a)
+{
+    if (a == -1) {
+        backend().clear_eol();
+        return;
+    }
+    backend().set_attr(a);
+    backend().clear_eol();
+    backend().set_attr(g_attr);
+}
+
+void con_clear(int a)
+{
+    if (a != -1)
+        backend().set_attr(a);
+    backend().clear();
+    if (a != -1)
+        backend().set_attr(g_attr);
+    backend().move(1, 1);
+}
+
+void con_cursor_hide()
+{
+    backend().cursor(0);
+}
+
+void con_cursor_show()
+{
+    backend().cursor(1);
+}
+
+void con_bell()
+{
+    backend().bell();
+}
+
+int con_key_waiting()
+{
+    return backend().key_waiting();
+}
+
+int con_read_key()
+{
+    return backend().read_key();
+}

@@ -1,0 +1,88 @@
+// The console in memory: a grid of cells, a cursor and a queue of keys that
+// a test fills. Screen tests select it before con_open and then compare rows
+// and attributes of the grid.
+#pragma once
+
+#include "console.h"
+
+#include <deque>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+struct MemCell {
+    unsigned char ch;
+    unsigned char attr;
+};
+
+class MemoryConsole : public ConsoleBackend {
+public:
+    MemoryConsole(int width, int height);
+
+    void open() override;
+    void close() override;
+    void pause() override { pauses_++; }
+    void resume() override { resumes_++; }
+    int width() override { return w_; }
+    int height() override { return h_; }
+    int start_attr() override { return 0x07; }
+    void set_attr(int a) override { attr_ = (unsigned char)a; }
+    void move(int x, int y) override { x_ = x; y_ = y; }
+    int where_x() override { return x_; }
+    int where_y() override { return y_; }
+    void write(const char *text, int len) override;
+    void clear_eol() override;
+    void clear() override;
+    void cursor(int visible) override { cursor_visible_ = visible != 0; }
+    void bell() override { bells_++; }
+    int key_waiting() override { return !keys_.empty(); }
+    int read_key() override;
+    void restore_terminal() override {}
+
+    // The test's side.
+    void push_key(int key);
+    void push_keys(std::initializer_list<int> keys);
+    void push_text(const char *text); // one key per byte, as a signed char
+    // Queues KC_RESIZE; the grid takes the new size when that key is read.
+    void push_resize(int width, int height);
+    size_t keys_left() const { return keys_.size(); }
+
+    const MemCell &cell(int x, int y) const; // 1-based
+    std::string row(int y) const;            // the characters of row y
+    int attr(int x, int y) const { return cell(x, y).attr; }
+    int current_attr() const { return attr_; }
+    bool cursor_visible() const { return cursor_visible_; }
+    bool is_open() const { return open_; }
+    int bells() const { return bells_; }
+    int pauses() const { return pauses_; }
+    int resumes() const { return resumes_; }
+
+private:
+    struct Queued {
+        int key;
+        int w, h;
+    };
+    void put_cell(unsigned char c);
+    void newline();
+    void resize(int w, int h);
+
+    int w_, h_;
+    std::vector<MemCell> cells_;
+    int x_ = 1, y_ = 1;
+    unsigned char attr_ = 0x07;
+    bool cursor_visible_ = true;
+    bool open_ = false;
+    int bells_ = 0, pauses_ = 0, resumes_ = 0;
+    std::deque<Queued> keys_;
+};
+
+// Called when a key is read from an empty queue. It must not return (the
+// default prints "memory console: key queue empty" and exits with status 3;
+// a test framework may throw instead).
+using MemoryEmptyHook = void (*)();
+void memory_console_set_empty_hook(MemoryEmptyHook hook);
+
+// Creates a fresh memory console of the given size and makes it the backend
+// of the next con_open. Replaces an earlier one.
+MemoryConsole *con_use_memory(int width, int height);
+MemoryConsole *memory_console();

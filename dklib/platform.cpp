@@ -1,0 +1,580 @@
+#include "platform.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+const char XATTR_NAME[] = "user.zel.attrib";
+
+void fill_status(const struct stat &s, FileStatus &st)
+{
+    st.size = s.st_size;
+    st.mtime = s.st_mtim.tv_sec;
+    st.atime = s.st_atim.tv_sec;
+    st.ctime = s.st_ctim.tv_sec;
+    st.mtime_ns = s.st_mtim.tv_nsec;
+    st.atime_ns = s.st_atim.tv_nsec;
+    st.ctime_ns = s.st_ctim.tv_nsec;
+    st.mode = s.st_mode;
+    st.nlink = unsigned(s.st_nlink);
+    st.uid = s.st_uid;
+    st.gid = s.st_gid;
+    st.dev = s.st_dev;
+    st.ino = s.st_ino;
+}
+
+// ---- extended attribute calls, switchable to a file system without them
+
+ssize_t fake_get(const char *, const char *, void *, size_t)
+{
+    errno = ENOTSUP;
+    return -1;
+}
+
+int fake_set(const char *, const char *, const void *, size_t, int)
+{
+    errno = ENOTSUP;
+    return -1;
+}
+
+int fake_remove(const char *, const char *)
+{
+    errno = ENOTSUP;
+    return -1;
+}
+
+ssize_t (*xattr_get)(const char *, const char *, void *, size_t) = ::getxattr;
+int (*xattr_set)(const char *, const char *, const void *, size_t, int) = ::setxattr;
+int (*xattr_remove)(const char *, const char *) = ::removexattr;
+
+// The stored flags as attribute bits (H, S, A); none when absent or
+// unreadable.
+unsigned read_stored(const char *path)
+{
+    char buf[32];
+    ssize_t n = xattr_get(path, XATTR_NAME, buf, sizeof buf - 1);
+    if (n <= 0)
+        return 0;
+    unsigned bits = 0;
+    for (ssize_t i = 0; i < n; i++) {
+        if (buf[i] == 'H')
+            bits |= ATTR_HIDDEN;
+        else if (buf[i] == 'S')
+            bits |= ATTR_SYSTEM;
+        else if (buf[i] == 'A')
+            bits |= ATTR_ARCHIVE;
+    }
+    return bits;
+}
+
+int write_stored(const char *path, unsigned bits)
+{
+    std::string text;
+    if (bits & ATTR_HIDDEN)
+        text += 'H';
+    if (bits & ATTR_SYSTEM)
+        text += 'S';
+    if (bits & ATTR_ARCHIVE)
+        text += 'A';
+    if (text.empty()) {
+        if (xattr_remove(path, XATTR_NAME) == 0 || errno == ENODATA)
+            return 0;
+        return errno;
+    }
+    if (xattr_set(path, XATTR_NAME, text.data(), text.size(), 0) != 0)
+        return errno;
+    return 0;
+}
+
+// A name starting with "." (but not "." or ".." themselves) is hidden.
+bool dot_name(const char *path)
+{
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    size_t slash = p.rfind('/');
+    std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
+    return base.size() > 1 && base[0] == '.' && base != "..";
+}
+
+int wait_child(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+// While a child owns the terminal, an interrupt or quit typed there is meant
+// for the child; the parent ignores them until the child has ended.
+struct IgnoreTerminalSignals {
+    struct sigaction old_int {}, old_quit {};
+    IgnoreTerminalSignals()
+    {
+        struct sigaction ign {};
+        ign.sa_handler = SIG_IGN;
+        sigemptyset(&ign.sa_mask);
+        sigaction(SIGINT, &ign, &old_int);
+        sigaction(SIGQUIT, &ign, &old_quit);
+    }
+    ~IgnoreTerminalSignals()
+    {
+        sigaction(SIGINT, &old_int, nullptr);
+        sigaction(SIGQUIT, &old_quit, nullptr);
+    }
+    // In the child: the dispositions the parent had before.
+    void restore_in_child() const
+    {
+        sigaction(SIGINT, &old_int, nullptr);
+        sigaction(SIGQUIT, &old_quit, nullptr);
+    }
+};
+
+int decode_wait_status(int status)
+{
+    if (status == -1)
+        return -1;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+int make_temp(const char *prefix, std::string &out, bool dir)
+{
+    std::string templ = plat_temp_dir() + (prefix ? prefix : "") + "XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    if (dir) {
+        if (!mkdtemp(buf.data()))
+            return errno;
+    } else {
+        int fd = mkstemp(buf.data());
+        if (fd < 0)
+            return errno;
+        close(fd);
+    }
+    out = buf.data();
+    return 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+int plat_stat(const char *path, FileStatus &st)
+{
+    struct stat s;
+    if (stat(path, &s) != 0)
+        return errno;
+    fill_status(s, st);
+    return 0;
+}
+
+int plat_lstat(const char *path, FileStatus &st)
+{
+    struct stat s;
+    if (lstat(path, &s) != 0)
+        return errno;
+    fill_status(s, st);
+    return 0;
+}
+
+int plat_is_link(const char *path)
+{
+    struct stat s;
+    return lstat(path, &s) == 0 && S_ISLNK(s.st_mode) ? 1 : 0;
+}
+
+int plat_exists(const char *path)
+{
+    struct stat s;
+    return lstat(path, &s) == 0 ? 1 : 0;
+}
+
+const char *plat_error_text(int err)
+{
+    return std::strerror(err);
+}
+
+int plat_last_error()
+{
+    return errno;
+}
+
+// ---------------------------------------------------------------------------
+
+void plat_fake_no_xattr(bool on)
+{
+    xattr_get = on ? fake_get : ::getxattr;
+    xattr_set = on ? fake_set : ::setxattr;
+    xattr_remove = on ? fake_remove : ::removexattr;
+}
+
+int plat_get_attrs(const char *path, unsigned &attrs)
+{
+    attrs = 0;
+    struct stat s;
+    bool followed = stat(path, &s) == 0;
+    if (!followed && lstat(path, &s) != 0)
+        return errno;
+    if (S_ISDIR(s.st_mode))
+        attrs |= ATTR_DIR;
+    if (!(s.st_mode & S_IWUSR))
+        attrs |= ATTR_READONLY;
+    if (dot_name(path))
+        attrs |= ATTR_HIDDEN;
+    if (followed)
+        attrs |= read_stored(path);
+    return 0;
+}
+
+int plat_set_attrs(const char *path, unsigned attrs)
+{
+    struct stat s;
+    if (stat(path, &s) != 0)
+        return errno;
+    const unsigned flags = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE;
+    unsigned stored = read_stored(path);
+    unsigned wanted = attrs & flags;
+    // A dot name is hidden by its name; an H is stored only when it is
+    // already there or the name alone would not hide the file.
+    if ((wanted & ATTR_HIDDEN) && dot_name(path) && !(stored & ATTR_HIDDEN))
+        wanted &= ~ATTR_HIDDEN;
+
+    mode_t mode = s.st_mode & 07777;
+    mode_t target = mode;
+    if (attrs & ATTR_READONLY)
+        target &= ~mode_t(0222);
+    else if (!(mode & S_IWUSR))
+        target |= S_IWUSR;
+
+    if (wanted != stored) {
+        // Writing a user extended attribute needs write permission.
+        mode_t during = mode | S_IWUSR;
+        if (during != mode && chmod(path, during) != 0)
+            return errno;
+        int err = write_stored(path, wanted);
+        if (err) {
+            if (during != mode)
+                chmod(path, mode);
+            errno = err;
+            return err;
+        }
+        mode = during;
+    }
+    if (target != mode && chmod(path, target) != 0)
+        return errno;
+    return 0;
+}
+
+void plat_attr_string(unsigned attrs, char out[11])
+{
+    std::strcpy(out, "----------");
+    if (attrs & ATTR_DIR)
+        out[0] = 'D';
+    if (attrs & ATTR_VOLUME)
+        out[1] = 'V';
+    if (attrs & ATTR_READONLY)
+        out[6] = 'R';
+    if (attrs & ATTR_HIDDEN)
+        out[7] = 'H';
+    if (attrs & ATTR_SYSTEM)
+        out[8] = 'S';
+    if (attrs & ATTR_ARCHIVE)
+        out[9] = 'A';
+}
+
+int plat_copy_stored_flags(const char *src, const char *dst)
+{
+    unsigned flags = read_stored(src);
+    if (flags == 0 && read_stored(dst) == 0)
+        return 0;
+    return write_stored(dst, flags);
+}
+
+// ---------------------------------------------------------------------------
+
+int plat_fs_figures(const char *path, FsFigures &fs)
+{
+    std::string p;
+    int err = plat_canonical_path(path, p);
+    if (err)
+        return err;
+    struct statvfs v;
+    while (statvfs(p.c_str(), &v) != 0) {
+        if ((errno != ENOENT && errno != ENOTDIR) || p == "/")
+            return errno;
+        size_t slash = p.rfind('/');
+        p.resize(slash == 0 ? 1 : slash);
+    }
+    fs.block_size = v.f_frsize ? v.f_frsize : v.f_bsize;
+    fs.free_blocks = v.f_bfree;
+    fs.avail_blocks = v.f_bavail;
+    fs.total_blocks = v.f_blocks;
+    return 0;
+}
+
+int plat_canonical_path(const char *path, std::string &out)
+{
+    std::string rest = path ? path : "";
+    std::string resolved;
+    if (rest.empty() || rest[0] != '/') {
+        int err = plat_getcwd(resolved);
+        if (err)
+            return err;
+    }
+    if (resolved.empty())
+        resolved = "/";
+    size_t pos = 0;
+    while (pos <= rest.size()) {
+        size_t end = rest.find('/', pos);
+        if (end == std::string::npos)
+            end = rest.size();
+        std::string part = rest.substr(pos, end - pos);
+        pos = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            size_t slash = resolved.rfind('/');
+            resolved.resize(slash == 0 ? 1 : slash);
+            continue;
+        }
+        std::string next = resolved == "/" ? "/" + part : resolved + "/" + part;
+        char real[PATH_MAX];
+        // The prefix so far is free of links, so ".." above stays lexical;
+        // an existing component is resolved, a missing one kept as typed.
+        if (realpath(next.c_str(), real))
+            resolved = real;
+        else
+            resolved = next;
+    }
+    out = resolved;
+    return 0;
+}
+
+int plat_mkdir(const char *path, unsigned mode)
+{
+    return mkdir(path, mode_t(mode)) == 0 ? 0 : errno;
+}
+
+int plat_getcwd(std::string &out)
+{
+    std::vector<char> buf(PATH_MAX);
+    while (!getcwd(buf.data(), buf.size())) {
+        if (errno != ERANGE)
+            return errno;
+        buf.resize(buf.size() * 2);
+    }
+    out = buf.data();
+    return 0;
+}
+
+int plat_chdir(const char *path)
+{
+    return chdir(path) == 0 ? 0 : errno;
+}
+
+struct PlatDir {
+    DIR *dir;
+};
+
+PlatDir *plat_open_dir(const char *path)
+{
+    DIR *d = opendir(path);
+    return d ? new PlatDir{d} : nullptr;
+}
+
+const char *plat_read_dir(PlatDir *dir)
+{
+    while (struct dirent *e = readdir(dir->dir)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            return e->d_name;
+    }
+    return nullptr;
+}
+
+void plat_close_dir(PlatDir *dir)
+{
+    if (!dir)
+        return;
+    closedir(dir->dir);
+    delete dir;
+}
+
+// ---------------------------------------------------------------------------
+
+std::string plat_temp_dir()
+{
+    std::string dir = "/tmp";
+    for (const char *name : {"TMPDIR", "TEMP", "TMP"}) {
+        const char *v = getenv(name);
+        if (v && *v) {
+            dir = v;
+            break;
+        }
+    }
+    if (dir.back() != '/')
+        dir += '/';
+    return dir;
+}
+
+int plat_make_temp_file(const char *prefix, std::string &out)
+{
+    return make_temp(prefix, out, false);
+}
+
+int plat_make_temp_dir(const char *prefix, std::string &out)
+{
+    return make_temp(prefix, out, true);
+}
+
+// ---------------------------------------------------------------------------
+
+std::string plat_shell_quote(const char *text)
+{
+    static const char safe[] = "_./,+-=:@%";
+    bool plain = true;
+    for (const char *p = text; *p && plain; p++) {
+        unsigned char c = *p;
+        plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                std::strchr(safe, c) != nullptr;
+    }
+    if (plain)
+        return text;
+    std::string out = "'";
+    for (const char *p = text; *p; p++) {
+        if (*p == '\'')
+            out += "'\\''";
+        else
+            out += *p;
+    }
+    out += '\'';
+    return out;
+}
+
+FILE *plat_open_pipe(const char *command)
+{
+    return popen(command, "r");
+}
+
+int plat_close_pipe(FILE *pipe)
+{
+    return decode_wait_status(pclose(pipe));
+}
+
+int plat_read_command(const char *command, std::string &out)
+{
+    out.clear();
+    FILE *p = plat_open_pipe(command);
+    if (!p)
+        return -1;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    return plat_close_pipe(p);
+}
+
+int plat_system(const char *command)
+{
+    const char *const argv[] = {"/bin/sh", "-c", command, nullptr};
+    return plat_run(argv);
+}
+
+int plat_run(const char *const argv[], const char *stdout_path)
+{
+    fflush(nullptr);
+    IgnoreTerminalSignals guard;
+    pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        guard.restore_in_child();
+        if (stdout_path) {
+            int fd = open(stdout_path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0)
+                _exit(127);
+            dup2(fd, 1);
+            close(fd);
+        }
+        execvp(argv[0], const_cast<char *const *>(argv));
+        _exit(127);
+    }
+    return wait_child(pid);
+}
+
+// ---------------------------------------------------------------------------
+
+unsigned plat_uid()
+{
+    return getuid();
+}
+
+unsigned plat_gid()
+{
+    return getgid();
+}
+
+std::string plat_user_name(unsigned uid)
+{
+    struct passwd *pw = getpwuid(uid_t(uid));
+    return pw && pw->pw_name ? pw->pw_name : std::to_string(uid);
+}
+
+std::string plat_group_name(unsigned gid)
+{
+    struct group *gr = getgrgid(gid_t(gid));
+    return gr && gr->gr_name ? gr->gr_name : std::to_string(gid);
+}
+
+int plat_user_home(const char *name, std::string &out)
+{
+    struct passwd *pw = getpwnam(name);
+    if (!pw || !pw->pw_dir)
+        return ENOENT;
+    out = pw->pw_dir;
+    return 0;
+}
+
+std::string plat_host_name()
+{
+    char buf[HOST_NAME_MAX + 1] = "";
+    if (gethostname(buf, sizeof buf) != 0)
+        return "";
+    buf[HOST_NAME_MAX] = '\0';
+    return buf;
+}
+
+int plat_set_env(const char *name, const char *value)
+{
+    return setenv(name, value, 1) == 0 ? 0 : errno;
+}
+
+int plat_unset_env(const char *name)
+{
+    return unsetenv(name) == 0 ? 0 : errno;
+}

@@ -1,0 +1,161 @@
+// The Linux layer: everything the foundation and the application need from
+// the operating system goes through here, so that no other unit includes
+// system headers. Calls return 0 on success and the system error number
+// (errno) on failure unless they say otherwise; errno is left set as well.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// ---------------------------------------------------------------------------
+// Status records
+
+// File type bits of FileStatus::mode (the Linux values).
+constexpr unsigned MODE_TYPE = 0170000;
+constexpr unsigned MODE_SOCK = 0140000;
+constexpr unsigned MODE_LINK = 0120000;
+constexpr unsigned MODE_REG = 0100000;
+constexpr unsigned MODE_BLK = 0060000;
+constexpr unsigned MODE_DIR = 0040000;
+constexpr unsigned MODE_CHR = 0020000;
+constexpr unsigned MODE_FIFO = 0010000;
+constexpr unsigned MODE_PERM = 07777;
+
+inline bool mode_is_dir(unsigned mode) { return (mode & MODE_TYPE) == MODE_DIR; }
+inline bool mode_is_reg(unsigned mode) { return (mode & MODE_TYPE) == MODE_REG; }
+inline bool mode_is_link(unsigned mode) { return (mode & MODE_TYPE) == MODE_LINK; }
+inline bool mode_is_fifo(unsigned mode) { return (mode & MODE_TYPE) == MODE_FIFO; }
+
+// The entry status of a path: what stat/lstat report.
+struct FileStatus {
+    int64_t size = 0;
+    int64_t mtime = 0, atime = 0, ctime = 0;     // seconds since the epoch
+    long mtime_ns = 0, atime_ns = 0, ctime_ns = 0;
+    unsigned mode = 0;                           // type and permission bits
+    unsigned nlink = 0;
+    unsigned uid = 0, gid = 0;
+    uint64_t dev = 0, ino = 0;
+};
+
+int plat_stat(const char *path, FileStatus &st);
+int plat_lstat(const char *path, FileStatus &st);
+// 1 when lstat says the path is a symbolic link, else 0.
+int plat_is_link(const char *path);
+// 1 when the path exists (a dangling link counts: it is there to be listed).
+int plat_exists(const char *path);
+
+// The text of a system error number ("No such file or directory").
+const char *plat_error_text(int err);
+// The current errno.
+int plat_last_error();
+
+// ---------------------------------------------------------------------------
+// Attributes "DV----RHSA"
+
+constexpr unsigned ATTR_READONLY = 0x01;
+constexpr unsigned ATTR_HIDDEN = 0x02;
+constexpr unsigned ATTR_SYSTEM = 0x04;
+constexpr unsigned ATTR_VOLUME = 0x08;
+constexpr unsigned ATTR_DIR = 0x10;
+constexpr unsigned ATTR_ARCHIVE = 0x20;
+
+// The attribute bits of a path: D from the type, R from the owner write bit,
+// H from a leading dot or the stored flag, S and A from the stored flags.
+int plat_get_attrs(const char *path, unsigned &attrs);
+// Makes the R, H, S and A bits of the path equal to those in attrs (D and V
+// are ignored). Setting R clears every write bit, clearing it sets the owner
+// write bit. H, S and A are stored in an extended attribute; setting one on a
+// file system without user extended attributes fails with ENOTSUP, clearing
+// one that is not stored succeeds without touching the file.
+int plat_set_attrs(const char *path, unsigned attrs);
+// The ten-character string "DV----RHSA" of attribute bits ('-' where off).
+void plat_attr_string(unsigned attrs, char out[11]);
+// Carries the stored H, S, A flags of src over to dst (dst's are removed
+// when src has none). ENOTSUP only when src has flags dst cannot store.
+int plat_copy_stored_flags(const char *src, const char *dst);
+
+// Test seam: with on set, the extended attribute calls fail with ENOTSUP as
+// on a file system without user extended attributes.
+void plat_fake_no_xattr(bool on);
+
+// ---------------------------------------------------------------------------
+// File system
+
+struct FsFigures {
+    uint64_t block_size = 0;     // fragment size, the unit of the counts
+    uint64_t free_blocks = 0;    // free for the superuser
+    uint64_t avail_blocks = 0;   // free for everybody else
+    uint64_t total_blocks = 0;
+    uint64_t free_bytes() const { return free_blocks * block_size; }
+    uint64_t avail_bytes() const { return avail_blocks * block_size; }
+    uint64_t total_bytes() const { return total_blocks * block_size; }
+};
+
+// statvfs of the path, or of its nearest existing ancestor.
+int plat_fs_figures(const char *path, FsFigures &fs);
+
+// Absolute form of the path with "." and ".." resolved: links resolved for
+// the part that exists, the rest appended lexically. No trailing "/" except
+// for the root itself. A relative path is taken from the current directory.
+int plat_canonical_path(const char *path, std::string &out);
+
+int plat_mkdir(const char *path, unsigned mode);
+int plat_getcwd(std::string &out);
+int plat_chdir(const char *path);
+
+// Directory listing: names in the order the system gives them, without "."
+// and "..".
+struct PlatDir;
+PlatDir *plat_open_dir(const char *path);
+// The next name, or nullptr at the end; valid until the next call.
+const char *plat_read_dir(PlatDir *dir);
+void plat_close_dir(PlatDir *dir);
+
+// ---------------------------------------------------------------------------
+// Temporary names
+
+// TMPDIR, TEMP or TMP (the first set and non-empty), else "/tmp"; always
+// ending with "/".
+std::string plat_temp_dir();
+// Creates a new empty file (mode 0600) or directory (0700) with a unique
+// name that starts with prefix inside plat_temp_dir(); its path goes to out.
+int plat_make_temp_file(const char *prefix, std::string &out);
+int plat_make_temp_dir(const char *prefix, std::string &out);
+
+// ---------------------------------------------------------------------------
+// Commands
+
+// One shell word: the text unchanged when every character is one of
+// A-Za-z0-9_./,+-=:@%, else single-quoted with ' written as '\''.
+std::string plat_shell_quote(const char *text);
+
+// A pipe from "/bin/sh -c command" (its standard output), closed with
+// plat_close_pipe, which answers the exit status as plat_system does.
+FILE *plat_open_pipe(const char *command);
+int plat_close_pipe(FILE *pipe);
+// Runs the command and collects its standard output; answers its status.
+int plat_read_command(const char *command, std::string &out);
+
+// Runs "/bin/sh -c command" and waits: the exit status, 128 + the signal
+// number for a killed command, -1 when no process could be started.
+int plat_system(const char *command);
+// Runs argv[0] (searched on PATH) with the argument vector, without a shell,
+// and waits; status as plat_system (127 when the program cannot be run).
+// With stdout_path its standard output goes to that file (created 0600,
+// truncated).
+int plat_run(const char *const argv[], const char *stdout_path = nullptr);
+
+// ---------------------------------------------------------------------------
+// Users, host, environment
+
+unsigned plat_uid();
+unsigned plat_gid();
+// The names of a user or group id, the id as decimal text when none exists.
+std::string plat_user_name(unsigned uid);
+std::string plat_group_name(unsigned gid);
+// The home directory of a named user; 0 or ENOENT.
+int plat_user_home(const char *name, std::string &out);
+std::string plat_host_name();
+int plat_set_env(const char *name, const char *value);
+int plat_unset_env(const char *name);

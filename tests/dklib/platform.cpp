@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_all(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void write_file(const std::string &path, const std::string &data)
+{
+    std::ofstream(path, std::ios::binary) << data;
+}
+
+// Restores an environment variable at the end of a test.
+struct EnvGuard {
+    std::string name;
+    bool had;
+    std::string old;
+    explicit EnvGuard(const char *n) : name(n)
+    {
+        const char *v = getenv(n);
+        had = v != nullptr;
+        old = v ? v : "";
+    }
+    ~EnvGuard()
+    {
+        if (had)
+            plat_set_env(name.c_str(), old.c_str());
+        else
+            plat_unset_env(name.c_str());
+    }
+};
+
+class Platform : public testing::Test {
+protected:
+    std::string dir;   // ends with "/"
+    void SetUp() override
+    {
+        ASSERT_EQ(plat_make_temp_dir("zel-plat-", dir), 0);
+        dir += "/";
+    }
+    void TearDown() override
+    {
+        plat_fake_no_xattr(false);
+        // Read-only directories would stop the removal.
+        for (auto &e : fs::recursive_directory_iterator(dir))
+            if (!e.is_symlink() && e.is_directory())
+                fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir);
+    }
+    std::string attrs_of(const std::string &path)
+    {
+        unsigned bits = 0;
+        EXPECT_EQ(plat_get_attrs(path.c_str(), bits), 0) << path;
+        char text[11];
+        plat_attr_string(bits, text);
+        return text;
+    }
+    // Whether this file system stores user extended attributes.
+    bool has_user_xattrs()
+    {
+        std::string probe = dir + "probe";
+        write_file(probe, "");
+        return plat_set_attrs(probe.c_str(), ATTR_SYSTEM) == 0;
+    }
+};
+
+TEST_F(Platform, AttributeRoundTrip)
+{
+    if (!has_user_xattrs())
+        GTEST_SKIP() << "the temporary file system (" << dir << ") has no user extended attributes";
+    std::string f = dir + "file";
+    write_file(f, "x");
+    fs::permissions(f, fs::perms(0664));
+    EXPECT_EQ(attrs_of(f), "----------");
+
+    struct Case {
+        unsigned set;
+        const char *want;
+    } cases[] = {
+        {ATTR_ARCHIVE, "---------A"},
+        {ATTR_HIDDEN | ATTR_SYSTEM, "-------HS-"},
+        {ATTR_READONLY | ATTR_ARCHIVE, "------R--A"},
+        // Changing the stored flags of a read-only file needs the write bit
+        // for a moment; the file stays read-only.
+        {ATTR_READONLY | ATTR_HIDDEN | ATTR_SYSTEM, "------RHS-"},
+        {ATTR_HIDDEN, "-------H--"},
+        {0, "----------"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(plat_set_attrs(f.c_str(), c.set), 0) << c.want;
+        EXPECT_EQ(attrs_of(f), c.want);
+    }
+
+    // R clears every write bit; clearing R gives back the owner's only.
+    ASSERT_EQ(plat_set_attrs(f.c_str(), ATTR_READONLY), 0);
+    EXPECT_EQ(unsigned(fs::status(f).permissions()) & 0222, 0u);
+    ASSERT_EQ(plat_set_attrs(f.c_str(), 0), 0);
+    EXPECT_EQ(unsigned(fs::status(f).permissions()) & 0222, 0200u);
+
+    // Directories: D comes from the type and is never stored.
+    std::string d = dir + "sub";
+    fs::create_directory(d);
+    ASSERT_EQ(plat_set_attrs(d.c_str(), ATTR_DIR | ATTR_ARCHIVE), 0);
+    EXPECT_EQ(attrs_of(d), "D--------A");
+
+    // The stored flags travel with plat_copy_stored_flags.
+    std::string g = dir + "copy";
+    write_file(g, "");
+    ASSERT_EQ(plat_set_attrs(d.c_str(), ATTR_SYSTEM), 0);
+    ASSERT_EQ(plat_copy_stored_flags(d.c_str(), g.c_str()), 0);
+    EXPECT_EQ(attrs_of(g), "--------S-");
+    ASSERT_EQ(plat_copy_stored_flags(f.c_str(), g.c_str()), 0);
+    EXPECT_EQ(attrs_of(g), "----------");
+}
+
+TEST_F(Platform, DotNameIsHiddenAndClearingLeavesItUntouched)
+{
+    std::string f = dir + ".profile";
+    write_file(f, "");
+    EXPECT_EQ(attrs_of(f), "-------H--");
+    FileStatus before, after;
+    ASSERT_EQ(plat_stat(f.c_str(), before), 0);
+    ASSERT_EQ(plat_set_attrs(f.c_str(), 0), 0);
+    ASSERT_EQ(plat_set_attrs(f.c_str(), ATTR_HIDDEN), 0);
+    ASSERT_EQ(plat_stat(f.c_str(), after), 0);
+    EXPECT_EQ(after.ctime, before.ctime);
+    EXPECT_EQ(after.ctime_ns, before.ctime_ns);
+    EXPECT_EQ(attrs_of(f), "-------H--");
+}
+
+TEST_F(Platform, NoUserXattrsFailsHonestly)
+{
+    std::string f = dir + "file";
+    write_file(f, "");
+    plat_fake_no_xattr(true);
+    FileStatus before, after;
+    ASSERT_EQ(plat_stat(f.c_str(), before), 0);
+    // Clearing flags that are not stored and keeping R off touch nothing.
+    EXPECT_EQ(plat_set_attrs(f.c_str(), 0), 0);
+    ASSERT_EQ(plat_stat(f.c_str(), after), 0);
+    EXPECT_EQ(after.ctime_ns, before.ctime_ns);
+    for (unsigned flag : {ATTR_HIDDEN, ATTR_SYSTEM, ATTR_ARCHIVE})
+        EXPECT_EQ(plat_set_attrs(f.c_str(), flag), ENOTSUP) << flag;
+    // A failed flag leaves the mode as it was.
+    EXPECT_EQ(plat_set_attrs(f.c_str(), ATTR_READONLY | ATTR_ARCHIVE), ENOTSUP);
+    EXPECT_EQ(attrs_of(f), "----------");
+    // R alone lives in the mode and still works.
+    EXPECT_EQ(plat_set_attrs(f.c_str(), ATTR_READONLY), 0);
+    EXPECT_EQ(attrs_of(f), "------R---");
+}
+
+TEST_F(Platform, LinksAndStatus)
+{
+    std::string f = dir + "file";
+    write_file(f, "12345");
+    fs::create_symlink(f, dir + "lnk");
+    fs::create_symlink(dir + "missing", dir + "dangling");
+    FileStatus st;
+    ASSERT_EQ(plat_stat((dir + "lnk").c_str(), st), 0);
+    EXPECT_EQ(st.size, 5);
+    EXPECT_TRUE(mode_is_reg(st.mode));
+    ASSERT_EQ(plat_lstat((dir + "lnk").c_str(), st), 0);
+    EXPECT_TRUE(mode_is_link(st.mode));
+    EXPECT_EQ(plat_is_link((dir + "lnk").c_str()), 1);
+    EXPECT_EQ(plat_is_link((dir + "dangling").c_str()), 1);
+    EXPECT_EQ(plat_is_link(f.c_str()), 0);
+    EXPECT_EQ(plat_exists((dir + "dangling").c_str()), 1);
+    EXPECT_EQ(plat_stat((dir + "dangling").c_str(), st), ENOENT);
+    EXPECT_EQ(attrs_of(dir + "dangling"), "----------");
+}
+
+TEST_F(Platform, CanonicalPath)
+{
+    fs::create_directories(dir + "a/b");
+    fs::create_symlink(dir + "a/b", dir + "lnk");
+    std::string real;
+    ASSERT_EQ(plat_canonical_path(dir.c_str(), real), 0);   // the temp dir may sit behind a link
+    struct Case {
+        std::string in, want;
+    } cases[] = {
+        {dir + "a/./b/../b/", real + "/a/b"},
+        {dir + "a/new/x/../y", real + "/a/new/y"},
+        {dir + "lnk", real + "/a/b"},
+        {dir + "lnk/../b", real + "/a/b"},          // ".." of the link's target
+        {dir + "lnk/not/yet", real + "/a/b/not/yet"},
+        {dir + "a//b/../../..", real.substr(0, real.rfind('/') ? real.rfind('/') : 1)},
+        {"/", "/"},
+        {"/../..", "/"},
+    };
+    for (const Case &c : cases) {
+        std::string out;
+        ASSERT_EQ(plat_canonical_path(c.in.c_str(), out), 0);
+        EXPECT_EQ(out, c.want) << c.in;
+    }
+    std::string cwd, out;
+    ASSERT_EQ(plat_getcwd(cwd), 0);
+    ASSERT_EQ(plat_chdir((dir + "a").c_str()), 0);
+    plat_canonical_path("b/../c", out);
+    plat_chdir(cwd.c_str());
+    EXPECT_EQ(out, real + "/a/c");
+}
+
+TEST_F(Platform, FsFiguresOfMissingPathAreItsAncestors)
+{
+    FsFigures here, missing;
+    ASSERT_EQ(plat_fs_figures(dir.c_str(), here), 0);
+    ASSERT_EQ(plat_fs_figures((dir + "no/such/dir/").c_str(), missing), 0);
+    EXPECT_GT(here.block_size, 0u);
+    EXPECT_GT(here.total_blocks, 0u);
+    EXPECT_LE(here.avail_blocks, here.free_blocks);
+    EXPECT_EQ(missing.block_size, here.block_size);
+    EXPECT_EQ(missing.total_blocks, here.total_blocks);
+    EXPECT_EQ(missing.total_bytes(), here.total_blocks * here.block_size);
+}
+
+TEST_F(Platform, ShellQuoteSurvivesTheShell)
+{
+    EXPECT_EQ(plat_shell_quote("plain-name_1.txt"), "plain-name_1.txt");
+    EXPECT_EQ(plat_shell_quote("a=b:c@d%e,f+g/h"), "a=b:c@d%e,f+g/h");
+    EXPECT_EQ(plat_shell_quote("it's"), "'it'\\''s'");
+    EXPECT_EQ(plat_shell_quote("a b"), "'a b'");
+    std::string marker = dir + "marker";
+    const std::string hostile[] = {
+        "; touch " + marker,
+        "$(touch " + marker + ")",
+        "`touch " + marker + "`",
+        "it's \"quoted\"",
+        "''",
+        "new\nline",
+        "-n",
+        "--help",
+        "back\\slash",
+        "*",
+        "tab\there & amp | pipe > gt",
+        "\x01\x7f\xff",
+    };
+    for (const std::string &name : hostile) {
+        std::string out;
+        std::string cmd = "printf '%s|' " + plat_shell_quote(name.c_str());
+        ASSERT_EQ(plat_read_command(cmd.c_str(), out), 0) << name;
+        EXPECT_EQ(out, name + "|") << cmd;
+    }
+    EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST_F(Platform, RunningCommands)
+{
+    EXPECT_EQ(plat_system("exit 3"), 3);
+    EXPECT_EQ(plat_system("true"), 0);
+    EXPECT_EQ(plat_system("kill -9 $$"), 128 + 9);
+    EXPECT_EQ(plat_system("exec /no/such/program 2>/dev/null"), 127);
+
+    std::string out;
+    EXPECT_EQ(plat_read_command("echo hello; exit 5", out), 5);
+    EXPECT_EQ(out, "hello\n");
+
+    // Without a shell the arguments arrive exactly as given.
+    std::string capture = dir + "out";
+    const char *argv[] = {"printf", "%s|%s", "a b'c$(x)", "%d *", nullptr};
+    EXPECT_EQ(plat_run(argv, capture.c_str()), 0);
+    EXPECT_EQ(read_all(capture), "a b'c$(x)|%d *");
+    EXPECT_EQ(unsigned(fs::status(capture).permissions()) & 0777, 0600u);
+    const char *missing[] = {"/no/such/program", nullptr};
+    EXPECT_EQ(plat_run(missing), 127);
+    const char *fails[] = {"sh", "-c", "exit 42", nullptr};
+    EXPECT_EQ(plat_run(fails), 42);
+}
+
+TEST_F(Platform, TemporaryNames)
+{
+    EnvGuard g1("TMPDIR"), g2("TEMP"), g3("TMP");
+    plat_unset_env("TMPDIR");
+    plat_unset_env("TMP");
+    plat_set_env("TEMP", dir.substr(0, dir.size() - 1).c_str());
+    EXPECT_EQ(plat_temp_dir(), dir);
+    plat_set_env("TMPDIR", "");   // empty counts as unset
+    EXPECT_EQ(plat_temp_dir(), dir);
+
+    std::string a, b, d;
+    ASSERT_EQ(plat_make_temp_file("zt", a), 0);
+    ASSERT_EQ(plat_make_temp_file("zt", b), 0);
+    ASSERT_EQ(plat_make_temp_dir("zd", d), 0);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.rfind(dir + "zt", 0), 0u) << a;
+    EXPECT_EQ(d.rfind(dir + "zd", 0), 0u) << d;
+    EXPECT_EQ(unsigned(fs::status(a).permissions()) & 0777, 0600u);
+    EXPECT_EQ(unsigned(fs::status(d).permissions()) & 0777, 0700u);
+    EXPECT_TRUE(fs::is_directory(d));
+
+    plat_unset_env("TEMP");
+    EXPECT_EQ(plat_temp_dir(), "/tmp/");
+}
+
+TEST_F(Platform, UsersGroupsHost)
+{
+    std::string name;
+    ASSERT_EQ(plat_read_command("id -un", name), 0);
+    EXPECT_EQ(plat_user_name(plat_uid()) + "\n", name);
+    ASSERT_EQ(plat_read_command("id -gn", name), 0);
+    EXPECT_EQ(plat_group_name(plat_gid()) + "\n", name);
+    EXPECT_EQ(plat_user_name(3999999), "3999999");
+    EXPECT_EQ(plat_group_name(3999998), "3999998");
+    std::string home;
+    EXPECT_EQ(plat_user_home("root", home), 0);
+    EXPECT_EQ(home, "/root");
+    EXPECT_EQ(plat_user_home("no-such-user-zel", home), ENOENT);
+    EXPECT_FALSE(plat_host_name().empty());
+}
+
+TEST_F(Platform, DirectoryListingSkipsDots)
+{
+    write_file(dir + "x", "");
+    fs::create_directory(dir + "y");
+    PlatDir *d = plat_open_dir(dir.c_str());
+    ASSERT_NE(d, nullptr);
+    std::vector<std::string> names;
+    while (const char *n = plat_read_dir(d))
+        names.push_back(n);
+    plat_close_dir(d);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(plat_open_dir((dir + "x").c_str()), nullptr);
+}
+
+} // namespace

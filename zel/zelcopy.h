@@ -1,0 +1,94 @@
+// Copy, move and symlink engine, the overwrite decision with its questions,
+// and erase.
+#pragma once
+
+#include <cstddef>
+
+// Modes of copy_move_files.
+enum { CM_COPY = 0, CM_MOVE = 1, CM_LINK = 2 };
+
+// Results of every per-entry step. The erase steps answer 0, 1 and 255 with
+// the same meaning.
+enum { CR_OK = 0, CR_ERROR = 1, CR_SKIPPED = 200, CR_ABORTED = 255 };
+
+// Overwrite modes (over_mode of CopyState); 3 is not used.
+enum { OM_ASK = 0, OM_ALWAYS = 1, OM_NEVER = 2, OM_IF_NEWER = 4 };
+
+// One run of a copy, move or link command; create it zeroed ("CopyState st{};").
+struct CopyState {
+    int no_totals;       // the size count for the totals was cancelled
+    double total_bytes;  // bytes of everything to process
+    int total_count;     // entries to process
+    double done_bytes;   // bytes of the files finished (or skipped at the question)
+    int no_free_check;   // free space is not checked per file
+    int over_mode;       // OM_*
+    int abort;           // a question was answered with Abort or Escape
+    char title[32];      // "FILE OPERATION: COPY" and friends
+};
+
+constexpr std::size_t COPY_BUFF_SIZE = 1048576;
+
+// The copy buffer: exists only while copy_move_files runs (or while a caller
+// such as the classify tool holds one through copy_buff_acquire).
+extern char *copy_buff;
+
+// Allocates copy_buff for a caller that runs copy_file/move_file outside
+// copy_move_files; false when it cannot be allocated. Pair with
+// copy_buff_release.
+bool copy_buff_acquire();
+void copy_buff_release();
+
+// The command of the copy, move and link keys: `one` = the current entry only.
+void copy_move_files(bool one, int a_mode);
+
+// src is a full path; dst the full path the entry gets.
+int copy_file(const char *src, const char *dst, CopyState &state);
+int move_file(const char *src, const char *dst, CopyState &state);
+int copy_dir(const char *src, const char *dst, CopyState &state);
+int move_dir(const char *src, const char *dst, CopyState &state);
+
+// Permission bits, times, stored attribute flags and (with copy_keep_mode)
+// owner and group of src onto dst: 0, or 1 when src cannot be examined.
+int preserve_attrs(const char *src, const char *dst);
+
+// False when both name the same file (same canonical text, or same device and
+// inode).
+bool paths_differ(const char *a, const char *b);
+// True when a and the directory that will hold b lie on different file systems.
+bool drives_differ(const char *a, const char *b);
+// Free bytes (for the user) of the file system holding the directory of path.
+double free_space_of(const char *path);
+// The progress figure on the last row.
+void copy_progress(double file_done, double file_size, CopyState &state);
+
+// True when dst may be written (it does not exist or may be replaced).
+bool ask_overwrite(const char *src, const char *dst, CopyState &state);
+// A question menu: rows separated by ","; the answer is the chosen row's
+// hot key in upper case, or 27 for Escape.
+int choice_menu(const char *title, const char *rows);
+
+// The command of the erase keys.
+void erase_files(bool one);
+// counter may be null; 0 done, 1 failed.
+int erase_file(const char *path, double *counter);
+// counter may be null; 0 done, 1 failed, 255 stopped by the user.
+int erase_tree(const char *path, double *counter);
+
+// Asks for the target directory of a copy, move or link run. The question is
+// shown, `text` (size bytes) holds the start value and receives the answer.
+// Tests replace it to give the target directly.
+using CopyTargetPrompt = bool (*)(const char *question, char *text, int size);
+extern CopyTargetPrompt copy_target_prompt;
+bool copy_target_path_prompt(const char *question, char *text, int size);
+
+// Key commands (C, M, L, E and their Alt forms): the plain forms act on the
+// selection, or on the current entry when nothing is selected; the Alt forms
+// on the current entry.
+void cmd_copy();
+void cmd_copy_current();
+void cmd_move();
+void cmd_move_current();
+void cmd_link();
+void cmd_link_current();
+void cmd_erase();
+void cmd_erase_current();

@@ -1,0 +1,82 @@
+// Prompts with input history, the key-break check, the beep; the command
+// macro language and the command runner; selection size, size and time texts.
+#pragma once
+
+#include <ctime>
+
+class String;
+class StringArray;
+
+// History ids of the prompts that remember their input.
+enum {
+    HID_SELECT_MASK = 20,
+    HID_SELECT_SEARCH = 30,
+    HID_MAKE_DIR = 40,
+    HID_FIND_MASK = 50,
+    HID_FIND_PATTERN = 70,
+    HID_ENTRY_TIME = 80,
+    HID_PARAMETER = 100,
+    HID_FILES_MASK = 110,
+    HID_COMMAND = 120,
+    HID_PATH = 130,
+    HID_CHDIR = 140,
+};
+
+// Every remembered input of every prompt: "%8d," id prefix, then the text;
+// newest first within each id.
+extern StringArray line_history;
+
+void history_add(int id, const char *text);
+// The n-th text (0 = newest) of an id without its prefix, or nullptr.
+// Valid until the history changes.
+const char *history_get(int id, int n);
+int history_count(int id);
+int history_find(int id, const char *text);
+// n = -1 removes every text of the id.
+void history_remove(int id, int n);
+int history_menu(int x, int y, const char *title, int id);
+
+// zel.hst: read at start-up (the list is emptied first), written by
+// save_options. Both answer 0, or -1 when the file cannot be opened.
+int history_load(const char *path);
+int history_save(const char *path);
+
+// Read one line on the bottom row; text is both the initial value and the
+// result. x = -1 means column 1, y = -1 the last row. True on Enter.
+bool prompt_line(const char *prompt, String &text, int id, int x = -1, int y = -1);
+// The history id whose texts Page Up/Page Down offer; 0 outside prompt_line.
+int current_prompt_id();
+
+// True when the user asked to stop the current long operation (Escape,
+// confirmed with Enter). Also the safe point where a recorded termination
+// signal is acted on.
+bool esc_break();
+// Shows the message and waits for a key whose code is one of the characters
+// of keys (extended keys never match).
+int wait_key_in(const char *message, const char *keys);
+void alert_beep();
+
+// Expands the %-escapes of text in place and appends run option letters to
+// options. 0 when the text may run, 3 when the user cancelled a prompt
+// (the text is then left as it was).
+int expand_macros(String &text, String &options);
+// Expands and runs the command through the shell, applying the run options.
+// Answers 3 when the expansion was cancelled (nothing ran), else 0.
+int run_command(const char *command, const char *options = "");
+
+// The shell key ("!", "?"): the user's shell with no options.
+void shell_key();
+// A panelizer record "title,command" chosen in the rescan menu: its command,
+// expanded, replaces the directory listing once.
+void run_panelizer(const char *record);
+
+// Bytes of the selected entries, or of the current one when one is true;
+// directory sizes are computed and stored in their entries. -1 when the
+// user stopped a directory walk.
+double selection_size(bool one);
+// "Mmm dd hh:mm" or "Mmm dd  yyyy"; buffer holds at least 26 characters.
+char *short_time_text(time_t time, char *buffer);
+// The same against a given "now" (the clock is read once by the caller).
+char *short_time_text(time_t time, char *buffer, time_t now);
+// "123b", "2k", "5m"; buffer holds at least 32 characters.
+char *size_text(double bytes, char *buffer);
