@@ -72,16 +72,22 @@ static int call_main_loop()
 static void call_change_dir(const char *path)
 {
     // Until the path prompt unit lands: a plain directory change.
-    if (platform_chdir(path) != 0)
+    if (plat_chdir(path) != 0)
         return;
-    String p;
-    platform_cwd(p);
-    p.ensure_end('/');
-    work_path.assign(p.c_text());
+    set_work_path_from_cwd();
     rescan_files(0);
 }
 
 // ---------------------------------------------------------------- paths
+
+static void set_work_path_from_cwd()
+{
+    std::string cwd;
+    if (plat_getcwd(cwd) != 0)
+        cwd = "/";
+    work_path.assign(cwd.c_str());
+    work_path.ensure_end('/');
+}
 
 static const char *env_value(const char *name)
 {
@@ -113,7 +119,7 @@ static void choose_shell()
     shell_prog.assign(env_value("SHELL"));
     if (shell_prog.length() == 0)
         shell_prog.assign(env_value("COMSPEC"));
-    if (env_value("ZEL_SHELL")[0])
+    if (std::getenv("ZEL_SHELL"))
         shell_prog.assign(env_value("ZEL_SHELL"));
     if (shell_prog.length() == 0)
         shell_prog.assign("/bin/sh");
@@ -122,22 +128,21 @@ static void choose_shell()
 void init_paths()
 {
     work_mode = WM_NORMAL;
-    platform_cwd(work_path);
-    work_path.ensure_end('/');
+    set_work_path_from_cwd();
     archive_name.assign("");
     archive_path.assign("");
     external_panelizer.assign("");
 
     clear_files_list();
 
-    platform_user_name(user_name);
-    platform_group_name(group_name);
-    platform_host_name(host_name);
+    user_name.assign(plat_user_name(plat_uid()).c_str());
+    group_name.assign(plat_group_name(plat_gid()).c_str());
+    host_name.assign(plat_host_name().c_str());
 
     startup_path.assign(work_path.c_text());
 
     tmp_path.assign(env_value("TEMP"));
-    if (env_value("TMP")[0])
+    if (std::getenv("TMP"))
         tmp_path.assign(env_value("TMP"));
     if (tmp_path.length() == 0)
         tmp_path.assign("/tmp/");
@@ -247,7 +252,7 @@ void process_command_line(int argc, char **argv)
         switch (c) {
         case 'd': {
             String path;
-            path.assign(opt_arg);
+            path.assign(scan_arg);
             path.replace_all("\\", "/");
             call_change_dir(path.c_text());
             break;
@@ -285,7 +290,7 @@ void process_command_line(int argc, char **argv)
 // The one place where the directory the program leaves in is decided.
 static int leave_to(const char *path)
 {
-    platform_chdir(path);
+    plat_chdir(path);
     return 0;
 }
 
@@ -325,10 +330,11 @@ static void record_signal(int sig)
 
 void install_signal_handlers()
 {
-    platform_on_signal(SIGINT, record_signal);
-    platform_on_signal(SIGHUP, record_signal);
-    platform_on_signal(SIGTERM, record_signal);
-    platform_on_signal(SIGQUIT, record_signal);
+    std::signal(SIGINT, record_signal);
+    std::signal(SIGHUP, record_signal);
+    std::signal(SIGTERM, record_signal);
+    std::signal(SIGQUIT, record_signal);
+    con_set_interrupt_hook(check_signal);
 }
 
 int pending_signal()
@@ -350,6 +356,7 @@ void check_signal()
         con_close();
         console_is_open = false;
     }
+    con_restore_terminal();
     std::printf("zel: signal received: %d -- terminated\n", sig);
     std::fflush(stdout);
     std::exit(200);
@@ -402,14 +409,9 @@ void clear_files_list()
 
 // ---------------------------------------------------------------- file entry
 
-static constexpr uint32_t MODE_TYPE = 0170000;
-static constexpr uint32_t MODE_DIR = 0040000;
-static constexpr uint32_t MODE_BLOCK = 0060000;
-static constexpr uint32_t MODE_CHAR = 0020000;
-static constexpr uint32_t MODE_FIFO = 0010000;
-static constexpr uint32_t MODE_EXEC = 0111;
+static constexpr unsigned MODE_EXEC = 0111;
 
-FileEntry::FileEntry(const char *name, const EntryStatus *st, int link)
+FileEntry::FileEntry(const char *name, const FileStatus *st, int link)
 {
     size_t n = std::strlen(name);
     _name = new char[n + 1];
@@ -427,14 +429,14 @@ FileEntry::~FileEntry()
     delete[] _view;
 }
 
-static const char *type_mark(uint32_t mode, int is_link)
+static const char *type_mark(unsigned mode, int is_link)
 {
-    uint32_t type = mode & MODE_TYPE;
+    unsigned type = mode & MODE_TYPE;
     if (type == MODE_DIR && is_link)
         return "<>";
-    if (type == MODE_BLOCK)
+    if (type == MODE_BLK)
         return "==";
-    if (type == MODE_CHAR)
+    if (type == MODE_CHR)
         return "++";
     if (type == MODE_FIFO)
         return "()";
@@ -447,18 +449,19 @@ static const char *type_mark(uint32_t mode, int is_link)
     return "--";
 }
 
-void FileEntry::refresh(const EntryStatus *st, int link)
+void FileEntry::refresh(const FileStatus *st, int link)
 {
     if (st)
         _st = *st;
     else
         entry_status(_name, _st);
-    _is_link = link >= 0 ? link : platform_is_link(_name);
+    _is_link = link >= 0 ? link : plat_is_link(_name);
     _is_dir = (_st.mode & MODE_TYPE) == MODE_DIR;
     std::memcpy(_type_str, type_mark(_st.mode, _is_link), 3);
     std::memcpy(_mode_str, "----------", 11);
-    if (work_mode != WM_ARCHIVE)
-        platform_attr_string(_name, _mode_str);
+    unsigned attrs = 0;
+    if (work_mode != WM_ARCHIVE && plat_get_attrs(_name, attrs) == 0)
+        plat_attr_string(attrs, _mode_str);
     _size = _is_dir ? -1 : (double)_st.size;
     _color = entry_color(this);
     drop_view();
@@ -517,12 +520,10 @@ static const char *cached_id_text(IdName *cache, int &used, uint32_t id, bool gr
     static IdName scratch;
     IdName &slot = used < 64 ? cache[used++] : scratch;
     slot.id = id;
-    String name;
-    bool known = group ? platform_group_of(id, name) : platform_user_of(id, name);
-    if (known)
-        std::snprintf(slot.text, sizeof slot.text, "%8s", name.c_text());
-    else
-        std::snprintf(slot.text, sizeof slot.text, "%8d", (int)id);
+    // The platform answers the id as text when it has no name, which is
+    // the "%8d" form once right-aligned.
+    std::string name = group ? plat_group_name(id) : plat_user_name(id);
+    std::snprintf(slot.text, sizeof slot.text, "%8s", name.c_str());
     slot.text[8] = 0;
     return slot.text;
 }
@@ -665,11 +666,11 @@ void update_totals()
         }
     }
     FsFigures fs;
-    if (platform_fs_figures(".", fs) == 0) {
-        double blocks = opt.show_user_free ? fs.avail_blocks : fs.free_blocks;
-        totals.free_bytes = fs.block_size * blocks;
-        totals.total_bytes = fs.block_size * fs.total_blocks;
-        totals.block_size = fs.block_size;
+    if (plat_fs_figures(".", fs) == 0) {
+        double blocks = (double)(opt.show_user_free ? fs.avail_blocks : fs.free_blocks);
+        totals.free_bytes = (double)fs.block_size * blocks;
+        totals.total_bytes = (double)fs.block_size * (double)fs.total_blocks;
+        totals.block_size = (double)fs.block_size;
     } else {
         totals.free_bytes = 0;
         totals.total_bytes = 0;

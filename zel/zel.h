@@ -1,6 +1,8 @@
 // Entry point, global paths and state, the file entry and the file list.
 #pragma once
 
+#include "platform.h"
+
 #include <cstdint>
 
 class String;
@@ -61,28 +63,15 @@ constexpr int MAX_FILES = 64000;
 
 enum { WM_NORMAL = 0, WM_ARCHIVE = 1 };
 
-// The entry's status record: the fields of the platform's stat record that
-// the program uses.
-struct EntryStatus {
-    int64_t atime = 0;   // access time, seconds since the epoch
-    int64_t ctime = 0;   // change time
-    int64_t mtime = 0;   // modification time
-    uint32_t mode = 0;   // file type and permission bits (POSIX values)
-    int64_t size = 0;    // bytes
-    uint32_t uid = 0;
-    uint32_t gid = 0;
-    uint64_t nlink = 0;
-};
-
 class FileEntry {
 public:
     // st may be null (the entry's status is read), link may be -1 (tested).
-    FileEntry(const char *name, const EntryStatus *st, int link);
+    FileEntry(const char *name, const FileStatus *st, int link);
     ~FileEntry();
     FileEntry(const FileEntry &) = delete;
     FileEntry &operator=(const FileEntry &) = delete;
 
-    void refresh(const EntryStatus *st, int link);
+    void refresh(const FileStatus *st, int link);
     void set_size(double size);
     void drop_view();
     const char *view();                   // the display line, con_max_x() wide
@@ -95,7 +84,7 @@ public:
     char *_name = nullptr;
     const char *_name_ext = nullptr;      // into _name
     const char *_ext = nullptr;           // into _name
-    EntryStatus _st;
+    FileStatus _st;
     char _type_str[3] = "--";
     int _is_link = 0;
     int _is_dir = 0;
@@ -108,7 +97,7 @@ public:
 
 // The record of a name: stat, or the lstat record for a dangling link.
 // 0 when the name exists; otherwise st is left zeroed.
-int entry_status(const char *name, EntryStatus &st);
+int entry_status(const char *name, FileStatus &st);
 
 // Time of the entry chosen by time_type (0 change, 1 modify, 2 access).
 int64_t entry_time(const FileEntry *fi, int time_type);

@@ -21,7 +21,6 @@
 #include <unordered_set>
 
 StringArray panelize_list(64, 64);
-StringArray panelizers(16, 16);
 
 // ---------------------------------------------------------------- later units
 // Calls into units that have not landed yet; each becomes the real call.
@@ -54,14 +53,14 @@ static bool mask_matches(const char *name)
     return false;
 }
 
-int add_entry(const char *name, const EntryStatus *st, int link)
+int add_entry(const char *name, const FileStatus *st, int link)
 {
     if (files_count >= MAX_FILES)
         return 1;
     const char *base = last_part(name);
     if (std::strcmp(base, ".") == 0 || std::strcmp(base, "..") == 0)
         return 0;
-    bool is_dir = st && (st->mode & 0170000) == 0040000;
+    bool is_dir = st && mode_is_dir(st->mode);
     if (!is_dir && !mask_matches(base))
         return 0;
 
@@ -85,32 +84,36 @@ int add_entry(const char *name, const EntryStatus *st, int link)
 
 // The record of a name: stat, or lstat for a dangling link.
 // Returns 0 when the name exists.
-int entry_status(const char *name, EntryStatus &st)
+int entry_status(const char *name, FileStatus &st)
 {
-    if (platform_stat(name, st) == 0)
+    if (plat_stat(name, st) == 0)
         return 0;
-    return platform_lstat(name, st);
+    if (plat_lstat(name, st) == 0)
+        return 0;
+    st = FileStatus();
+    return -1;
 }
 
 // ---------------------------------------------------------------- directory
 
 static bool walk_stopped = false;
 
-static int directory_visitor(const char *, const char *path, const EntryStatus *st, int is_link, int kind)
+static int directory_visitor(const char *, const char *path, const FileStatus &lst, int is_link, int kind)
 {
     if (esc_break()) {
         walk_stopped = true;
         return 1;
     }
-    if (kind == 3)
+    if (kind == WALK_DIR_DONE)
         return 0;
     const char *name = path;
     if (name[0] == '.' && name[1] == '/')
         name += 2;
     // The walk gives the link's own record; a link to a directory is listed
     // as the directory it points at.
-    EntryStatus target;
-    if (is_link && platform_stat(name, target) == 0)
+    const FileStatus *st = &lst;
+    FileStatus target;
+    if (is_link && plat_stat(name, target) == 0)
         st = &target;
     return add_entry(name, st, is_link ? 1 : 0);
 }
@@ -123,27 +126,32 @@ static void walk_work_dir(int recursive)
 
 static void automount(int recursive)
 {
-    String err_file;
-    if (platform_temp_file(tmp_path.c_text(), "zel_automount_error.", err_file) != 0)
+    // A fresh mkstemp file rather than a fixed name in a shared directory,
+    // which another user could plant as a link.
+    String prefix;
+    prefix.assign("zel_automount_error.");
+    prefix.append(user_name.c_text());
+    std::string err_file;
+    if (plat_make_temp_file(prefix.c_text(), err_file) != 0)
         return;
 
     String cmd;
     cmd.assign("mount ");
-    cmd.append(shell_word(work_path.c_text()).c_text());
+    cmd.append(plat_shell_quote(work_path.c_text()).c_str());
     cmd.append(" 2>");
-    cmd.append(shell_word(err_file.c_text()).c_text());
+    cmd.append(plat_shell_quote(err_file.c_str()).c_str());
 
-    platform_chdir("/");
+    plat_chdir("/");
     status_line1("AutoMount point detected, executing:", 15);
     status_line2(cmd.c_text(), 15);
-    int rc = platform_shell(cmd.c_text());
+    int rc = plat_system(cmd.c_text());
     if (rc == 0) {
         clear_files_list();
-        platform_chdir(work_path.c_text());
+        plat_chdir(work_path.c_text());
         walk_work_dir(recursive);
     } else {
         char reason[100] = "";
-        FILE *f = std::fopen(err_file.c_text(), "r");
+        FILE *f = std::fopen(err_file.c_str(), "r");
         if (f) {
             if (!std::fgets(reason, sizeof reason, f))
                 reason[0] = 0;
@@ -156,9 +164,9 @@ static void automount(int recursive)
         status_line2(reason, 15);
         alert_beep();
         con_read_key();
-        platform_chdir(work_path.c_text());
+        plat_chdir(work_path.c_text());
     }
-    std::remove(err_file.c_text());
+    std::remove(err_file.c_str());
 }
 
 void read_directory(int recursive)
@@ -182,8 +190,8 @@ static int add_panelizer_line(char *line)
             break;
         bool last = *end == 0;
         *end = 0;
-        EntryStatus st;
-        if (entry_status(p, st) == 0 && add_entry(p, &st, platform_is_link(p)))
+        FileStatus st;
+        if (entry_status(p, st) == 0 && add_entry(p, &st, plat_is_link(p)))
             return 1;
         if (last)
             break;
@@ -197,14 +205,14 @@ void read_external_panelizer()
     if (external_panelizer.length() == 0)
         return;
     status_line1("Rescanning files...(external panelizer)", 15);
-    FILE *pipe = platform_pipe_open(external_panelizer.c_text());
+    FILE *pipe = plat_open_pipe(external_panelizer.c_text());
     if (pipe) {
         char line[512];
         while (std::fgets(line, 511, pipe)) {
             if (add_panelizer_line(line))
                 break;
         }
-        platform_pipe_close(pipe);
+        plat_close_pipe(pipe);
     }
     external_panelizer.assign("");
 }
@@ -213,9 +221,9 @@ void read_panelize_list()
 {
     for (int i = 0; i < panelize_list.count(); i++) {
         const char *path = panelize_list.get(i);
-        EntryStatus st;
+        FileStatus st;
         entry_status(path, st);
-        if (add_entry(path, &st, platform_is_link(path)))
+        if (add_entry(path, &st, plat_is_link(path)))
             break;
     }
     panelize_list.destroy_all();
@@ -346,7 +354,7 @@ static double sort_size(const FileEntry *fi)
     return fi->_size < 0 ? 0 : fi->_size;
 }
 
-static int compare_ids(uint32_t e, uint32_t p)
+static int compare_ids(unsigned e, unsigned p)
 {
     return (p > e) - (p < e);
 }

@@ -2,15 +2,16 @@
 #pragma once
 
 class StringArray;
-struct EntryStatus;
+struct FileStatus;
 
-extern StringArray panelize_list;   // paths listed by the next read, then emptied
-extern StringArray panelizers;      // "title,command" records of the configuration
+// Paths listed by the next read, then emptied (file find fills it). The
+// panelizer records of the rescan menu are `panelizers` of zelopt.
+extern StringArray panelize_list;
 
 void rescan_files(int recursive);
 void rescan_keep_selection(int recursive);
 // 1 when the list is full (nothing added), else 0.
-int add_entry(const char *name, const EntryStatus *st, int link);
+int add_entry(const char *name, const FileStatus *st, int link);
 void read_directory(int recursive);
 void read_external_panelizer();
 void read_panelize_list();
