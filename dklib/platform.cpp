@@ -578,3 +578,118 @@ int plat_unset_env(const char *name)
 {
     return unsetenv(name) == 0 ? 0 : errno;
 }
+
+// ---------------------------------------------------------------------------
+// Files for the copy and erase engine
+
+void plat_set_error(int err)
+{
+    errno = err;
+}
+
+int plat_open_read(const char *path)
+{
+    return open(path, O_RDONLY | O_CLOEXEC);
+}
+
+int plat_open_write_new(const char *path, unsigned mode)
+{
+    return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
+}
+
+int plat_close(int fd)
+{
+    return close(fd) == 0 ? 0 : errno;
+}
+
+int64_t plat_copy_chunk(int in, int out, char *buf, size_t size)
+{
+    // copy_file_range keeps the bytes in the kernel; file systems or kernels
+    // that cannot do it for this pair answer one of these, and the plain
+    // read and write below take over.
+    ssize_t n = copy_file_range(in, nullptr, out, nullptr, size, 0);
+    if (n >= 0)
+        return n;
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+        errno != EBADF && errno != EPERM)
+        return -1;
+    ssize_t got;
+    do
+        got = read(in, buf, size);
+    while (got < 0 && errno == EINTR);
+    if (got <= 0)
+        return got;
+    ssize_t done = 0;
+    while (done < got) {
+        ssize_t w = write(out, buf + done, size_t(got - done));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            if (w == 0)
+                errno = ENOSPC;
+            return -1;
+        }
+        done += w;
+    }
+    return got;
+}
+
+int plat_unlink(const char *path)
+{
+    return unlink(path) == 0 ? 0 : errno;
+}
+
+int plat_rmdir(const char *path)
+{
+    return rmdir(path) == 0 ? 0 : errno;
+}
+
+int plat_rename(const char *from, const char *to)
+{
+    return rename(from, to) == 0 ? 0 : errno;
+}
+
+int plat_mkfifo(const char *path, unsigned mode)
+{
+    return mkfifo(path, mode_t(mode)) == 0 ? 0 : errno;
+}
+
+int plat_symlink(const char *target, const char *path)
+{
+    return symlink(target, path) == 0 ? 0 : errno;
+}
+
+int plat_readlink(const char *path, std::string &out)
+{
+    std::vector<char> buf(256);
+    for (;;) {
+        ssize_t n = readlink(path, buf.data(), buf.size());
+        if (n < 0)
+            return errno;
+        if (size_t(n) < buf.size()) {
+            out.assign(buf.data(), size_t(n));
+            return 0;
+        }
+        buf.resize(buf.size() * 2);
+    }
+}
+
+int plat_chmod(const char *path, unsigned mode)
+{
+    return chmod(path, mode_t(mode)) == 0 ? 0 : errno;
+}
+
+int plat_lchown(const char *path, unsigned uid, unsigned gid)
+{
+    return lchown(path, uid_t(uid), gid_t(gid)) == 0 ? 0 : errno;
+}
+
+int plat_set_times(const char *path, const FileStatus &st, bool nofollow)
+{
+    struct timespec ts[2];
+    ts[0].tv_sec = time_t(st.atime);
+    ts[0].tv_nsec = st.atime_ns;
+    ts[1].tv_sec = time_t(st.mtime);
+    ts[1].tv_nsec = st.mtime_ns;
+    return utimensat(AT_FDCWD, path, ts, nofollow ? AT_SYMLINK_NOFOLLOW : 0) == 0 ? 0 : errno;
+}

@@ -159,3 +159,35 @@ int plat_user_home(const char *name, std::string &out);
 std::string plat_host_name();
 int plat_set_env(const char *name, const char *value);
 int plat_unset_env(const char *name);
+
+// ---------------------------------------------------------------------------
+// Files for the copy and erase engine
+
+// Sets errno (0 resets it), so that a caller can keep the cause of a failure
+// across cleanup calls.
+void plat_set_error(int err);
+
+// Open descriptors for copying: -1 on failure (errno set). A new target is
+// created or truncated with the given mode and never opened through a
+// symbolic link.
+int plat_open_read(const char *path);
+int plat_open_write_new(const char *path, unsigned mode);
+int plat_close(int fd);
+// Copies up to size bytes from in to out at their current offsets: inside
+// the kernel where the file systems allow it, else through buf (at least
+// size bytes). The bytes copied, 0 at the end of in, -1 on failure.
+int64_t plat_copy_chunk(int in, int out, char *buf, size_t size);
+
+int plat_unlink(const char *path);
+int plat_rmdir(const char *path);
+// EXDEV when the two lie on different file systems.
+int plat_rename(const char *from, const char *to);
+int plat_mkfifo(const char *path, unsigned mode);
+int plat_symlink(const char *target, const char *path);
+int plat_readlink(const char *path, std::string &out);
+int plat_chmod(const char *path, unsigned mode);
+// Owner and group of the path itself (a link is not followed).
+int plat_lchown(const char *path, unsigned uid, unsigned gid);
+// Access and modification times of st, with nanoseconds; with nofollow set a
+// link gets the times itself.
+int plat_set_times(const char *path, const FileStatus &st, bool nofollow);
