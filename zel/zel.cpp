@@ -56,13 +56,21 @@ static const char *const default_conf_candidates[] = {
 };
 const char *const *conf_candidates = default_conf_candidates;
 
+static void set_work_path_from_cwd()
+{
+    std::string cwd;
+    if (plat_getcwd(cwd) == 0)
+        work_path.assign(cwd.c_str());
+    else
+        work_path.assign("/");
+    work_path.ensure_end('/');
+}
+
 // ---------------------------------------------------------------- later units
 // Calls into units that have not landed yet; each becomes the real call.
 
-static void call_load_config() {}
-static void call_save_options() {}
-static void call_free_lists() {}
 static void call_tree_save_if_modified() {}
+static void call_free_tree_and_find_results() {}
 static void call_tree_rebuild() {}
 static void call_tree_view() {}
 static int call_main_loop()
@@ -80,14 +88,6 @@ static void call_change_dir(const char *path)
 
 // ---------------------------------------------------------------- paths
 
-static void set_work_path_from_cwd()
-{
-    std::string cwd;
-    if (plat_getcwd(cwd) != 0)
-        cwd = "/";
-    work_path.assign(cwd.c_str());
-    work_path.ensure_end('/');
-}
 
 static const char *env_value(const char *name)
 {
@@ -179,7 +179,7 @@ void init_paths()
 void init()
 {
     init_paths();
-    call_load_config();
+    load_config();
 
     file_list_index.smooth = opt.dynamic_scroll;
     file_list_index.wrap = 0;
@@ -287,6 +287,18 @@ void process_command_line(int argc, char **argv)
 
 // ---------------------------------------------------------------- exit and teardown
 
+static void free_lists()
+{
+    call_free_tree_and_find_results();
+    user_externals.destroy_all();
+    line_history.destroy_all();
+    view_filters.destroy_all();
+    panelizers.destroy_all();
+    free_menu_scratch();
+    panelize_list.destroy_all();
+    archive_masks.destroy_all();
+}
+
 // The one place where the directory the program leaves in is decided.
 static int leave_to(const char *path)
 {
@@ -311,9 +323,8 @@ int exit_menu(const char *path)
 void done()
 {
     call_tree_save_if_modified();
-    call_save_options();
-    call_free_lists();
-    panelize_list.destroy_all();
+    save_options();
+    free_lists();
     if (archive_list_file.length() && is_readable(archive_list_file.c_text()))
         std::remove(archive_list_file.c_text());
 }
@@ -328,12 +339,18 @@ static void record_signal(int sig)
     signal_seen = sig;
 }
 
+// Installed without SA_RESTART, so that a blocking key read returns with
+// EINTR and the console calls check_signal (std::signal would restart it).
+// The platform layer offers no signal call; this is the one system call of
+// the application outside it.
 void install_signal_handlers()
 {
-    std::signal(SIGINT, record_signal);
-    std::signal(SIGHUP, record_signal);
-    std::signal(SIGTERM, record_signal);
-    std::signal(SIGQUIT, record_signal);
+    struct sigaction sa = {};
+    sa.sa_handler = record_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;
+    for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGQUIT})
+        sigaction(sig, &sa, nullptr);
     con_set_interrupt_hook(check_signal);
 }
 

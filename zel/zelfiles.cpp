@@ -37,6 +37,20 @@ static double call_tree_size_of(const char *)
 }
 static void call_archive_list(int) {}
 
+static int fold(int c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
+
+static int compare_nocase(const char *a, const char *b)
+{
+    for (;; a++, b++) {
+        int ca = fold((unsigned char)*a), cb = fold((unsigned char)*b);
+        if (ca != cb || !ca)
+            return ca - cb;
+    }
+}
+
 // ---------------------------------------------------------------- adding entries
 
 static const char *last_part(const char *name)
@@ -172,7 +186,7 @@ static void automount(int recursive)
 void read_directory(int recursive)
 {
     walk_work_dir(recursive);
-    if (opt.auto_mount && files_count == 1 && text_compare_nocase(files_list[0]->name(), "automount") == 0)
+    if (opt.auto_mount && files_count == 1 && compare_nocase(files_list[0]->name(), "automount") == 0)
         automount(recursive);
 }
 
@@ -182,7 +196,7 @@ void read_directory(int recursive)
 // word ends the line. Returns 1 when the list is full.
 static int add_panelizer_line(char *line)
 {
-    text_trim(line, " \t\r\n");
+    trim(line, " \t\r\n");
     char *p = line;
     while (*p) {
         char *end = p + std::strcspn(p, " \t:;");
@@ -293,20 +307,6 @@ void rescan_keep_selection(int recursive)
 }
 
 // ---------------------------------------------------------------- sorting
-
-static int fold(int c)
-{
-    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-}
-
-static int compare_nocase(const char *a, const char *b)
-{
-    for (;; a++, b++) {
-        int ca = fold((unsigned char)*a), cb = fold((unsigned char)*b);
-        if (ca != cb || !ca)
-            return ca - cb;
-    }
-}
 
 static int sign(long long v)
 {

@@ -111,6 +111,11 @@ int app_options(int x, int y, const char *title, OptionItem *items)
     return r;
 }
 
+void free_menu_scratch()
+{
+    menu_scratch.destroy_all();
+}
+
 int app_pick_text(const char *title, const char *text, int y)
 {
     menu_scratch.destroy_all();

@@ -21,3 +21,5 @@ void clamp_cursor();
 int app_pick(int x, int y, const char *title, StringArray &items);
 int app_options(int x, int y, const char *title, OptionItem *items);
 int app_pick_text(const char *title, const char *text, int y);
+// Empties the rows list that app_pick_text fills.
+void free_menu_scratch();

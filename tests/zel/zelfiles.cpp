@@ -12,6 +12,7 @@
 #include "zelview.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -133,8 +134,9 @@ TEST_F(Files, LinksAreListedFromTheWalkRecord)
             EXPECT_STREQ(e->_type_str, "->");
             EXPECT_TRUE(mode_is_link(e->_st.mode));
         }
-        if (n == "f")
+        if (n == "f") {
             EXPECT_EQ(e->_size, 10);
+        }
     }
     // Directories first, links to directories among them.
     EXPECT_EQ(names(), (Names{"d", "ld", "dangling", "f"}));
@@ -185,9 +187,10 @@ TEST_F(Files, PanelizeListIsUsedOnce)
     panelize_list.append((dir + "s/b").c_str());
     panelize_list.append("a");
     rescan_files(0);
-    EXPECT_EQ(sorted_names(), (Names{"a", dir + "s/b"}));
+    EXPECT_EQ(sorted_names(), (Names{dir + "s/b", "a"}));
     EXPECT_EQ(panelize_list.count(), 0);
-    EXPECT_EQ(std::string(entry_full_name(files_list[1], 0)), dir + "s/b");
+    EXPECT_EQ(std::string(entry_full_name(files_list[0], 0)), dir + "s/b");
+    EXPECT_EQ(std::string(entry_full_name(files_list[1], 0)), dir + "a");
     rescan_files(0);
     EXPECT_EQ(sorted_names(), (Names{"a", "s"}));
 }
