@@ -101,6 +101,18 @@ TEST_F(Files, HiddenRule)
     opt.show_hidden = 0;
     rescan_files(0);
     EXPECT_EQ(sorted_names(), (Names{"shown"}));
+
+    // The stored system flag hides too, where the file system can store it.
+    touch("sys");
+    if (plat_set_attrs((dir + "sys").c_str(), ATTR_SYSTEM) != 0)
+        GTEST_SKIP() << "no user extended attributes here: stored flags not tested";
+    rescan_files(0);
+    EXPECT_EQ(sorted_names(), (Names{"shown"}));
+    opt.show_hidden = 1;
+    rescan_files(0);
+    ASSERT_EQ(sorted_names(), (Names{".hdir", ".hidden", "shown", "sys"}));
+    EXPECT_STREQ(files_list[3]->_mode_str, "--------S-");
+    EXPECT_STREQ(files_list[1]->_mode_str, "-------H--");
 }
 
 TEST_F(Files, RecursiveReadListsRelativePaths)
