@@ -185,6 +185,7 @@ void init()
 
     file_list_index.smooth = opt.dynamic_scroll;
     file_list_index.wrap = 0;
+    file_list_index.page_size = list_page_size();
 
     files_mask.assign("*");
     files_mask_list.split(files_mask.c_text());
@@ -327,7 +328,7 @@ void done()
     call_tree_save_if_modified();
     save_options();
     free_lists();
-    if (archive_list_file.length() && is_readable(archive_list_file.c_text()))
+    if (archive_list_file.length() && plat_exists(archive_list_file.c_text()))
         std::remove(archive_list_file.c_text());
 }
 
@@ -415,6 +416,12 @@ int files_count = 0;
 ScrollRange file_list_index;
 int work_mode = WM_NORMAL;
 FileTotals totals;
+
+int list_page_size()
+{
+    int n = con_max_y() - 7;
+    return n > 0 ? n : 1;
+}
 
 void clear_files_list()
 {
@@ -760,7 +767,7 @@ void pack_files_list()
     files_count = n;
     file_list_index.min = 0;
     file_list_index.max = files_count - 1;
-    file_list_index.page_size = con_max_y() - 7;
+    file_list_index.page_size = list_page_size();
     update_totals();
     clamp_cursor();
     redraw_request = 2;

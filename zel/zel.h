@@ -124,3 +124,5 @@ void update_totals();
 void pack_files_list();
 // Destroy every entry and empty the list and the totals.
 void clear_files_list();
+// Rows of the list on screen: screen rows - 7, at least 1.
+int list_page_size();

@@ -272,7 +272,7 @@ void rescan_files(int recursive)
     file_list_index.min = 0;
     file_list_index.max = files_count - 1;
     file_list_index.page = 0;
-    file_list_index.page_size = con_max_y() - 7;
+    file_list_index.page_size = list_page_size();
 
     update_totals();
     clamp_cursor();

@@ -225,6 +225,35 @@ TEST_F(Core, HelpTextNamesTheRealTargetAndBuildDate)
     EXPECT_EQ(help.substr(help.size() - 19), "*** press a key ***");
 }
 
+TEST_F(Core, ExitMenu)
+{
+    fs::create_directories(dir + "start");
+    fs::create_directories(dir + "work");
+    startup_path.assign((dir + "start/").c_str());
+    work_path.assign((dir + "work/").c_str());
+    std::string cwd;
+
+    con.push_key(KC_ESC);
+    EXPECT_EQ(exit_menu(nullptr), 1);
+    EXPECT_EQ(con.row(5).substr(49, 14), "     Exit ZEL?");
+    EXPECT_EQ(con.row(6).substr(51, 24), "X Exit (to startup path)");
+
+    con.push_key('x');
+    EXPECT_EQ(exit_menu(nullptr), 0);
+    plat_getcwd(cwd);
+    EXPECT_EQ(cwd + "/", dir + "start/");
+
+    con.push_key('q');
+    EXPECT_EQ(exit_menu(nullptr), 0);
+    plat_getcwd(cwd);
+    EXPECT_EQ(cwd + "/", dir + "work/");
+
+    EXPECT_EQ(exit_menu((dir + "start").c_str()), 0);
+    plat_getcwd(cwd);
+    EXPECT_EQ(cwd + "/", dir + "start/");
+    EXPECT_EQ(con.keys_left(), 0u);
+}
+
 // ---------------------------------------------------------------- entries
 
 TEST_F(Core, NameParts)
