@@ -1,4 +1,5 @@
 #include "zelopt.h"
+#include "scroll.h"
 
 #include <gtest/gtest.h>
 
