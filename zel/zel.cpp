@@ -14,6 +14,8 @@
 #include "zelfiles.h"
 #include "zelopt.h"
 #include "zeluti.h"
+#include "zeldir.h"
+#include "zelloop.h"
 #include "zelview.h"
 
 #include <sys/xattr.h>
@@ -77,15 +79,11 @@ static void call_tree_rebuild() {}
 static void call_tree_view() {}
 static int call_main_loop()
 {
-    return 0;
+    return main_loop();
 }
 static void call_change_dir(const char *path)
 {
-    // Until the path prompt unit lands: a plain directory change.
-    if (plat_chdir(path) != 0)
-        return;
-    set_work_path_from_cwd();
-    rescan_files(0);
+    change_dir(path);
 }
 
 // ---------------------------------------------------------------- paths
