@@ -639,6 +639,8 @@ int CursesBackend::key_waiting()
     if (!active_)
         return 0;
     flush();
+    if (decoder_.pending())
+        return 1;
     wtimeout(stdscr, 0);
     int c = wgetch(stdscr);
     if (c == ERR)

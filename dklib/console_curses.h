@@ -28,6 +28,8 @@ class KeyDecoder {
 public:
     explicit KeyDecoder(KeySource &src) : src_(src) {}
     int read_key();
+    // Input already taken from the source that belongs to later keys.
+    bool pending() const { return npending_ > 0; }
 
 private:
     int next(int wait_ms);

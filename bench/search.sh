@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the search benchmark and runs it on a generated 256 MiB text file:
+# prints search_file's time against grep -F / grep -E (LC_ALL=C).
+#   bench/search.sh [build dir] [MiB]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$top/build}
+mib=${2:-256}
+cmake --build "$build" --target search_bench >/dev/null
+work=$(mktemp -d "${TMPDIR:-/tmp}/zel-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+"$build/bench/search_bench" "$work/text" "$mib"

@@ -1,0 +1,561 @@
+#include "dkuti.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fatal.h"
+
+// The C library ships an unrelated header of the same name, so the test
+// looks for ours next to this file.
+#if __has_include("../dklib/regexp.h")
+#include "regexp.h"
+#define DK_HAVE_REGEXP 1
+#endif
+
+// ---------------------------------------------------------------------------
+// CRC-32
+
+namespace {
+
+struct Crc32Table {
+    uint32_t v[256];
+    constexpr Crc32Table() : v()
+    {
+        for (uint32_t n = 0; n < 256; n++) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; k++)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            v[n] = c;
+        }
+    }
+};
+
+constexpr Crc32Table crc_table;
+
+uint32_t crc32_run(uint32_t crc, const unsigned char *p, size_t n)
+{
+    for (size_t i = 0; i < n; i++)
+        crc = (crc >> 8) ^ crc_table.v[(crc ^ p[i]) & 0xFF];
+    return crc;
+}
+
+struct FileCloser {
+    void operator()(FILE *f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+} // namespace
+
+uint32_t crc32_update(uint32_t crc, unsigned char byte)
+{
+    return (crc >> 8) ^ crc_table.v[(crc ^ byte) & 0xFF];
+}
+
+uint32_t crc32_buffer(const void *bytes, size_t length)
+{
+    return ~crc32_run(0xFFFFFFFFu, static_cast<const unsigned char *>(bytes), length);
+}
+
+int64_t crc32_file(const char *path, int block_size)
+{
+    FilePtr f(std::fopen(path, "rb"));
+    if (!f)
+        return -1;
+    if (block_size <= 0)
+        return -1;
+    std::unique_ptr<unsigned char[]> buf(new (std::nothrow) unsigned char[size_t(block_size)]);
+    if (!buf)
+        return -1;
+    uint32_t crc = 0xFFFFFFFFu;
+    for (;;) {
+        size_t n = std::fread(buf.get(), 1, size_t(block_size), f.get());
+        crc = crc32_run(crc, buf.get(), n);
+        if (n < size_t(block_size))
+            break;
+    }
+    return int64_t(~crc);
+}
+
+// ---------------------------------------------------------------------------
+// Files and paths
+
+int64_t file_size(const char *path)
+{
+    FileStatus st;
+    return plat_stat(path, st) == 0 ? st.size : -1;
+}
+
+int64_t open_file_size(FILE *file)
+{
+    if (!file)
+        return -1;
+    off_t here = ftello(file);
+    if (here < 0 || fseeko(file, 0, SEEK_END) != 0)
+        return -1;
+    off_t size = ftello(file);
+    if (fseeko(file, here, SEEK_SET) != 0)
+        return -1;
+    return size;
+}
+
+int is_dir(const char *path)
+{
+    FileStatus st;
+    return path && plat_stat(path, st) == 0 && mode_is_dir(st.mode) ? 1 : 0;
+}
+
+int is_link(const char *path)
+{
+    return path ? plat_is_link(path) : 0;
+}
+
+int make_path(const char *path, unsigned mode)
+{
+    std::string tmp = path ? path : "";
+    if (tmp.empty() || tmp.back() != '/')
+        tmp += '/';
+    // The longest prefix that exists already.
+    long l = long(tmp.size()) - 1;
+    while (l >= 0) {
+        DK_ASSERT_TEXT(l < 0 || tmp[size_t(l)] == '/', "l < 0 || tmp[l] == '/'");
+        if (plat_exists(tmp.substr(0, size_t(l) + 1).c_str()))
+            break;
+        l = l == 0 ? -1 : long(tmp.rfind('/', size_t(l) - 1));
+        if (l == long(std::string::npos))
+            l = -1;
+    }
+    for (size_t k = tmp.find('/', size_t(l + 1)); k != std::string::npos; k = tmp.find('/', k + 1)) {
+        // An empty component ("a//b") or the root names nothing new.
+        if (k == 0 || tmp[k - 1] == '/')
+            continue;
+        std::string dir = tmp.substr(0, k);
+        int err = plat_mkdir(dir.c_str(), mode);
+        if (err && !(err == EEXIST && is_dir(dir.c_str())))
+            return err;
+    }
+    return 0;
+}
+
+int canonical_path(const char *path, String &out)
+{
+    std::string s;
+    int err = plat_canonical_path(path, s);
+    if (err == 0)
+        out = s.c_str();
+    return err;
+}
+
+int save_block(const char *path, const void *bytes, int length)
+{
+    FILE *f = std::fopen(path, "wb");
+    if (!f)
+        return 1;
+    uint32_t crc = crc32_buffer(bytes, size_t(length));
+    unsigned char tail[4] = {uint8_t(crc), uint8_t(crc >> 8), uint8_t(crc >> 16), uint8_t(crc >> 24)};
+    int failed = 0;
+    if (std::fwrite(bytes, 1, size_t(length), f) != size_t(length))
+        failed++;
+    if (std::fwrite(tail, 1, 4, f) != 4)
+        failed++;
+    // A full disk often shows only when the buffer is flushed at close.
+    if (std::fclose(f) != 0 && failed == 0)
+        failed = 1;
+    return failed;
+}
+
+int load_block(const char *path, void *bytes, int length)
+{
+    FilePtr f(std::fopen(path, "rb"));
+    if (!f)
+        return 1;
+    std::vector<unsigned char> data(static_cast<size_t>(length));
+    unsigned char tail[4] = {0, 0, 0, 0};
+    int failed = 0;
+    size_t got = std::fread(data.data(), 1, data.size(), f.get());
+    if (got != data.size())
+        failed++;
+    if (std::fread(tail, 1, 4, f.get()) != 4)
+        failed++;
+    uint32_t stored = uint32_t(tail[0]) | uint32_t(tail[1]) << 8 | uint32_t(tail[2]) << 16 |
+                      uint32_t(tail[3]) << 24;
+    if (stored != crc32_buffer(data.data(), got))
+        failed++;
+    if (failed == 0)
+        std::memcpy(bytes, data.data(), data.size());
+    return failed;
+}
+
+int listing_status(const char *entry_path, FileStatus &st)
+{
+    return plat_lstat(entry_path, st);
+}
+
+String rc_dir(const char *name)
+{
+    const char *home = std::getenv("HOME");
+    std::string dir = home && *home ? home : "/tmp/";
+    for (char &c : dir)
+        if (c == '\\')
+            c = '/';
+    if (dir.back() != '/')
+        dir += '/';
+    const char *prefix = std::getenv("RC_PREFIX");
+    if (prefix) {
+        dir += prefix;
+        if (dir.back() != '/')
+            dir += '/';
+    }
+    if (name && *name) {
+        if (!prefix)
+            dir += '_';
+        dir += name;
+        if (dir.back() != '/')
+            dir += '/';
+    }
+    if (dir.size() > 511)
+        dir.resize(511);
+    make_path(dir.c_str(), 0755);
+    return String(dir.c_str());
+}
+
+namespace {
+
+// Lists one directory (dir ends with "/") with the given remaining depth.
+// The names are read first and the directory closed before descending, so a
+// deep tree never holds one open directory per level.
+int walk_level(const std::string &root, const std::string &dir, const WalkCallback &cb, int depth)
+{
+    if (depth == 0)
+        return 0;
+    std::vector<std::string> names;
+    PlatDir *d = plat_open_dir(dir.c_str());
+    if (!d)
+        return 0;
+    while (const char *n = plat_read_dir(d))
+        names.emplace_back(n);
+    plat_close_dir(d);
+
+    int below = depth < 0 ? -1 : depth - 1;
+    for (const std::string &name : names) {
+        std::string entry = dir + name;
+        FileStatus st;
+        // The kind comes from lstat: a link is never taken for what it
+        // points at, so a link to a directory (or a loop) is not descended.
+        int kind = WALK_NO_STATUS;
+        if (listing_status(entry.c_str(), st) == 0)
+            kind = mode_is_dir(st.mode) ? WALK_DIR : WALK_FILE;
+        int link = kind != WALK_NO_STATUS && mode_is_link(st.mode) ? 1 : 0;
+        if (int r = cb(root.c_str(), entry.c_str(), st, link, kind))
+            return r;
+        if (kind != WALK_DIR)
+            continue;
+        if (int r = walk_level(root, entry + "/", cb, below))
+            return r;
+        if (int r = cb(root.c_str(), entry.c_str(), st, 0, WALK_DIR_DONE))
+            return r;
+    }
+    return 0;
+}
+
+} // namespace
+
+int walk_dir(const char *path, const WalkCallback &callback, int depth)
+{
+    if (!path || !*path || !callback || !is_dir(path))
+        return 255;
+    std::string root = path;
+    if (root.back() != '/')
+        root += '/';
+    return walk_level(root, root, callback, depth);
+}
+
+// ---------------------------------------------------------------------------
+// Searching files for patterns
+
+int search_lines_before = 0;
+
+namespace {
+
+// Reads of the searches go through a buffer of this size.
+constexpr size_t SEARCH_CHUNK = 1 << 18;
+constexpr int LINE_SIZE = 4096;
+
+inline unsigned char upper(unsigned char c)
+{
+    return c >= 'a' && c <= 'z' ? c - 32 : c;
+}
+
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Puts the file back where the search found it.
+struct PositionKeeper {
+    FILE *f;
+    off_t pos;
+    explicit PositionKeeper(FILE *file) : f(file), pos(ftello(file)) {}
+    ~PositionKeeper()
+    {
+        if (pos >= 0)
+            fseeko(f, pos, SEEK_SET);
+    }
+};
+
+// Finds the next byte that may start a match: p0 itself, and with ignore
+// case also its lower-case form. The two memchr results are remembered
+// until passed, so a scan never looks at a byte twice.
+struct FirstByteSkip {
+    unsigned char a, b;
+    bool two;
+    const unsigned char *na = nullptr, *nb = nullptr;
+    FirstByteSkip(unsigned char p0, bool nocase)
+        : a(p0), b(p0 >= 'A' && p0 <= 'Z' ? p0 + 32 : p0), two(nocase && a != b)
+    {
+    }
+    void reset() { na = nb = nullptr; }
+    const unsigned char *find(const unsigned char *p, const unsigned char *end)
+    {
+        if (!na || (na != end && na < p))
+            na = find_one(p, end, a);
+        if (!two)
+            return na;
+        if (!nb || (nb != end && nb < p))
+            nb = find_one(p, end, b);
+        return na < nb ? na : nb;
+    }
+    static const unsigned char *find_one(const unsigned char *p, const unsigned char *end, unsigned char c)
+    {
+        auto *r = static_cast<const unsigned char *>(std::memchr(p, c, size_t(end - p)));
+        return r ? r : end;
+    }
+};
+
+template <bool Fold>
+int64_t kmp_scan(const unsigned char *pat, int m, const int *next, FILE *f, off_t offset)
+{
+    std::unique_ptr<unsigned char[]> buf(new (std::nothrow) unsigned char[SEARCH_CHUNK]);
+    if (!buf)
+        return -1;
+    FirstByteSkip skip(pat[0], Fold);
+    int j = 0;
+    size_t n;
+    while ((n = std::fread(buf.get(), 1, SEARCH_CHUNK, f)) > 0) {
+        const unsigned char *p = buf.get(), *end = p + n;
+        skip.reset();
+        while (p < end) {
+            if (j == 0) {
+                // Nothing matched yet: every byte before the next possible
+                // first byte would leave the table at 0 anyway.
+                p = skip.find(p, end);
+                if (p == end)
+                    break;
+            }
+            unsigned char c = Fold ? upper(*p) : *p;
+            while (j >= 0 && pat[j] != c)
+                j = next[j];
+            j++;
+            p++;
+            if (j == m) {
+                int64_t rpos = int64_t(offset) + (p - buf.get());
+                DK_ASSERT_TEXT(rpos - m >= 0, "rpos - pattern_size >= 0");
+                return rpos - m;
+            }
+        }
+        offset += off_t(n);
+    }
+    return -1;
+}
+
+#ifdef DK_HAVE_REGEXP
+
+struct RegexFree {
+    void operator()(Regexp *r) const { std::free(r); }
+};
+
+// Matches one line piece (NUL-terminated in place); the offset of the match
+// inside it or -1. The line feed is left out, so "$" anchors at the line's
+// end as a reader of the line would expect.
+int64_t match_piece(Regexp *prog, unsigned char *piece, size_t len)
+{
+    size_t text_len = len;
+    if (text_len > 0 && piece[text_len - 1] == '\n')
+        text_len--;
+    unsigned char saved = piece[text_len];
+    piece[text_len] = '\0';
+    const char *text = reinterpret_cast<const char *>(piece);
+    int hit = regex_exec(prog, text);
+    piece[text_len] = saved;
+    return hit ? int64_t(prog->startp[0] - text) : -1;
+}
+
+// The line-by-line search proper; prog is compiled already.
+int64_t regex_scan(Regexp *prog, FILE *f, bool nocase, off_t offset, int64_t size)
+{
+    // A piece is at most LINE_SIZE - 1 bytes, plus room for the terminator.
+    std::vector<unsigned char> buf(SEARCH_CHUNK + LINE_SIZE);
+    size_t have = 0, at = 0;
+    bool eof = false;
+    for (;;) {
+        if (!eof && have - at < size_t(LINE_SIZE)) {
+            std::memmove(buf.data(), buf.data() + at, have - at);
+            have -= at;
+            at = 0;
+            size_t n = std::fread(buf.data() + have, 1, SEARCH_CHUNK, f);
+            if (nocase)
+                for (size_t i = have; i < have + n; i++)
+                    buf[i] = upper(buf[i]);
+            have += n;
+            eof = n == 0;
+        }
+        if (at == have)
+            return -1;
+        size_t room = std::min(have - at, size_t(LINE_SIZE - 1));
+        auto *nl = static_cast<unsigned char *>(std::memchr(buf.data() + at, '\n', room));
+        size_t len = nl ? size_t(nl - (buf.data() + at)) + 1 : room;
+        int64_t hit = match_piece(prog, buf.data() + at, len);
+        if (hit >= 0)
+            return int64_t(offset) + hit;
+        offset += off_t(len);
+        at += len;
+        search_lines_before++;
+        if (offset >= size)
+            return -1;
+    }
+}
+
+int64_t run_regex(const char *expr, FILE *f, bool nocase, off_t offset, int64_t size)
+{
+    std::unique_ptr<Regexp, RegexFree> prog(regex_compile(expr));
+    if (!prog)
+        return -2;
+    return regex_scan(prog.get(), f, nocase, offset, size);
+}
+
+#else
+
+// Without the regular-expression engine every expression is unusable.
+int64_t run_regex(const char *, FILE *, bool, off_t, int64_t)
+{
+    return -2;
+}
+
+#endif
+
+} // namespace
+
+int hex_decode(const char *text, unsigned char *out)
+{
+    int n = 0;
+    const char *p = text;
+    for (;;) {
+        while (*p == ' ' || *p == '\t')
+            p++;
+        if (!*p)
+            break;
+        int hi = hex_digit(p[0]);
+        if (hi < 0)
+            return -1;
+        if (!p[1])
+            break;   // a lone digit at the very end is ignored
+        int lo = hex_digit(p[1]);
+        if (lo < 0)
+            return -1;
+        if (n >= MAX_PATTERN)
+            return -1;
+        out[n++] = (unsigned char)(hi * 16 + lo);
+        p += 2;
+    }
+    return n > 0 ? n : -1;
+}
+
+int64_t search_bytes(const unsigned char *bytes, int length, FILE *file, int ignore_case, int64_t start)
+{
+    PositionKeeper keep(file);
+    if (start != -1 && (start < 0 || fseeko(file, off_t(start), SEEK_SET) != 0))
+        return -1;
+    if (length < 1 || length > MAX_PATTERN)
+        return -2;
+    unsigned char pat[MAX_PATTERN];
+    for (int i = 0; i < length; i++)
+        pat[i] = ignore_case ? upper(bytes[i]) : bytes[i];
+
+    // The optimised table: after a mismatch at j, next[j] never points at a
+    // byte equal to the one that just failed.
+    int next[MAX_PATTERN + 1];
+    next[0] = -1;
+    for (int i = -1, j = 0; j < length;) {
+        while (i >= 0 && pat[i] != pat[j])
+            i = next[i];
+        i++;
+        j++;
+        next[j] = (j < length && pat[i] == pat[j]) ? next[i] : i;
+    }
+    off_t offset = ftello(file);
+    if (offset < 0)
+        return -1;
+    return ignore_case ? kmp_scan<true>(pat, length, next, file, offset)
+                       : kmp_scan<false>(pat, length, next, file, offset);
+}
+
+int64_t search_regex(const char *expression, FILE *file, int ignore_case, int64_t start)
+{
+    DK_ASSERT_TEXT(start >= -1, "spos >= -1");
+    search_lines_before = 0;
+    size_t len = std::strlen(expression);
+    if (len >= size_t(LINE_SIZE))
+        return -2;
+    std::string expr = expression;
+    if (ignore_case)
+        for (char &c : expr)
+            c = char(upper((unsigned char)c));
+    int64_t size = open_file_size(file);
+    PositionKeeper keep(file);
+    if (start != -1 && fseeko(file, off_t(start), SEEK_SET) != 0)
+        return -1;
+    off_t offset = ftello(file);
+    if (offset < 0 || size < 0)
+        return -1;
+    return run_regex(expr.c_str(), file, ignore_case, offset, size);
+}
+
+int64_t search_open_file(const char *pattern, FILE *file, int ignore_case, int64_t start)
+{
+    size_t pattern_size = std::strlen(pattern);
+    DK_ASSERT(pattern_size < MAX_PATTERN);
+    switch (pattern[0]) {
+    case '~':
+        return search_regex(pattern + 1, file, ignore_case, start);
+    case '$': {
+        unsigned char bytes[MAX_PATTERN];
+        int n = hex_decode(pattern + 1, bytes);
+        if (n < 0)
+            return -2;
+        return search_bytes(bytes, n, file, ignore_case, start);
+    }
+    case '\\':
+        return search_bytes(reinterpret_cast<const unsigned char *>(pattern + 1), int(pattern_size - 1), file,
+                            ignore_case, start);
+    default:
+        return search_bytes(reinterpret_cast<const unsigned char *>(pattern), int(pattern_size), file,
+                            ignore_case, start);
+    }
+}
+
+int64_t search_file(const char *pattern, const char *path, int ignore_case, int64_t start)
+{
+    FilePtr f(std::fopen(path, "rb"));
+    if (!f)
+        return -1;
+    return search_open_file(pattern, f.get(), ignore_case, start);
+}

@@ -1,0 +1,94 @@
+// File and path utilities shared by the whole program: CRC-32, sizes, the
+// directory chain, the per-user directory, checksummed blocks, the recursive
+// walk, and the content search of files for a typed pattern.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+
+#include "dkstring.h"
+#include "platform.h"
+
+// ---------------------------------------------------------------------------
+// CRC-32 (reflected polynomial 0xEDB88320)
+
+uint32_t crc32_update(uint32_t crc, unsigned char byte);
+// The complemented CRC of the bytes, starting from 0xFFFFFFFF.
+uint32_t crc32_buffer(const void *bytes, size_t length);
+// The CRC of a whole file read in blocks of block_size bytes; -1 when the
+// file cannot be opened or the buffer cannot be had.
+int64_t crc32_file(const char *path, int block_size);
+
+// ---------------------------------------------------------------------------
+// Files and paths
+
+// Size from the status, -1 when it cannot be read.
+int64_t file_size(const char *path);
+// Size of an open file by moving to its end; the position is put back.
+int64_t open_file_size(FILE *file);
+// 1 for a directory (links followed), else 0.
+int is_dir(const char *path);
+// 1 for a symbolic link (the link itself, never followed), else 0.
+int is_link(const char *path);
+// Creates every missing directory of the path; 0, or the error number of
+// the first creation that failed (those made before it stay).
+int make_path(const char *path, unsigned mode);
+// The absolute form of the path ("." and ".." resolved, links resolved as
+// far as the path exists); 0 or an error number.
+int canonical_path(const char *path, String &out);
+
+// The bytes followed by their CRC-32 (least significant byte first). 0, 1
+// when the file cannot be opened, else the number of failed writes (1 or 2).
+int save_block(const char *path, const void *bytes, int length);
+// Reads back what save_block wrote. 0 when the length and the checksum were
+// read whole and agree, 1 when the file cannot be opened, else the number of
+// failed conditions (1 to 3). The bytes are only overwritten on success.
+int load_block(const char *path, void *bytes, int length);
+
+// The status of a listed entry: the entry itself, never what a link points
+// at. 0 or an error number.
+int listing_status(const char *entry_path, FileStatus &st);
+
+// The per-user directory (HOME, else "/tmp/", plus RC_PREFIX and name, or
+// "_" + name), created when missing; ends with "/".
+String rc_dir(const char *name);
+
+// Walk entry kinds.
+constexpr int WALK_FILE = 1;
+constexpr int WALK_DIR = 2;
+constexpr int WALK_DIR_DONE = 3;
+constexpr int WALK_NO_STATUS = 4;
+
+// callback(root, entry path, status, is link, kind); non-zero ends the walk.
+using WalkCallback =
+    std::function<int(const char *root, const char *path, const FileStatus &st, int is_link, int kind)>;
+
+// Recursive walk below path; depth 0 lists nothing, a negative depth has no
+// limit. Links are reported as themselves and never descended into. 255
+// when the path is empty, not a directory, or the callback is absent;
+// otherwise the callback's non-zero result that ended the walk, or 0.
+int walk_dir(const char *path, const WalkCallback &callback, int depth);
+
+// ---------------------------------------------------------------------------
+// Searching files for patterns
+
+constexpr int MAX_PATTERN = 2048;
+
+// Lines read by the last regular-expression search before the matching line
+// (or before it gave up).
+extern int search_lines_before;
+
+// The pattern's first character picks its kind: "~" a regular expression,
+// "$" hexadecimal bytes, a backslash plain text of the rest, else plain
+// text. Results: the offset of the match's first byte, -1 for none (or a
+// file that cannot be opened), -2 for an unusable pattern. start -1 means
+// the current position. The file position is left where it was.
+int64_t search_file(const char *pattern, const char *path, int ignore_case, int64_t start);
+int64_t search_open_file(const char *pattern, FILE *file, int ignore_case, int64_t start);
+int64_t search_bytes(const unsigned char *bytes, int length, FILE *file, int ignore_case, int64_t start);
+int64_t search_regex(const char *expression, FILE *file, int ignore_case, int64_t start);
+
+// Decodes "41 42 4344" into bytes (room for MAX_PATTERN); the number of
+// bytes, or -1 when the text is not usable.
+int hex_decode(const char *text, unsigned char *out);

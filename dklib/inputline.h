@@ -1,0 +1,31 @@
+// The one-line input editor: a field of fixed width with a scrolling window
+// over a longer text, insert and overwrite modes, and a hook through which
+// the caller adds its own keys (history, completion).
+#pragma once
+
+#include "dkstring.h"
+
+// Called for every key the editor itself does not consume, typed characters
+// included (after their insertion), and for KC_RESIZE (after the field was
+// redrawn, so the caller can redraw the rest of its screen). It may change
+// the text and the cursor position.
+using EditLineHandler = void (*)(int key, String &text, int &pos);
+
+// Texts grow by typing only up to this many characters.
+constexpr int EDIT_LINE_TYPING_LIMIT = 70;
+
+// Colours of the field: untouched (the first key replaces the text), and
+// being edited.
+constexpr int EDIT_LINE_FIRST_ATTR = 0x70;
+constexpr int EDIT_LINE_ATTR = 0x1F;
+
+// Edits text in a field at (x, y) that shows width characters and occupies
+// width + 2 cells; max_len bounds the cursor. Returns 1 for Enter (text then
+// holds the edited text) and 0 for Escape (text unchanged).
+int edit_line(int x, int y, int max_len, int width, String &text,
+              EditLineHandler handler = nullptr);
+
+// The same over a caller-owned array, which must hold the longest text the
+// handler can produce (typing alone stops at 70 characters).
+int edit_line(int x, int y, int max_len, int width, char *text,
+              EditLineHandler handler = nullptr);

@@ -1,0 +1,253 @@
+#include "console.h"
+#include "console_curses.h"
+#include "console_memory.h"
+#include "screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using Console = ScreenTest;
+
+TEST_F(Console, ColourSettersKeepAttributeFgAndBgTogether)
+{
+    con_set_attr(0x2F);
+    EXPECT_EQ(con_fg(), 15);
+    EXPECT_EQ(con_bg(), 2);
+    con_set_bg(CLR_BLUE);
+    EXPECT_EQ(con_attr(), 0x1F);
+    con_set_fg(CLR_YELLOW);
+    EXPECT_EQ(con_attr(), 0x1E);
+}
+
+TEST_F(Console, ClearEolInAnAttributeLeavesTheCurrentOneForLaterOutput)
+{
+    con_set_attr(0x07);
+    con_goto(70, 4);
+    con_clear_eol(0x70);
+    EXPECT_EQ(screen_attr_run(70, 4, 11), 0x70);
+    EXPECT_EQ(screen_attr(69, 4), 0x07);
+    EXPECT_EQ(con_attr(), 0x07);
+    con_goto(72, 4);
+    con_put("x");
+    EXPECT_EQ(screen_attr(72, 4), 0x07);
+    EXPECT_EQ(screen_attr(73, 4), 0x70);
+
+    con_put_at(1, 5, "abc");
+    con_goto(2, 5);
+    con_clear_eol(-1);
+    EXPECT_EQ(screen_row(5).substr(0, 3), "a  ");
+}
+
+TEST_F(Console, NewlineStartsTheNextLineAtColumnOne)
+{
+    con_goto(10, 3);
+    con_put("a\nb");
+    EXPECT_EQ(screen_text(10, 3, 1), "a");
+    EXPECT_EQ(screen_text(1, 4, 1), "b");
+    EXPECT_EQ(cursor_x(), 2);
+    EXPECT_EQ(cursor_y(), 4);
+}
+
+TEST_F(Console, PutAtWritesInItsAttributeAndRestoresTheCurrentOne)
+{
+    con_set_attr(0x17);
+    con_put_at(5, 2, "menu", 0x5F);
+    EXPECT_EQ(screen_text(5, 2, 4), "menu");
+    EXPECT_EQ(screen_attr_run(5, 2, 4), 0x5F);
+    EXPECT_EQ(con_attr(), 0x17);
+    con_put_attr("!", 0x2F);
+    EXPECT_EQ(screen_attr(9, 2), 0x2F);
+    EXPECT_EQ(con_attr(), 0x17);
+}
+
+TEST_F(Console, ClearPaintsTheScreenAndHomesTheCursor)
+{
+    con_set_attr(0x07);
+    con_put_at(40, 12, "xyz");
+    con_clear(0x1F);
+    EXPECT_EQ(screen_row(12), std::string(80, ' '));
+    EXPECT_EQ(screen_attr(1, 1), 0x1F);
+    EXPECT_EQ(screen_attr(80, 25), 0x1F);
+    EXPECT_EQ(cursor_x(), 1);
+    EXPECT_EQ(cursor_y(), 1);
+    EXPECT_EQ(con_attr(), 0x07);
+}
+
+TEST_F(Console, CursorVisibilityAndSize)
+{
+    EXPECT_EQ(con_max_x(), 80);
+    EXPECT_EQ(con_max_y(), 25);
+    con_cursor_hide();
+    EXPECT_FALSE(cursor_visible());
+    con_cursor_show();
+    EXPECT_TRUE(cursor_visible());
+}
+
+TEST_F(Console, ResizeTakesTheNewSizeWhenItsKeyIsRead)
+{
+    push_resize(100, 30);
+    EXPECT_EQ(con_max_x(), 80);
+    EXPECT_EQ(con_read_key(), KC_RESIZE);
+    EXPECT_EQ(con_max_x(), 100);
+    EXPECT_EQ(con_max_y(), 30);
+}
+
+TEST(MemoryConsole, EmptyKeyQueueEndsTheProgramWithAMessage)
+{
+    EXPECT_EXIT(
+        {
+            memory_console_set_empty_hook(nullptr);
+            con_use_memory(20, 5);
+            con_open();
+            con_read_key();
+        },
+        testing::ExitedWithCode(3), "memory console: key queue empty");
+}
+
+TEST(CharClass, MembershipOfBytesOnly)
+{
+    CharClass cc;
+    cc.add_range('z', 'a');
+    cc.add_range('A', 'Z');
+    cc.add_range('0', '9');
+    cc.add("._-~");
+    cc.add("?*>[]");
+    EXPECT_TRUE(cc.contains('H'));
+    EXPECT_TRUE(cc.contains('q'));
+    EXPECT_TRUE(cc.contains('~'));
+    EXPECT_FALSE(cc.contains(' '));
+    EXPECT_FALSE(cc.contains(KC_UP)); // 1072: H is 72
+    EXPECT_FALSE(cc.contains(-28));
+    EXPECT_FALSE(cc.contains(256));
+    std::string map = cc.c_text();
+    ASSERT_EQ(map.size(), 256u);
+    EXPECT_EQ(map.substr('0', 10), "**********");
+    EXPECT_EQ(map[' '], '-');
+    cc.clear();
+    EXPECT_FALSE(cc.contains('H'));
+}
+
+// ---- the terminal key decoder, fed bytes and a clock ------------------------------
+
+namespace {
+
+struct Timed {
+    int at_ms;
+    int byte;
+};
+
+// Bytes that arrive at given times; the clock advances as the decoder waits.
+class FakeSource : public KeySource {
+public:
+    explicit FakeSource(std::vector<Timed> input) : input_(std::move(input)) {}
+    int next(int wait_ms) override
+    {
+        if (i_ >= input_.size()) {
+            if (wait_ms < 0)
+                throw std::runtime_error("fake source: blocking read at end");
+            now_ += wait_ms;
+            return -1;
+        }
+        const Timed &t = input_[i_];
+        if (wait_ms >= 0 && t.at_ms > now_ + wait_ms) {
+            now_ += wait_ms;
+            return -1;
+        }
+        if (t.at_ms > now_)
+            now_ = t.at_ms;
+        i_++;
+        return t.byte;
+    }
+    bool done() const { return i_ >= input_.size(); }
+
+private:
+    std::vector<Timed> input_;
+    size_t i_ = 0;
+    int now_ = 0;
+};
+
+std::vector<Timed> at_once(const std::string &bytes)
+{
+    std::vector<Timed> v;
+    for (unsigned char c : bytes)
+        v.push_back({0, c});
+    return v;
+}
+
+std::vector<int> decode_all(std::vector<Timed> input)
+{
+    FakeSource src(std::move(input));
+    KeyDecoder dec(src);
+    std::vector<int> keys;
+    while (!src.done() || dec.pending())
+        keys.push_back(dec.read_key());
+    return keys;
+}
+
+} // namespace
+
+TEST(KeyDecoder, SequencesGiveTheirKeyCodes)
+{
+    struct Case {
+        std::string bytes;
+        std::vector<int> keys;
+    };
+    const Case cases[] = {
+        {"\x1b", {KC_ESC}},
+        {"\x1bx", {KC_ALT_X}},
+        {"\x1bX", {KC_ALT_X}},
+        {"\x1b" "1", {KC_ALT_1}},
+        {"\x1b" "0", {KC_ALT_0}},
+        {"\x1b-\x1b=", {KC_ALT_MINUS, KC_ALT_EQUALS}},
+        {"\x1bOP", {KC_F1}},
+        {"\x1b[11~", {KC_F1}},
+        {"\x1b[[A", {KC_F1}},
+        {"\x1b[1;2P", {KC_SHIFT_F1}},
+        {"\x1b[1;5Q", {KC_CTRL_F2}},
+        {"\x1b[1;3R", {KC_ALT_F3}},
+        {"\x1b[21;2~", {KC_SHIFT_F10}},
+        {"\x1b[15;5~", {KC_CTRL_F5}},
+        {"\x1b[20;3~", {KC_ALT_F9}},
+        {"\x1b\x1bOP", {KC_ALT_F1}},
+        {"\x1b[A\x1bOB\x1b[C\x1b[D", {KC_UP, KC_DOWN, KC_RIGHT, KC_LEFT}},
+        {"\x1b[1~\x1b[H\x1bOH\x1b[7~", {KC_HOME, KC_HOME, KC_HOME, KC_HOME}},
+        {"\x1b[4~\x1b[F\x1bOF\x1b[8~", {KC_END, KC_END, KC_END, KC_END}},
+        {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {KC_INS, KC_DEL, KC_PGUP, KC_PGDN}},
+        {"\x1b[1;5D\x1b[Z", {KC_CTRL_LEFT, KC_SHIFT_TAB}},
+        {"\x7f\x08\r\n\t", {KC_BACKSPACE, KC_BACKSPACE, KC_ENTER, KC_ENTER, KC_TAB}},
+        {"\xe4\xff a", {-28, -1, ' ', 'a'}},
+        {"\x1b.", {KC_ESC, '.'}},
+        {"\x1b[99~x", {'x'}}, // an unknown sequence is skipped
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(decode_all(at_once(c.bytes)), c.keys) << "bytes: " << testing::PrintToString(c.bytes);
+}
+
+TEST(KeyDecoder, EscapeThenAKeyAfterTheDelayAreTwoKeys)
+{
+    EXPECT_EQ(decode_all({{0, 27}, {KEY_ESC_WAIT_MS + 30, 'x'}}),
+              (std::vector<int>{KC_ESC, 'x'}));
+    EXPECT_EQ(decode_all({{0, 27}, {KEY_ESC_WAIT_MS - 5, 'x'}}),
+              (std::vector<int>{KC_ALT_X}));
+    EXPECT_EQ(decode_all({{0, 27}, {0, 27}}), (std::vector<int>{KC_ESC, KC_ESC}));
+    // Alt+O alone, and the start of a sequence that never completes.
+    EXPECT_EQ(decode_all({{0, 27}, {0, 'O'}, {200, 'a'}}), (std::vector<int>{KC_ALT_O, 'a'}));
+}
+
+TEST(KeyDecoder, FinishedKeysFromTheTerminalLibraryPassThrough)
+{
+    EXPECT_EQ(decode_all({{0, KC_F1}, {0, 27}, {0, KC_F2}}),
+              (std::vector<int>{KC_F1, KC_ALT_F2}));
+}
+
+TEST(Cp437, GlyphsOfControlAndHighBytes)
+{
+    EXPECT_EQ(cp437_glyph(0x10), 0x25BA); // the tag mark of "TagMark type"
+    EXPECT_EQ(cp437_glyph(0xCD), 0x2550);
+    EXPECT_EQ(cp437_glyph(0xAF), 0x00BB);
+    EXPECT_EQ(cp437_glyph('\n'), 0x25D9);
+    EXPECT_EQ(cp437_glyph(127), 0x2302);
+    EXPECT_EQ(cp437_glyph('A'), 'A');
+}

@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dkuti.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void write_file(const std::string &path, const std::string &data)
+{
+    std::ofstream(path, std::ios::binary) << data;
+}
+
+std::string read_all(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct EnvGuard {
+    std::string name;
+    bool had;
+    std::string old;
+    explicit EnvGuard(const char *n) : name(n)
+    {
+        const char *v = getenv(n);
+        had = v != nullptr;
+        old = v ? v : "";
+    }
+    ~EnvGuard()
+    {
+        if (had)
+            plat_set_env(name.c_str(), old.c_str());
+        else
+            plat_unset_env(name.c_str());
+    }
+};
+
+class Uti : public testing::Test {
+protected:
+    std::string dir;   // ends with "/"
+    void SetUp() override
+    {
+        ASSERT_EQ(plat_make_temp_dir("zel-uti-", dir), 0);
+        dir += "/";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST(Crc32, CheckValues)
+{
+    EXPECT_EQ(crc32_buffer("", 0), 0u);
+    EXPECT_EQ(crc32_buffer("abc", 3), 0x352441C2u);
+    EXPECT_EQ(crc32_buffer("123456789", 9), 0xCBF43926u);
+    uint32_t c = 0xFFFFFFFFu;
+    for (char ch : std::string("123456789"))
+        c = crc32_update(c, (unsigned char)ch);
+    EXPECT_EQ(~c, 0xCBF43926u);
+}
+
+TEST_F(Uti, Crc32FileAnyBlockSize)
+{
+    std::string data;
+    for (int i = 0; i < 1000; i++)
+        data += char(i * 7 + 3);
+    write_file(dir + "f", data);
+    write_file(dir + "empty", "");
+    const int64_t want = crc32_buffer(data.data(), data.size());
+    // 1000 is a multiple of 8, 250, 500 and 1000: those end with an empty read.
+    for (int block : {1, 3, 8, 250, 500, 999, 1000, 1001, 262144})
+        EXPECT_EQ(crc32_file((dir + "f").c_str(), block), want) << block;
+    EXPECT_EQ(crc32_file((dir + "empty").c_str(), 262144), 0);
+    EXPECT_EQ(crc32_file((dir + "missing").c_str(), 16), -1);
+    EXPECT_EQ(crc32_file((dir + "f").c_str(), 0), -1);
+}
+
+TEST_F(Uti, SizesAndTests)
+{
+    write_file(dir + "f", "hello");
+    fs::create_directory(dir + "d");
+    fs::create_symlink(dir + "d", dir + "ld");
+    fs::create_symlink(dir + "f", dir + "lf");
+    EXPECT_EQ(file_size((dir + "f").c_str()), 5);
+    EXPECT_EQ(file_size((dir + "lf").c_str()), 5);
+    EXPECT_EQ(file_size((dir + "none").c_str()), -1);
+    EXPECT_EQ(is_dir((dir + "d").c_str()), 1);
+    EXPECT_EQ(is_dir((dir + "ld").c_str()), 1);
+    EXPECT_EQ(is_dir((dir + "f").c_str()), 0);
+    EXPECT_EQ(is_dir((dir + "none").c_str()), 0);
+    EXPECT_EQ(is_link((dir + "ld").c_str()), 1);
+    EXPECT_EQ(is_link((dir + "lf").c_str()), 1);
+    EXPECT_EQ(is_link((dir + "d").c_str()), 0);
+    FileStatus st;
+    ASSERT_EQ(listing_status((dir + "ld").c_str(), st), 0);
+    EXPECT_TRUE(mode_is_link(st.mode));
+
+    FILE *f = fopen((dir + "f").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    fseek(f, 2, SEEK_SET);
+    EXPECT_EQ(open_file_size(f), 5);
+    EXPECT_EQ(ftell(f), 2);
+    fclose(f);
+    EXPECT_EQ(open_file_size(nullptr), -1);
+
+    String out;
+    ASSERT_EQ(canonical_path((dir + "ld/../d/./x").c_str(), out), 0);
+    std::string real;
+    plat_canonical_path(dir.c_str(), real);
+    EXPECT_STREQ(out.c_text(), (real + "/d/x").c_str());
+}
+
+TEST_F(Uti, MakePath)
+{
+    std::string p = dir + "a/b/c";
+    EXPECT_EQ(make_path(p.c_str(), 0755), 0);
+    EXPECT_TRUE(fs::is_directory(p));
+    EXPECT_EQ(make_path(p.c_str(), 0755), 0);
+    EXPECT_EQ(make_path((p + "/").c_str(), 0755), 0);
+    EXPECT_EQ(make_path((dir + "x//y///z/").c_str(), 0755), 0);
+    EXPECT_TRUE(fs::is_directory(dir + "x/y/z"));
+
+    // A file in the way: its creation fails, the directories before stay.
+    write_file(dir + "a/file", "");
+    EXPECT_EQ(make_path((dir + "a/file/d/e").c_str(), 0755), EEXIST);
+    EXPECT_TRUE(fs::is_directory(dir + "a/b"));
+
+    // Relative to the current directory.
+    std::string cwd;
+    plat_getcwd(cwd);
+    ASSERT_EQ(plat_chdir(dir.c_str()), 0);
+    int r = make_path("r1/r2", 0755);
+    plat_chdir(cwd.c_str());
+    EXPECT_EQ(r, 0);
+    EXPECT_TRUE(fs::is_directory(dir + "r1/r2"));
+}
+
+TEST_F(Uti, RcDir)
+{
+    EnvGuard home("HOME"), prefix("RC_PREFIX");
+    std::string cwd;
+    plat_getcwd(cwd);
+    ASSERT_EQ(plat_chdir(dir.c_str()), 0);   // relative homes land here
+    std::string h = dir + "home";
+    struct Case {
+        std::string home;
+        const char *prefix, *name;
+        std::string want;
+    } cases[] = {
+        {h, nullptr, "zel", h + "/_zel/"},
+        {h + "/", nullptr, "zel", h + "/_zel/"},
+        {h, "cfg", "zel", h + "/cfg/zel/"},
+        {h, "cfg/", "zel", h + "/cfg/zel/"},
+        {h, nullptr, nullptr, h + "/"},
+        {"c:\\users\\x", nullptr, "zel", "c:/users/x/_zel/"},
+    };
+    for (const Case &c : cases) {
+        plat_set_env("HOME", c.home.c_str());
+        if (c.prefix)
+            plat_set_env("RC_PREFIX", c.prefix);
+        else
+            plat_unset_env("RC_PREFIX");
+        String got = rc_dir(c.name);
+        EXPECT_EQ(std::string(got.c_text()), c.want) << c.home;
+        EXPECT_TRUE(fs::is_directory(got.c_text())) << got.c_text();
+    }
+    plat_chdir(cwd.c_str());
+    EXPECT_TRUE(fs::is_directory(dir + "c:/users/x/_zel"));
+
+    plat_unset_env("HOME");
+    plat_unset_env("RC_PREFIX");
+    bool existed = fs::exists("/tmp/_zel");
+    EXPECT_STREQ(rc_dir("zel").c_text(), "/tmp/_zel/");
+    EXPECT_TRUE(fs::is_directory("/tmp/_zel"));
+    if (!existed)
+        fs::remove("/tmp/_zel");
+}
+
+TEST_F(Uti, SaveAndLoadBlock)
+{
+    const std::string path = dir + "block";
+    unsigned char rec[100];
+    for (int i = 0; i < 100; i++)
+        rec[i] = (unsigned char)(i * 13);
+    ASSERT_EQ(save_block(path.c_str(), rec, 100), 0);
+    std::string raw = read_all(path);
+    ASSERT_EQ(raw.size(), 104u);
+    uint32_t crc = crc32_buffer(rec, 100);
+    EXPECT_EQ((unsigned char)raw[100], crc & 0xFF);   // least significant first
+    EXPECT_EQ((unsigned char)raw[103], crc >> 24);
+
+    unsigned char back[100] = {};
+    EXPECT_EQ(load_block(path.c_str(), back, 100), 0);
+    EXPECT_EQ(std::memcmp(back, rec, 100), 0);
+
+    // Bytes after the checksum are ignored.
+    write_file(path, raw + "tail");
+    std::memset(back, 0, 100);
+    EXPECT_EQ(load_block(path.c_str(), back, 100), 0);
+    EXPECT_EQ(std::memcmp(back, rec, 100), 0);
+
+    // Bad files never change the caller's record.
+    struct Bad {
+        const char *what;
+        std::string data;
+        int want;
+    } bad[] = {
+        {"checksum changed", raw.substr(0, 103) + char(raw[103] ^ 1), 1},
+        {"record changed", char(raw[0] ^ 1) + raw.substr(1), 1},
+        {"one byte short", raw.substr(0, 103), 2},
+        {"record short", raw.substr(0, 50), 3},
+    };
+    for (const Bad &b : bad) {
+        write_file(path, b.data);
+        unsigned char keep[100];
+        std::memset(keep, 0x5A, 100);
+        EXPECT_EQ(load_block(path.c_str(), keep, 100), b.want) << b.what;
+        EXPECT_EQ(keep[0], 0x5A) << b.what;
+    }
+    EXPECT_EQ(load_block((dir + "missing").c_str(), back, 100), 1);
+    EXPECT_EQ(save_block((dir + "no/such/dir").c_str(), rec, 100), 1);
+    // A full disk is reported, not taken for a success.
+    if (fs::exists("/dev/full")) {
+        EXPECT_NE(save_block("/dev/full", rec, 100), 0);
+    }
+}
+
+// Collects the walk's calls as "relative path:kind[:L]".
+struct WalkLog {
+    std::vector<std::string> calls;
+    std::string root;
+    WalkCallback callback()
+    {
+        return [this](const char *r, const char *path, const FileStatus &, int link, int kind) {
+            root = r;
+            std::string p = path;
+            calls.push_back(p.substr(root.size()) + ":" + std::to_string(kind) + (link ? ":L" : ""));
+            return 0;
+        };
+    }
+    std::vector<std::string> sorted() const
+    {
+        auto v = calls;
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+    long index(const std::string &s) const
+    {
+        return std::find(calls.begin(), calls.end(), s) - calls.begin();
+    }
+};
+
+class Walk : public Uti {
+protected:
+    void SetUp() override
+    {
+        Uti::SetUp();
+        write_file(dir + "f1", "1");
+        fs::create_directories(dir + "d1/d2");
+        write_file(dir + "d1/f2", "2");
+        write_file(dir + "d1/d2/f3", "3");
+        fs::create_directory_symlink(dir + "d1", dir + "lnkdir");
+        fs::create_directory_symlink(dir, dir + "d1/loop");   // back to the root
+        fs::create_symlink(dir + "gone", dir + "dangling");
+    }
+};
+
+TEST_F(Walk, Depths)
+{
+    WalkLog none;
+    EXPECT_EQ(walk_dir(dir.c_str(), none.callback(), 0), 0);
+    EXPECT_TRUE(none.calls.empty());
+
+    WalkLog one;
+    EXPECT_EQ(walk_dir(dir.substr(0, dir.size() - 1).c_str(), one.callback(), 1), 0);
+    EXPECT_EQ(one.root, dir);
+    EXPECT_EQ(one.sorted(),
+              (std::vector<std::string>{"d1:2", "d1:3", "dangling:1:L", "f1:1", "lnkdir:1:L"}));
+
+    WalkLog all;
+    EXPECT_EQ(walk_dir(dir.c_str(), all.callback(), -1), 0);
+    EXPECT_EQ(all.sorted(), (std::vector<std::string>{"d1/d2/f3:1", "d1/d2:2", "d1/d2:3", "d1/f2:1",
+                                                      "d1/loop:1:L", "d1:2", "d1:3", "dangling:1:L", "f1:1",
+                                                      "lnkdir:1:L"}));
+    // A directory comes before its contents and again after them.
+    EXPECT_LT(all.index("d1:2"), all.index("d1/d2:2"));
+    EXPECT_LT(all.index("d1/d2:2"), all.index("d1/d2/f3:1"));
+    EXPECT_LT(all.index("d1/d2/f3:1"), all.index("d1/d2:3"));
+    EXPECT_LT(all.index("d1/d2:3"), all.index("d1:3"));
+
+    WalkLog two;
+    walk_dir(dir.c_str(), two.callback(), 2);
+    EXPECT_EQ(std::count(two.calls.begin(), two.calls.end(), "d1/d2:2"), 1);
+    EXPECT_EQ(std::count(two.calls.begin(), two.calls.end(), "d1/d2/f3:1"), 0);
+}
+
+TEST_F(Walk, RejectionsAndStop)
+{
+    WalkLog log;
+    EXPECT_EQ(walk_dir((dir + "f1").c_str(), log.callback(), -1), 255);
+    EXPECT_EQ(walk_dir((dir + "missing").c_str(), log.callback(), -1), 255);
+    EXPECT_EQ(walk_dir("", log.callback(), -1), 255);
+    EXPECT_EQ(walk_dir(nullptr, log.callback(), -1), 255);
+    EXPECT_TRUE(log.calls.empty());
+    EXPECT_EQ(walk_dir(dir.c_str(), WalkCallback(), -1), 255);
+
+    int calls = 0;
+    auto stop = [&](const char *, const char *, const FileStatus &, int, int) { return ++calls == 2 ? 7 : 0; };
+    EXPECT_EQ(walk_dir(dir.c_str(), stop, -1), 7);
+    EXPECT_EQ(calls, 2);
+
+    // The status handed over is the entry's own.
+    int64_t size = -1;
+    auto sizes = [&](const char *, const char *p, const FileStatus &st, int, int) {
+        if (std::string(p).ends_with("/f3"))
+            size = st.size;
+        return 0;
+    };
+    walk_dir(dir.c_str(), sizes, -1);
+    EXPECT_EQ(size, 1);
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+#include "inputline.h"
+
+#include "console.h"
+#include "screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<int> handled;
+bool cursor_seen_visible = false;
+
+void record(int key, String &, int &)
+{
+    handled.push_back(key);
+    cursor_seen_visible = cursor_visible();
+}
+
+// Tab completes: appends "/x" and puts the cursor behind it.
+void complete(int key, String &text, int &pos)
+{
+    if (key != KC_TAB)
+        return;
+    text.append("/x");
+    pos = text.length();
+}
+
+class InputLine : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        handled.clear();
+        cursor_seen_visible = false;
+    }
+    // Edits start with the given keys at (5, 3), width 10, max 100.
+    std::string edit(const char *start, std::initializer_list<int> keys, int *result = nullptr,
+                     EditLineHandler h = record)
+    {
+        String s(start);
+        push_keys(keys);
+        int r = edit_line(5, 3, 100, 10, s, h);
+        if (result)
+            *result = r;
+        return s.c_text();
+    }
+};
+
+} // namespace
+
+TEST_F(InputLine, EditingKeys)
+{
+    struct Case {
+        const char *start;
+        std::vector<int> keys;
+        const char *expect;
+    };
+    const Case cases[] = {
+        {"abc", {'x'}, "x"},                                          // first key replaces
+        {"abc", {KC_LEFT, 'x'}, "abxc"},
+        {"abc", {KC_HOME, KC_DEL, KC_END, KC_BACKSPACE}, "b"},
+        {"abc", {KC_LEFT, KC_INS, KC_HOME, 'X'}, "Xbc"},               // overwrite
+        {"abc", {KC_INS, KC_END, 'Y', 'Z'}, "abcYZ"},                  // overwrite at the end appends
+        {"abc", {KC_HOME, KC_RIGHT, KC_RIGHT, KC_RIGHT, KC_RIGHT, 'd'}, "abcd"},
+        {"abc", {KC_HOME, KC_LEFT, KC_LEFT, 'd'}, "dabc"},
+        {"", {'h', 'i'}, "hi"},
+    };
+    for (const Case &c : cases) {
+        String s(c.start);
+        for (int k : c.keys)
+            screen().push_key(k);
+        screen().push_key(KC_ENTER);
+        EXPECT_EQ(edit_line(5, 3, 100, 10, s), 1);
+        EXPECT_STREQ(s.c_text(), c.expect) << "start " << c.start;
+        EXPECT_EQ(screen().keys_left(), 0u);
+    }
+}
+
+TEST_F(InputLine, EscapeKeepsTheCallersText)
+{
+    int r = -1;
+    EXPECT_EQ(edit("abc", {'x', 'y', KC_BACKSPACE, KC_ESC}, &r), "abc");
+    EXPECT_EQ(r, 0);
+
+    char buf[128] = "old";
+    push_keys({'n', 'e', 'w', KC_ESC});
+    EXPECT_EQ(edit_line(1, 1, 100, 20, buf), 0);
+    EXPECT_STREQ(buf, "old");
+    push_keys({'n', 'e', 'w', KC_ENTER});
+    EXPECT_EQ(edit_line(1, 1, 100, 20, buf), 1);
+    EXPECT_STREQ(buf, "new");
+}
+
+TEST_F(InputLine, FieldColoursAndWindowMarkers)
+{
+    const char *text = "abcdefghijklmnopqrstuvwxy"; // 25 characters
+    // Untouched: window start 20, "<" in the first cell, black on white.
+    edit(text, {KC_ESC});
+    EXPECT_EQ(screen_text(5, 3, 12), "<uvwxy      ");
+    EXPECT_EQ(screen_attr_run(5, 3, 12), 0x70);
+    EXPECT_EQ(screen_text(17, 3, 1), " "); // nothing past the field
+    EXPECT_EQ(screen_attr(17, 3), 0x07);
+
+    edit(text, {KC_HOME, KC_ESC});
+    EXPECT_EQ(screen_text(5, 3, 12), " abcdefghij>");
+    EXPECT_EQ(screen_attr_run(5, 3, 12), 0x1F);
+    EXPECT_EQ(cursor_x(), 6);
+    EXPECT_EQ(cursor_y(), 3);
+
+    edit(text, {KC_HOME, KC_RIGHT, KC_RIGHT, KC_ESC});
+    EXPECT_EQ(cursor_x(), 8);
+    // Smooth window: moving past the right edge shifts it by one.
+    edit(text, {KC_HOME, KC_RIGHT, KC_RIGHT, KC_RIGHT, KC_RIGHT, KC_RIGHT, KC_RIGHT, KC_RIGHT,
+                KC_RIGHT, KC_RIGHT, KC_RIGHT, KC_ESC});
+    EXPECT_EQ(screen_text(5, 3, 12), "<bcdefghijk>");
+    EXPECT_EQ(cursor_x(), 15);
+}
+
+TEST_F(InputLine, TypingStopsAtSeventyCharacters)
+{
+    std::string seventy(70, 'a');
+    std::string got = edit(seventy.c_str(), {KC_END, 'b', KC_BACKSPACE, 'c', 'd', KC_ENTER});
+    EXPECT_EQ(got, std::string(69, 'a') + "c");
+    // Refused characters and the accepted one after insertion reach the handler.
+    EXPECT_EQ(handled, (std::vector<int>{'b', 'c', 'd'}));
+    handled.clear();
+    got = edit(seventy.c_str(), {KC_HOME, KC_DEL, 'z', KC_ENTER});
+    EXPECT_EQ(got, "z" + std::string(69, 'a'));
+}
+
+TEST_F(InputLine, UnconsumedKeysReachTheHandler)
+{
+    edit("abc", {KC_HOME, KC_BACKSPACE, KC_END, KC_RIGHT, KC_DEL, KC_F1, KC_UP, -28, KC_ENTER});
+    EXPECT_EQ(handled, (std::vector<int>{KC_BACKSPACE, KC_RIGHT, KC_DEL, KC_F1, KC_UP, -28}));
+    EXPECT_TRUE(cursor_seen_visible);
+    EXPECT_FALSE(cursor_visible());
+}
+
+TEST_F(InputLine, HandlerMovesTheCursor)
+{
+    EXPECT_EQ(edit("dir", {KC_HOME, KC_TAB, 'y', KC_ENTER}, nullptr, complete), "dir/xy");
+}
+
+TEST_F(InputLine, ResizeRedrawsAndKeepsTheFirstKeyState)
+{
+    push_resize(60, 20);
+    EXPECT_EQ(edit("abc", {'x', KC_ENTER}), "x");
+    EXPECT_EQ(handled, (std::vector<int>{KC_RESIZE, 'x'}));
+    EXPECT_EQ(screen_text(5, 3, 12), " x          ");
+}

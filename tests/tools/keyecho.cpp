@@ -1,0 +1,56 @@
+// Opens the console and reports the code of every key it reads: on screen
+// ("key: <code>") and, one code per line, in the file named by the first
+// argument or by KEYECHO_OUT. A resize is reported as "<code> <w>x<h>".
+// Ctrl+X followed by Ctrl+C ends it with status 0.
+#include "console.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void show(int row, const char *text)
+{
+    con_put_at(1, row, text, 0x07);
+    con_clear_eol(-1);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const char *path = argc > 1 ? argv[1] : std::getenv("KEYECHO_OUT");
+    FILE *out = path ? std::fopen(path, "w") : nullptr;
+    if (path && !out) {
+        std::perror(path);
+        return 2;
+    }
+    con_open();
+    con_set_attr(0x07);
+    con_clear(-1);
+    con_put_at(1, 3, "BLUE", 0x1F);
+    show(1, "keyecho ready");
+    int count = 0, previous = 0;
+    for (;;) {
+        int key = con_read_key();
+        char line[64];
+        if (key == KC_RESIZE)
+            std::snprintf(line, sizeof line, "%d %dx%d", key, con_max_x(), con_max_y());
+        else
+            std::snprintf(line, sizeof line, "%d", key);
+        if (out) {
+            std::fprintf(out, "%s\n", line);
+            std::fflush(out);
+        }
+        char shown[96];
+        std::snprintf(shown, sizeof shown, "key %d: %s", ++count, line);
+        show(2, shown);
+        if (previous == KC_CTRL_X && key == KC_CTRL_C)
+            break;
+        previous = key;
+    }
+    con_close();
+    if (out)
+        std::fclose(out);
+    return 0;
+}

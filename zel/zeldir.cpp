@@ -1,0 +1,2 @@
+// Directories: path prompt, change directory, history of work paths.
+#include "zeldir.h"

@@ -1,0 +1,30 @@
+// Directories: the path prompt with completion and histories, changing the
+// work path, and the history of work paths left.
+#pragma once
+
+class String;
+
+// Edits text on the bottom row; true when accepted (text then ends in "/"
+// unless empty). With create on, a path that does not exist may be created.
+bool path_prompt(const char *message, String &text, bool create);
+
+// Makes path the work path (relative names are taken from the work path) and
+// re-reads the list; with nullptr the path is asked for first. 0 when the
+// work path changed; 1 when the prompt was cancelled or the change failed
+// (then nothing but history 140 changed).
+int change_dir(const char *path);
+
+// Alt+D: the menu of the work paths left before.
+void chdir_history_menu();
+
+// "~" and "~/..." to home_path, "~user/..." to that user's home; any other
+// text is left as it is.
+void expand_home(String &text);
+
+// The mask rewrite of "Mask auto expand": a mask without "*" or "?" gets
+// "*" appended, and "*" in front when it begins with "."; "**" becomes "*".
+void expand_mask(String &mask);
+
+// When ZEL_LASTDIR names a file, writes dir into it (one line), so that a
+// shell function around zel can change to it afterwards.
+void write_last_dir(const char *dir);

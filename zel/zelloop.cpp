@@ -1,0 +1,2 @@
+// The key loop and the key table.
+#include "zelloop.h"
