@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "zeluti.h"
+
 namespace {
 
 using Copy = CopyFixture;
@@ -508,8 +510,9 @@ TEST_F(Copy, SameFileAndOtherFileSystem)
     EXPECT_TRUE(paths_differ((src + "f").c_str(), (dst + "f").c_str()));
     EXPECT_FALSE(drives_differ((src + "f").c_str(), (dst + "new/deeper/f").c_str()));
     std::string small = root + "small/";
-    if (mount_small(small, "1m"))
+    if (mount_small(small, "1m")) {
         EXPECT_TRUE(drives_differ((src + "f").c_str(), (small + "x/f").c_str()));
+    }
     EXPECT_GT(free_space_of(dst.c_str()), 0);
 }
 
