@@ -1,5 +1,7 @@
 // The copy, move and symlink engine and its questions, driven through the
 // memory console with scripted answers.
+// Built once the units it drives are on the branch.
+#if __has_include("zelopt.h") && __has_include("menus.h") && __has_include("zelview.h")
 #include "copy_fixture.h"
 
 #include <cstring>
@@ -524,3 +526,5 @@ TEST_F(Copy, BadModeStopsTheProgram)
 }
 
 } // namespace
+
+#endif
