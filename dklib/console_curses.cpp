@@ -439,9 +439,12 @@ void CursesBackend::init_colours()
             init_pair(short(a + 1), short(pc_to_ansi[fg & 7] + (fg & 8)), pc_to_ansi[bg]);
         }
         colour_mode_ = 2;
-    } else if (COLORS >= 8 && COLOR_PAIRS >= 65) {
-        for (int a = 0; a < 64; a++)
-            init_pair(short(a + 1), pc_to_ansi[a & 7], pc_to_ansi[a >> 3]);
+    } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+        // 64 pairs hold every combination only when pair 0 is one of them:
+        // it becomes black on black.
+        assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+        for (int a = 1; a < 64; a++)
+            init_pair(short(a), pc_to_ansi[a & 7], pc_to_ansi[a >> 3]);
         colour_mode_ = 1;
     }
 }
@@ -520,7 +523,7 @@ void CursesBackend::set_attr(int a)
         cur_pair_ = short(attr_ + 1);
     } else if (colour_mode_ == 1) {
         cur_attrs_ = (fg & 8) ? A_BOLD : A_NORMAL;
-        cur_pair_ = short((fg & 7) + 8 * bg + 1);
+        cur_pair_ = short((fg & 7) + 8 * bg);
     } else {
         // Without colours, light backgrounds become reverse video and bright
         // foregrounds bold, so that a highlighted row still stands out.

@@ -9,12 +9,7 @@
 
 #include "fatal.h"
 
-// The C library ships an unrelated header of the same name, so the test
-// looks for ours next to this file.
-#if __has_include("../dklib/regexp.h")
 #include "regexp.h"
-#define DK_HAVE_REGEXP 1
-#endif
 
 // ---------------------------------------------------------------------------
 // CRC-32
@@ -377,8 +372,6 @@ int64_t kmp_scan(const unsigned char *pat, int m, const int *next, FILE *f, off_
     return -1;
 }
 
-#ifdef DK_HAVE_REGEXP
-
 struct RegexFree {
     void operator()(Regexp *r) const { std::free(r); }
 };
@@ -442,15 +435,6 @@ int64_t run_regex(const char *expr, FILE *f, bool nocase, off_t offset, int64_t 
     return regex_scan(prog.get(), f, nocase, offset, size);
 }
 
-#else
-
-// Without the regular-expression engine every expression is unusable.
-int64_t run_regex(const char *, FILE *, bool, off_t, int64_t)
-{
-    return -2;
-}
-
-#endif
 
 } // namespace
 

@@ -59,14 +59,14 @@ int scan_options(int argc, char *const argv[], const char *letters)
 
     const char *program = argv[0] ? argv[0] : "";
     char letter = argv[scan_index][letter_pos];
-    const char *spec = letter == ':' || letter == '?' ? nullptr : std::strchr(letters, letter);
+    const char *entry = letter == ':' || letter == '?' ? nullptr : std::strchr(letters, letter);
     scan_arg = nullptr;
-    if (spec == nullptr) {
+    if (entry == nullptr) {
         complain(program, "illegal option", letter);
         step_letter(argv);
         return '?';
     }
-    if (spec[1] != ':') {
+    if (entry[1] != ':') {
         step_letter(argv);
         return letter;
     }

@@ -551,11 +551,13 @@ private:
                 input_++;
                 break;
             case EXACTLY: {
-                const unsigned char *lit = prog_ + operand(scan);
-                if (*lit != *input_)
+                const char *lit = reinterpret_cast<const char *>(prog_ + operand(scan));
+                const char *in = reinterpret_cast<const char *>(input_);
+                if (*lit != *in)
                     return false;
-                size_t len = std::strlen(reinterpret_cast<const char *>(lit));
-                if (len > 1 && std::memcmp(lit, input_, len) != 0)
+                // strncmp, not memcmp: the text may end inside the literal.
+                size_t len = std::strlen(lit);
+                if (len > 1 && std::strncmp(lit, in, len) != 0)
                     return false;
                 input_ += len;
                 break;

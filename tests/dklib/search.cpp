@@ -31,16 +31,6 @@ protected:
     }
 };
 
-bool have_regex_engine()
-{
-    std::string probe = "~a";
-    FILE *f = tmpfile();
-    fputs("a\n", f);
-    int64_t r = search_open_file(probe.c_str(), f, 0, 0);
-    fclose(f);
-    return r == 0;
-}
-
 TEST_F(Search, PlainAndHexPatterns)
 {
     struct Case {
@@ -133,12 +123,10 @@ TEST_F(Search, PositionRestoredAndCurrentStart)
     EXPECT_EQ(fgetc(f), '4');
     EXPECT_EQ(search_open_file("$", f, 0, 0), -2);
     EXPECT_EQ(ftell(f), 5);
-    if (have_regex_engine()) {
-        EXPECT_EQ(search_open_file("~b.", f, 0, -1), 11);
-        EXPECT_EQ(ftell(f), 5);
-        EXPECT_EQ(search_open_file("~zzz", f, 0, 0), -1);
-        EXPECT_EQ(ftell(f), 5);
-    }
+    EXPECT_EQ(search_open_file("~b.", f, 0, -1), 11);
+    EXPECT_EQ(ftell(f), 5);
+    EXPECT_EQ(search_open_file("~zzz", f, 0, 0), -1);
+    EXPECT_EQ(ftell(f), 5);
     fclose(f);
 }
 
@@ -151,8 +139,6 @@ TEST_F(Search, UnopenableFile)
 
 TEST_F(Search, RegularExpressions)
 {
-    if (!have_regex_engine())
-        GTEST_SKIP() << "the regular-expression engine is not in this build yet";
     const std::string text = "xabc\nabc\nfoo bar\nlast line";
     struct Case {
         const char *pattern;
@@ -186,8 +172,6 @@ TEST_F(Search, RegularExpressions)
 
 TEST_F(Search, RegexLongLinesAndBadExpressions)
 {
-    if (!have_regex_engine())
-        GTEST_SKIP() << "the regular-expression engine is not in this build yet";
     // A line of 10000 bytes is read in pieces of 4095, each counted.
     std::string text = std::string(10000, 'x') + "Q\nQ\n";
     std::string path = file(text);

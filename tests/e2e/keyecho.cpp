@@ -143,4 +143,38 @@ TEST(KeyEchoColours, AttributeOneFIsBrightWhiteOnBlue)
     EXPECT_EQ(t.wait_exit(), 0);
 }
 
+TEST(KeyEchoExit, AssertionMessageAppearsOnTheRestoredTerminal)
+{
+    REQUIRE_TMUX();
+    Tmux t(keyecho);
+    ASSERT_TRUE(t.ok()) << t.error();
+    ASSERT_TRUE(t.wait_for("keyecho ready")) << t.capture();
+    t.send_keys("C-x C-a");
+    EXPECT_EQ(t.wait_exit(), 1);
+    // tmux may still be reading the last output when the status is known.
+    EXPECT_TRUE(t.wait_for("Assertion failed at keyecho line", 3000, true)) << t.capture_history();
+    // The full screen is gone: the message is on the normal screen.
+    std::string screen = t.capture_history();
+    EXPECT_EQ(screen.find("keyecho ready"), std::string::npos) << screen;
+}
+
+TEST(KeyEchoColours, EightColourTerminalShowsBrightAsBold)
+{
+    REQUIRE_TMUX();
+    TmuxOptions o;
+    o.term = "xterm"; // 8 colours, 64 pairs
+    Tmux t(keyecho, o);
+    ASSERT_TRUE(t.ok()) << t.error();
+    ASSERT_TRUE(t.wait_for("keyecho ready")) << t.capture();
+    std::string screen = t.capture(true);
+    size_t at = screen.find("BLUE");
+    ASSERT_NE(at, std::string::npos) << screen;
+    size_t row = screen.rfind('\n', at);
+    std::string before = screen.substr(row + 1, at - row - 1);
+    EXPECT_NE(before.find("44"), std::string::npos) << before;
+    EXPECT_NE(before.find("\x1b[1m"), std::string::npos) << before;
+    t.send_keys("C-x C-c");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
 } // namespace

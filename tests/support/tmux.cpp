@@ -213,11 +213,16 @@ std::string Tmux::capture(bool colours)
     return tmux(args);
 }
 
-bool Tmux::wait_for(const std::string &text, int timeout_ms)
+std::string Tmux::capture_history()
+{
+    return tmux({"capture-pane", "-p", "-S", "-", "-t", session});
+}
+
+bool Tmux::wait_for(const std::string &text, int timeout_ms, bool history)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        if (capture().find(text) != std::string::npos)
+        if ((history ? capture_history() : capture()).find(text) != std::string::npos)
             return true;
         if (std::chrono::steady_clock::now() > end)
             return false;

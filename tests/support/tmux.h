@@ -48,8 +48,13 @@ public:
 
     // The screen as text (one line per row), or with colour escapes.
     std::string capture(bool colours = false);
+    // The screen together with the lines scrolled off its top. After the
+    // program ends tmux adds its "Pane is dead" line at the bottom, which
+    // can push the program's last lines into this history.
+    std::string capture_history();
     // Polls the screen until it contains text; false after timeout_ms.
-    bool wait_for(const std::string &text, int timeout_ms = 5000);
+    // With history, the scrolled-off lines count too.
+    bool wait_for(const std::string &text, int timeout_ms = 5000, bool history = false);
     // Waits for the program to end; its exit status, or -1 on timeout.
     int wait_exit(int timeout_ms = 5000);
 

@@ -1,8 +1,11 @@
 // Opens the console and reports the code of every key it reads: on screen
 // ("key: <code>") and, one code per line, in the file named by the first
 // argument or by KEYECHO_OUT. A resize is reported as "<code> <w>x<h>".
-// Ctrl+X followed by Ctrl+C ends it with status 0.
+// Ctrl+X followed by Ctrl+C ends it with status 0; Ctrl+X followed by
+// Ctrl+A fails an assertion (the terminal must be restored before its
+// message appears).
 #include "console.h"
+#include "fatal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +50,7 @@ int main(int argc, char **argv)
         show(2, shown);
         if (previous == KC_CTRL_X && key == KC_CTRL_C)
             break;
+        DK_ASSERT_TEXT(!(previous == KC_CTRL_X && key == KC_CTRL_A), "keyecho stop");
         previous = key;
     }
     con_close();

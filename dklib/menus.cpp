@@ -1,0 +1,431 @@
+#include "menus.h"
+
+#include "console.h"
+#include "dkstring.h"
+#include "scroll.h"
+
+#include <cstring>
+
+MenuLook menu_look;
+
+namespace {
+
+bool is_separator(const char *text)
+{
+    return text && text[0] == '-' && text[1] == '-';
+}
+
+// Navigation keys move the range; true when the key was one of them.
+bool navigate(ScrollRange &r, int key)
+{
+    switch (key) {
+    case KC_UP: r.up(); return true;
+    case KC_DOWN: r.down(); return true;
+    case KC_PGUP: r.page_up(); return true;
+    case KC_PGDN: r.page_down(); return true;
+    case KC_HOME: r.home(); return true;
+    case KC_END: r.end(); return true;
+    default: return false;
+    }
+}
+
+// After a resize the page size changes; keep the cursor inside the window.
+void fit_window(ScrollRange &r, int page_size)
+{
+    r.page_size = page_size > 0 ? page_size : 1;
+    if (r.pos < r.page)
+        r.page = r.pos;
+    if (r.pos > r.page + r.page_size - 1)
+        r.page = r.pos - r.page_size + 1;
+    if (r.page < 0)
+        r.page = 0;
+}
+
+// Writes a row of a box, cut at the right screen edge so that it never
+// wraps onto the next row.
+void put_row(int x, int y, const String &row, int attr)
+{
+    int room = con_max_x() - x + 1;
+    if (room <= 0)
+        return;
+    String cut = row;
+    cut.truncate(room);
+    con_put_at(x, y, cut.c_text(), attr);
+}
+
+String fitted(const char *text, int w, char fill)
+{
+    String s(text);
+    s.pad(-w, fill);
+    s.truncate(w);
+    return s;
+}
+
+String enclosed(const String &text, bool borders, const char *left, const char *right)
+{
+    String s(borders ? left : "  ");
+    s += text;
+    s += borders ? right : "  ";
+    return s;
+}
+
+String bottom_line(int w)
+{
+    String s("`");
+    String dashes;
+    dashes.pad(-(w + 2), '-');
+    s += dashes;
+    s += "'";
+    return s;
+}
+
+int upper(int c)
+{
+    return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+}
+
+int lower(int c)
+{
+    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+}
+
+// ---- pick_box ---------------------------------------------------------------------
+
+struct PickBox {
+    int x, y;
+    const char *title;
+    const StringArray &items;
+    int hotkey_col;
+    MenuLook &look;
+    int w = 0, h = 0;
+    ScrollRange cur{};
+
+    void layout()
+    {
+        w = items.longest();
+        int tl = int(std::strlen(title));
+        if (tl > w)
+            w = tl;
+        h = items.count() < 1 ? 1 : items.count();
+        if (x + w > con_max_x())
+            w = con_max_x() - x - 1;
+        if (y + h > con_max_y() - 5)
+            h = con_max_y() - y - 5;
+        if (w < 1)
+            w = 1;
+        if (h < 1)
+            h = 1;
+    }
+
+    void draw()
+    {
+        bool b = look.borders != 0;
+        String t = " ";
+        t += title;
+        t += " ";
+        put_row(x, y, enclosed(fitted(t.c_text(), w, b ? '-' : ' '), b, ".-", "-."), look.title);
+        for (int i = 0; i < h; i++) {
+            int n = cur.page + i;
+            const char *text = n < items.count() ? items.get(n) : "~";
+            String row = fitted(text, w, is_separator(text) && n < items.count() ? '-' : ' ');
+            put_row(x, y + 1 + i, enclosed(row, b, "| ", " |"),
+                    n == cur.pos ? look.current : look.normal);
+        }
+        if (b)
+            put_row(x, y + h + 1, bottom_line(w), look.normal);
+    }
+
+    int hotkey(int n) const
+    {
+        if (hotkey_col < 0)
+            return 0;
+        const char *text = items.get(n);
+        if (is_separator(text))
+            return ' ';
+        if (int(std::strlen(text)) <= hotkey_col)
+            return 0;
+        return upper((unsigned char)text[hotkey_col]);
+    }
+
+    bool choosable(int n) const
+    {
+        return n >= 0 && n < items.count() && !is_separator(items.get(n));
+    }
+
+    int choose(int n, int action)
+    {
+        look.exit_key = hotkey(n);
+        look.action_key = action;
+        return n;
+    }
+
+    // The chooser's answer to one key, or -3 to go on.
+    int key(int k)
+    {
+        if (k == KC_RESIZE) {
+            layout();
+            fit_window(cur, h);
+            return -3;
+        }
+        if (navigate(cur, k) || k > 255 || k < 0)
+            return -3;
+        if (k == KC_ESC) {
+            look.action_key = 0;
+            return -1;
+        }
+        if (k == KC_ENTER)
+            return choosable(cur.pos) ? choose(cur.pos, -1) : -3;
+        if (look.action_key >= 0 && look.action_key == k && choosable(cur.pos))
+            return choose(cur.pos, -2);
+        if (hotkey_col < 0)
+            return -3;
+        int want = upper(k);
+        for (int n = 0; n < items.count(); n++)
+            if (!is_separator(items.get(n)) && hotkey(n) == want)
+                return choose(n, -1);
+        return -3;
+    }
+};
+
+// ---- option_box ------------------------------------------------------------------
+
+int option_count(const OptionItem *items)
+{
+    int n = 0;
+    while (items[n].key != -1)
+        n++;
+    return n;
+}
+
+int name_count(const char **names)
+{
+    int n = 0;
+    while (names && names[n])
+        n++;
+    return n;
+}
+
+const char *value_name(const OptionItem &it)
+{
+    int n = name_count(it.names);
+    int v = it.value ? *it.value : 0;
+    return (v >= 0 && v < n) ? it.names[v] : "";
+}
+
+void cycle(OptionItem &it)
+{
+    if (is_separator(it.label) || !it.value)
+        return;
+    int v = *it.value + 1;
+    *it.value = v < name_count(it.names) ? v : 0;
+}
+
+struct OptionBox {
+    int x, y;
+    const char *title;
+    OptionItem *items;
+    MenuLook &look;
+    int count = 0;
+    int w = 0, h = 0;
+    ScrollRange cur{};
+
+    void layout()
+    {
+        int longest = 0;
+        for (int n = 0; n < count; n++) {
+            int l = int(std::strlen(items[n].label));
+            if (l > longest)
+                longest = l;
+        }
+        w = longest + 9;
+        int tl = int(std::strlen(title));
+        if (tl > w)
+            w = tl;
+        h = count < 1 ? 1 : count;
+        if (x + w > con_max_x())
+            w = con_max_x() - x - 1;
+        if (y + h > con_max_y() - 4)
+            h = con_max_y() - y - 5;
+        if (w < 7)
+            w = 7;
+        if (h < 1)
+            h = 1;
+    }
+
+    String row_text(int n) const
+    {
+        if (n >= count)
+            return fitted(" ~", w + 2, ' ');
+        const OptionItem &it = items[n];
+        if (is_separator(it.label)) {
+            String s(it.label);
+            s.pad(-w, '-');
+            s += "--";
+            return s;
+        }
+        String s(" ");
+        s.append_char(char(it.key));
+        s += " ";
+        s += it.label;
+        s.pad(-(w - 6), ' ');
+        String name(value_name(it));
+        name.pad(6, ' ');
+        s += " ";
+        s += name;
+        s += " ";
+        return s;
+    }
+
+    void draw()
+    {
+        bool b = look.borders != 0;
+        String t = fitted(title, w, b ? '-' : ' ');
+        put_row(x, y, enclosed(t, b, ".-", "-."), look.title);
+        for (int i = 0; i < h; i++) {
+            int n = cur.page + i;
+            String row(b ? "|" : " ");
+            row += row_text(n);
+            row += b ? "|" : " ";
+            put_row(x, y + 1 + i, row, n == cur.pos ? look.current : look.normal);
+        }
+        if (b)
+            put_row(x, y + h + 1, bottom_line(w), look.normal);
+    }
+
+    int key(int k)
+    {
+        if (k == KC_RESIZE) {
+            layout();
+            fit_window(cur, h);
+            return -3;
+        }
+        if (navigate(cur, k) || k > 255 || k < 0)
+            return -3;
+        if (k == KC_ESC)
+            return 0;
+        if (k == KC_ENTER)
+            return 1;
+        if (k == ' ') {
+            if (cur.pos >= 0 && cur.pos < count)
+                cycle(items[cur.pos]);
+            return -3;
+        }
+        for (int n = 0; n < count; n++) {
+            if (items[n].key == k) {
+                cycle(items[n]);
+                break;
+            }
+        }
+        return -3;
+    }
+};
+
+// ---- pick_screen -------------------------------------------------------------------
+
+struct PickScreen {
+    const char *title;
+    const StringArray &items;
+    MenuLook &look;
+    ScrollRange cur{};
+
+    int page_size() const
+    {
+        int n = con_max_y() - 3;
+        return n > 0 ? n : 1;
+    }
+
+    void draw()
+    {
+        int width = con_max_x() - 1;
+        String t(title);
+        t.truncate(width);
+        con_put_at(1, 1, t.c_text(), look.title);
+        con_clear_eol(look.title);
+        for (int i = 0; i < page_size(); i++) {
+            int n = cur.page + i;
+            String text(n < items.count() ? items.get(n) : "~");
+            if (width >= 3)
+                text.ellipsize(width);
+            int attr = n == cur.pos ? look.current : look.normal;
+            con_put_at(1, 2 + i, text.c_text(), attr);
+            con_clear_eol(attr);
+        }
+        String counter;
+        counter.format(" %5d of %5d", cur.pos + 1, items.count());
+        con_put_at(con_max_x() - 15, 1, counter.c_text(), look.title);
+    }
+
+    int key(int k)
+    {
+        if (k == KC_ENTER) {
+            if (items.count() < 1)
+                return -3;
+            look.exit_key = 13;
+            return cur.pos;
+        }
+        if (k == KC_ESC) {
+            look.exit_key = 27;
+            return -1;
+        }
+        if (k == KC_RESIZE) {
+            fit_window(cur, page_size());
+            return -3;
+        }
+        if (navigate(cur, k))
+            return -3;
+        // An action key of 0 (or the -1/-2 left by an earlier run) means none.
+        if (look.action_key > 0 && lower(k & 0xFF) == lower(look.action_key & 0xFF)) {
+            look.exit_key = look.action_key;
+            return -2;
+        }
+        return -3;
+    }
+};
+
+} // namespace
+
+int pick_box(int x, int y, const char *title, const StringArray &items, int hotkey_col,
+             MenuLook &look)
+{
+    PickBox box{x, y, title ? title : "", items, hotkey_col, look};
+    box.layout();
+    box.cur = {1, 1, 0, items.count() - 1, 0, 0, box.h};
+    for (;;) {
+        box.draw();
+        int k = con_read_key();
+        look.exit_key = k;
+        int r = box.key(k);
+        if (r != -3)
+            return r;
+    }
+}
+
+int option_box(int x, int y, const char *title, OptionItem *items, MenuLook &look)
+{
+    OptionBox box{x, y, title ? title : "", items, look};
+    box.count = option_count(items);
+    box.layout();
+    box.cur = {1, 1, 0, box.count - 1, 0, 0, box.h};
+    for (;;) {
+        box.draw();
+        int k = con_read_key();
+        look.exit_key = k;
+        int r = box.key(k);
+        if (r != -3)
+            return r;
+    }
+}
+
+int pick_screen(const char *title, const StringArray &items, MenuLook &look)
+{
+    PickScreen ps{title ? title : "", items, look};
+    ps.cur = {look.smooth, 0, 0, items.count() - 1, 0, 0, ps.page_size()};
+    for (;;) {
+        ps.draw();
+        int k = con_read_key();
+        look.exit_key = k;
+        int r = ps.key(k);
+        if (r != -3)
+            return r;
+    }
+}
