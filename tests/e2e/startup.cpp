@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "tmux.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// The program runs in the work directory under a shell that records its pid
+// one level up and then becomes the program.
+const std::string with_pid_file = std::string("sh -c 'echo $$ > ../zel.pid; exec ") + ZEL_BINARY + " -v'";
+
+TEST(Startup, TerminateSignalSavesStateAndEndsWith200)
+{
+    REQUIRE_TMUX();
+    Tmux t(with_pid_file);
+    ASSERT_TRUE(t.ok()) << t.error();
+    ASSERT_TRUE(t.wait_for("*** press a key ***", 10000)) << t.capture();
+
+    int pid = std::atoi(Tmux::read_file(t.dir() + "/zel.pid").c_str());
+    ASSERT_GT(pid, 1);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+
+    EXPECT_EQ(t.wait_exit(10000), 200) << t.capture();
+    EXPECT_TRUE(t.wait_for("zel: signal received: 15 -- terminated", 5000)) << t.capture();
+
+    std::string state = t.home() + "/_zel/";
+    ASSERT_TRUE(std::filesystem::exists(state + "zel.opt"));
+    EXPECT_EQ(std::filesystem::file_size(state + "zel.opt"), 7328u);
+    EXPECT_TRUE(std::filesystem::exists(state + "zel.hst"));
+    EXPECT_TRUE(std::filesystem::exists(state + "zel.ffr"));
+}
+
+TEST(Startup, HelpSwitchWaitsForAKeyThenEnds)
+{
+    REQUIRE_TMUX();
+    Tmux t(std::string(ZEL_BINARY) + " -h");
+    ASSERT_TRUE(t.ok()) << t.error();
+    ASSERT_TRUE(t.wait_for("Command line switches:", 10000)) << t.capture();
+    EXPECT_TRUE(t.wait_for("  compile date: ", 1000)) << t.capture();
+    t.send_keys("x");
+    EXPECT_EQ(t.wait_exit(10000), 0) << t.capture();
+    EXPECT_TRUE(std::filesystem::exists(t.home() + "/_zel/zel.opt"));
+}
+
+} // namespace

@@ -1,0 +1,452 @@
+#include <gtest/gtest.h>
+
+#include "console.h"
+#include "console_memory.h"
+#include "dkstring.h"
+#include "getopt.h"
+#include "platform.h"
+#include "scroll.h"
+#include "zel.h"
+#include "zelfiles.h"
+#include "zelopt.h"
+#include "zelview.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets (or, with nullptr, unsets) environment variables for one test and
+// puts the old values back afterwards.
+class EnvScope {
+public:
+    EnvScope &set(const char *name, const char *value)
+    {
+        const char *old = std::getenv(name);
+        saved_.push_back({name, old != nullptr, old ? old : ""});
+        if (value)
+            plat_set_env(name, value);
+        else
+            plat_unset_env(name);
+        return *this;
+    }
+    ~EnvScope()
+    {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->had)
+                plat_set_env(it->name.c_str(), it->value.c_str());
+            else
+                plat_unset_env(it->name.c_str());
+        }
+    }
+
+private:
+    struct Saved {
+        std::string name;
+        bool had;
+        std::string value;
+    };
+    std::vector<Saved> saved_;
+};
+
+class Core : public testing::Test {
+protected:
+    std::string dir; // ends with "/"
+    MemoryConsole con{80, 25};
+    std::string old_cwd;
+    EnvScope env;
+
+    void SetUp() override
+    {
+        ASSERT_EQ(plat_make_temp_dir("zel-core-", dir), 0);
+        dir += "/";
+        ASSERT_EQ(plat_getcwd(old_cwd), 0);
+        ASSERT_EQ(plat_chdir(dir.c_str()), 0);
+        env.set("HOME", dir.c_str()).set("RC_PREFIX", nullptr);
+        con_set_backend(&con);
+        con_open();
+        set_option_defaults();
+        work_mode = WM_NORMAL;
+        work_path.assign(dir.c_str());
+        files_mask.assign("*");
+        files_mask_list.split("*");
+    }
+    void TearDown() override
+    {
+        clear_files_list();
+        conf_candidates = saved_candidates;
+        con_close();
+        plat_chdir(old_cwd.c_str());
+        fs::remove_all(dir);
+    }
+    void touch(const std::string &name, const std::string &data = "")
+    {
+        std::ofstream(dir + name) << data;
+    }
+    const char *const *saved_candidates = conf_candidates;
+};
+
+// ---------------------------------------------------------------- paths
+
+TEST_F(Core, TemporaryPathFromTmpThenTempThenRoot)
+{
+    struct Case {
+        const char *temp, *tmp, *expected;
+    } cases[] = {
+        {nullptr, nullptr, "/tmp/"},
+        {"/t/a", nullptr, "/t/a/"},
+        {"/t/a", "/t/x", "/t/x/"},
+        {nullptr, "/t/x/", "/t/x/"},
+        {"/t/a", "", "/tmp/"}, // TMP set, even empty, replaces TEMP
+    };
+    for (const Case &c : cases) {
+        EnvScope e;
+        e.set("TEMP", c.temp).set("TMP", c.tmp);
+        init_paths();
+        EXPECT_STREQ(tmp_path.c_text(), c.expected) << (c.temp ? c.temp : "-") << " " << (c.tmp ? c.tmp : "-");
+    }
+}
+
+TEST_F(Core, HomeUnsetGivesTmpUserDirectoryAndTmpStateDir)
+{
+    bool had_tmp_state = fs::exists("/tmp/_zel");
+    env.set("HOME", nullptr).set("TEMP", nullptr).set("TMP", dir.c_str());
+    init_paths();
+    std::string expected_home = dir + plat_user_name(plat_uid()) + "/";
+    EXPECT_EQ(std::string(home_path.c_text()), expected_home);
+    EXPECT_TRUE(fs::is_directory(expected_home));
+    EXPECT_STREQ(state_dir.c_text(), "/tmp/_zel/");
+    if (!had_tmp_state)
+        fs::remove("/tmp/_zel");
+}
+
+TEST_F(Core, HomeBackslashesAndRcPrefix)
+{
+    fs::create_directory(dir + "h");
+    std::string home = dir + "h\\";
+    env.set("HOME", home.c_str()).set("RC_PREFIX", "cfg");
+    init_paths();
+    EXPECT_EQ(std::string(home_path.c_text()), dir + "h/");
+    EXPECT_EQ(std::string(state_dir.c_text()), dir + "h/cfg/zel/");
+    EXPECT_TRUE(fs::is_directory(dir + "h/cfg/zel"));
+    EXPECT_EQ(std::string(opt_file.c_text()), dir + "h/cfg/zel/zel.opt");
+    EXPECT_EQ(std::string(tree_file.c_text()), dir + "h/cfg/zel/zel.tre");
+    EXPECT_EQ(std::string(history_file.c_text()), dir + "h/cfg/zel/zel.hst");
+    EXPECT_EQ(std::string(find_results_file.c_text()), dir + "h/cfg/zel/zel.ffr");
+}
+
+TEST_F(Core, StateDirWithoutPrefixHasUnderscore)
+{
+    init_paths();
+    EXPECT_EQ(std::string(state_dir.c_text()), dir + "_zel/");
+    EXPECT_EQ(std::string(startup_path.c_text()), dir);
+    EXPECT_EQ(std::string(work_path.c_text()), dir);
+    EXPECT_EQ(std::string(user_name.c_text()), plat_user_name(plat_uid()));
+    EXPECT_EQ(std::string(group_name.c_text()), plat_group_name(plat_gid()));
+}
+
+TEST_F(Core, ShellChoice)
+{
+    struct Case {
+        const char *shell, *comspec, *zel_shell, *expected;
+    } cases[] = {
+        {"/bin/bash", "/c/cmd", nullptr, "/bin/bash"},
+        {"", "/c/cmd", nullptr, "/c/cmd"},
+        {nullptr, "/c/cmd", nullptr, "/c/cmd"},
+        {"/bin/bash", "/c/cmd", "/bin/zsh", "/bin/zsh"},
+        {nullptr, nullptr, nullptr, "/bin/sh"},
+        {"", "", "", "/bin/sh"},
+    };
+    for (const Case &c : cases) {
+        EnvScope e;
+        e.set("SHELL", c.shell).set("COMSPEC", c.comspec).set("ZEL_SHELL", c.zel_shell);
+        init_paths();
+        EXPECT_STREQ(shell_prog.c_text(), c.expected);
+    }
+}
+
+TEST_F(Core, ConfigurationFileChoice)
+{
+    std::string a = dir + "etc.cfg", b = dir + "local-etc.cfg", c = dir + "local.cfg";
+    const char *list[] = {a.c_str(), b.c_str(), c.c_str(), nullptr};
+    conf_candidates = list;
+
+    // None readable: the per-user name stays.
+    init_paths();
+    EXPECT_EQ(std::string(conf_file.c_text()), dir + "_zel/zel.cfg");
+
+    // The last readable system-wide file wins.
+    touch("etc.cfg");
+    touch("local.cfg");
+    init_paths();
+    EXPECT_EQ(std::string(conf_file.c_text()), c);
+
+    // The per-user file wins over all of them.
+    touch("_zel/zel.cfg");
+    init_paths();
+    EXPECT_EQ(std::string(conf_file.c_text()), dir + "_zel/zel.cfg");
+}
+
+// ---------------------------------------------------------------- switches
+
+TEST_F(Core, SwitchesRunInOrderWithBackslashPathsAndHelpForUnknown)
+{
+    fs::create_directories(dir + "a/b");
+    fs::create_directories(dir + "c");
+    std::string first = dir + "a\\b";
+    std::string second = dir + "c";
+    const char *argv[] = {"zel", "-d", first.c_str(), "-v", "-d", second.c_str(), nullptr};
+    con.push_key('x'); // the key that the help screen waits for
+    scan_options_reset();
+    process_command_line(6, const_cast<char **>(argv));
+
+    EXPECT_EQ(con.keys_left(), 0u);
+    EXPECT_EQ(con.row(1).substr(0, 9), "ZEL v3.01");
+    EXPECT_EQ(con.row(2).substr(0, 22), "Command line switches:");
+    EXPECT_EQ(con.attr(1, 2), 3);
+    EXPECT_EQ(std::string(work_path.c_text()), dir + "c/");
+    std::string cwd;
+    plat_getcwd(cwd);
+    EXPECT_EQ(cwd + "/", dir + "c/");
+}
+
+TEST_F(Core, HelpTextNamesTheRealTargetAndBuildDate)
+{
+    std::string help = help_text();
+    EXPECT_NE(help.find("  target description: Linux/"), std::string::npos);
+    EXPECT_NE(help.find(std::string("  compile date: ") + __DATE__), std::string::npos);
+    EXPECT_EQ(help.find("c:/"), std::string::npos);
+    EXPECT_EQ(help.substr(help.size() - 19), "*** press a key ***");
+}
+
+TEST_F(Core, ExitMenu)
+{
+    fs::create_directories(dir + "start");
+    fs::create_directories(dir + "work");
+    startup_path.assign((dir + "start/").c_str());
+    work_path.assign((dir + "work/").c_str());
+    std::string cwd;
+
+    con.push_key(KC_ESC);
+    EXPECT_EQ(exit_menu(nullptr), 1);
+    EXPECT_EQ(con.row(5).substr(49, 14), "     Exit ZEL?");
+    EXPECT_EQ(con.row(6).substr(51, 24), "X Exit (to startup path)");
+
+    con.push_key('x');
+    EXPECT_EQ(exit_menu(nullptr), 0);
+    plat_getcwd(cwd);
+    EXPECT_EQ(cwd + "/", dir + "start/");
+
+    con.push_key('q');
+    EXPECT_EQ(exit_menu(nullptr), 0);
+    plat_getcwd(cwd);
+    EXPECT_EQ(cwd + "/", dir + "work/");
+
+    EXPECT_EQ(exit_menu((dir + "start").c_str()), 0);
+    plat_getcwd(cwd);
+    EXPECT_EQ(cwd + "/", dir + "start/");
+    EXPECT_EQ(con.keys_left(), 0u);
+}
+
+// ---------------------------------------------------------------- entries
+
+TEST_F(Core, NameParts)
+{
+    struct Case {
+        const char *name, *name_ext, *ext;
+    } cases[] = {
+        {".profile", ".profile", ""},
+        {"archive.tar.gz", "archive.tar.gz", ".gz"},
+        {"a.b/file", "file", ".b/file"},
+        {"noext", "noext", ""},
+        {"/abs/dir/x.c", "x.c", ".c"},
+    };
+    FileStatus st;
+    st.mode = MODE_REG | 0644;
+    for (const Case &c : cases) {
+        FileEntry e(c.name, &st, 0);
+        EXPECT_STREQ(e.name_ext(), c.name_ext) << c.name;
+        EXPECT_STREQ(e.ext(), c.ext) << c.name;
+    }
+}
+
+TEST_F(Core, ColourKeys)
+{
+    for (auto &c : ext_colors)
+        c.assign("");
+    ext_colors[2].assign(".DOTFILES.");
+    ext_colors[4].assign(".C.TXT.");
+    ext_colors[5].assign("..");
+    ext_colors[10].assign(".**.");
+    ext_colors[12].assign(".--.");
+
+    struct Case {
+        const char *name;
+        unsigned mode;
+        int colour;
+    } cases[] = {
+        {".profile", MODE_REG | 0644, 2},
+        {"notes.txt", MODE_REG | 0644, 4},
+        {"Main.C", MODE_REG | 0644, 4},
+        {"README", MODE_REG | 0644, 5},      // key ".."
+        {"run.sh", MODE_REG | 0755, 10},     // no ".SH.", the type key ".**."
+        {"data.bin", MODE_REG | 0644, 12},   // type key ".--."
+        {"sub.txt", MODE_DIR | 0755, 3},     // directories are always 3
+    };
+    FileStatus st;
+    for (const Case &c : cases) {
+        st.mode = c.mode;
+        FileEntry e(c.name, &st, 0);
+        EXPECT_EQ(e._color, c.colour) << c.name;
+    }
+    ext_colors[5].assign("");
+    ext_colors[12].assign("");
+    st.mode = MODE_REG | 0644;
+    FileEntry plain("README", &st, 0);
+    EXPECT_EQ(plain._color, 7);
+    opt.use_colors = 0;
+    FileEntry off("notes.txt", &st, 0);
+    EXPECT_EQ(off._color, 7);
+}
+
+TEST_F(Core, TypeMarksAndLinks)
+{
+    fs::create_directory(dir + "d");
+    touch("f");
+    fs::create_symlink(dir + "d", dir + "ld");
+    fs::create_symlink(dir + "f", dir + "lf");
+    fs::create_symlink(dir + "missing", dir + "dangling");
+    plat_chdir(dir.c_str());
+    struct Case {
+        const char *name, *mark;
+        int is_dir;
+    } cases[] = {
+        {"d", "[]", 1}, {"f", "--", 0}, {"ld", "<>", 1}, {"lf", "->", 0}, {"dangling", "->", 0},
+    };
+    for (const Case &c : cases) {
+        FileEntry e(c.name, nullptr, -1);
+        EXPECT_STREQ(e._type_str, c.mark) << c.name;
+        EXPECT_EQ(e._is_dir, c.is_dir) << c.name;
+    }
+    FileStatus st;
+    st.mode = MODE_FIFO | 0644;
+    EXPECT_STREQ(FileEntry("p", &st, 0)._type_str, "()");
+    st.mode = MODE_BLK | 0644;
+    EXPECT_STREQ(FileEntry("b", &st, 0)._type_str, "==");
+    st.mode = MODE_CHR | 0644;
+    EXPECT_STREQ(FileEntry("c", &st, 0)._type_str, "++");
+    st.mode = MODE_REG | 0010;
+    EXPECT_STREQ(FileEntry("x", &st, 0)._type_str, "**");
+}
+
+TEST_F(Core, DisplayLineNormalAndLongNameView)
+{
+    setenv("TZ", "UTC", 1);
+    tzset();
+    touch("big.dat");
+    plat_chdir(dir.c_str());
+    FileStatus st;
+    st.mode = MODE_REG | 0644;
+    st.size = 1234567;
+    st.uid = 3999999; // ids without names show as numbers
+    st.gid = 3999998;
+    st.mtime = 946684800; // 2000-01-01 00:00 UTC: older than 180 days
+    FileEntry e("big.dat", &st, 0);
+
+    std::string expected = std::string("---------- ") + " 3999999 " + " 3999998 " + "Jan 01  2000 " +
+                           "     1,234,567 " + "--" + "   " + "big.dat";
+    expected.resize(80, ' ');
+    EXPECT_EQ(std::string(e.view()), expected);
+
+    opt.long_name_view = 1;
+    e.drop_view();
+    std::string lnv = std::string("--   big.dat");
+    lnv.resize(80, ' ');
+    EXPECT_EQ(std::string(e.view()), lnv);
+
+    // A directory of unknown size shows [DIR]; a long name is cut at the width.
+    opt.long_name_view = 0;
+    opt.show_mode = opt.show_owner = opt.show_group = opt.show_time = 0;
+    FileStatus ds;
+    ds.mode = MODE_DIR | 0755;
+    FileEntry d(std::string(100, 'n').c_str(), &ds, 0);
+    std::string dl = std::string(9, ' ') + "[DIR] []   " + std::string(100, 'n');
+    EXPECT_EQ(std::string(d.view()), dl.substr(0, 80));
+    unsetenv("TZ");
+    tzset();
+}
+
+TEST_F(Core, TotalsCountUncomputedDirectoriesAsZero)
+{
+    FileStatus ds, fs1, fs2;
+    ds.mode = MODE_DIR | 0755;
+    fs1.mode = fs2.mode = MODE_REG | 0644;
+    fs1.size = 100;
+    fs2.size = 50;
+    files_list[0] = new FileEntry("d", &ds, 0);
+    files_list[1] = new FileEntry("a", &fs1, 0);
+    files_list[2] = new FileEntry("b", &fs2, 0);
+    files_count = 3;
+    files_list[0]->_sel = 1;
+    files_list[1]->_sel = 1;
+    info_redraw = 0;
+    update_totals();
+    EXPECT_EQ(files_list[0]->_size, -1);
+    EXPECT_EQ(totals.files_size, 150);
+    EXPECT_EQ(totals.sel_count, 2);
+    EXPECT_EQ(totals.sel_size, 100);
+    EXPECT_GT(totals.total_bytes, 0);
+    EXPECT_GT(totals.block_size, 0);
+    EXPECT_EQ(info_redraw, 1);
+}
+
+TEST_F(Core, PackKeepsOrderAndClampsCursor)
+{
+    FileStatus st;
+    st.mode = MODE_REG | 0644;
+    const char *names[] = {"a", "b", "c", "d", "e", "f"};
+    for (int i = 0; i < 6; i++)
+        files_list[i] = new FileEntry(names[i], &st, 0);
+    files_count = 6;
+    file_list_index.pos = 5;
+    for (int i : {0, 2, 3, 5}) {
+        delete files_list[i];
+        files_list[i] = nullptr;
+    }
+    pack_files_list();
+    ASSERT_EQ(files_count, 2);
+    EXPECT_STREQ(files_list[0]->name(), "b");
+    EXPECT_STREQ(files_list[1]->name(), "e");
+    EXPECT_EQ(files_list[2], nullptr);
+    EXPECT_EQ(file_list_index.pos, 1);
+    EXPECT_EQ(file_list_index.max, 1);
+    EXPECT_EQ(redraw_request, 2);
+}
+
+TEST_F(Core, FullNames)
+{
+    FileStatus ds, fs1;
+    ds.mode = MODE_DIR | 0755;
+    fs1.mode = MODE_REG | 0644;
+    FileEntry d("sub", &ds, 0), f("x.c", &fs1, 0), abs("/etc/passwd", &fs1, 0);
+    EXPECT_EQ(std::string(entry_full_name(&d, 1)), dir + "sub/");
+    EXPECT_EQ(std::string(entry_full_name(&d, 0)), dir + "sub");
+    EXPECT_EQ(std::string(entry_full_name(&f, 1)), dir + "x.c");
+    EXPECT_STREQ(entry_full_name(&abs, 1), "/etc/passwd");
+}
+
+TEST_F(Core, MissingNameIsAnInternalError)
+{
+    FileStatus st;
+    FileEntry e("x", &st, 0);
+    e._ext = nullptr;
+    EXPECT_EXIT(e.ext(), testing::ExitedWithCode(1), "Assertion failed at zel line [0-9]+: _ext");
+}
+
+} // namespace

@@ -1,0 +1,394 @@
+#include <gtest/gtest.h>
+
+#include "clusters.h"
+#include "console.h"
+#include "console_memory.h"
+#include "dkstring.h"
+#include "platform.h"
+#include "scroll.h"
+#include "zel.h"
+#include "zelfiles.h"
+#include "zelopt.h"
+#include "zelview.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Files : public testing::Test {
+protected:
+    std::string dir; // ends with "/"
+    MemoryConsole con{80, 25};
+    std::string old_cwd;
+
+    void SetUp() override
+    {
+        ASSERT_EQ(plat_make_temp_dir("zel-files-", dir), 0);
+        dir += "/";
+        ASSERT_EQ(plat_getcwd(old_cwd), 0);
+        ASSERT_EQ(plat_chdir(dir.c_str()), 0);
+        con_set_backend(&con);
+        con_open();
+        set_option_defaults();
+        opt.tree_sizes = 0;
+        work_mode = WM_NORMAL;
+        work_path.assign(dir.c_str());
+        set_mask("*");
+    }
+    void TearDown() override
+    {
+        clear_files_list();
+        panelize_list.destroy_all();
+        external_panelizer.assign("");
+        con_close();
+        plat_chdir(old_cwd.c_str());
+        fs::remove_all(dir);
+    }
+    void set_mask(const char *m)
+    {
+        files_mask.assign(m);
+        files_mask_list.split(m);
+    }
+    void touch(const std::string &name, size_t size = 0)
+    {
+        std::ofstream(dir + name) << std::string(size, 'x');
+    }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> v;
+        for (int i = 0; i < files_count; i++)
+            v.push_back(files_list[i]->name());
+        return v;
+    }
+    std::vector<std::string> sorted_names() const
+    {
+        auto v = names();
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+    using Names = std::vector<std::string>;
+};
+
+// ---------------------------------------------------------------- reading
+
+TEST_F(Files, MasksFilterFilesButNeverDirectories)
+{
+    touch("a.c");
+    touch("b.H");
+    touch("c.txt");
+    fs::create_directory(dir + "sub");
+    set_mask("*.c *.h");
+    rescan_files(0);
+    EXPECT_EQ(sorted_names(), (Names{"a.c", "b.H", "sub"}));
+    EXPECT_EQ(file_list_index.pos, 0);
+    EXPECT_EQ(file_list_index.max, 2);
+}
+
+TEST_F(Files, HiddenRule)
+{
+    touch(".hidden");
+    touch("shown");
+    fs::create_directory(dir + ".hdir");
+    rescan_files(0);
+    EXPECT_EQ(sorted_names(), (Names{".hdir", ".hidden", "shown"}));
+    opt.show_hidden = 0;
+    rescan_files(0);
+    EXPECT_EQ(sorted_names(), (Names{"shown"}));
+
+    // The stored system flag hides too, where the file system can store it.
+    touch("sys");
+    if (plat_set_attrs((dir + "sys").c_str(), ATTR_SYSTEM) != 0)
+        GTEST_SKIP() << "no user extended attributes here: stored flags not tested";
+    rescan_files(0);
+    EXPECT_EQ(sorted_names(), (Names{"shown"}));
+    opt.show_hidden = 1;
+    rescan_files(0);
+    ASSERT_EQ(sorted_names(), (Names{".hdir", ".hidden", "shown", "sys"}));
+    EXPECT_STREQ(files_list[3]->_mode_str, "--------S-");
+    EXPECT_STREQ(files_list[1]->_mode_str, "-------H--");
+}
+
+TEST_F(Files, RecursiveReadListsRelativePaths)
+{
+    fs::create_directories(dir + "sub/deeper");
+    touch("sub/a.c");
+    touch("sub/deeper/b.c");
+    touch("top");
+    rescan_files(1);
+    EXPECT_EQ(sorted_names(), (Names{"sub", "sub/a.c", "sub/deeper", "sub/deeper/b.c", "top"}));
+    rescan_files(0);
+    EXPECT_EQ(sorted_names(), (Names{"sub", "top"}));
+}
+
+TEST_F(Files, LinksAreListedFromTheWalkRecord)
+{
+    fs::create_directory(dir + "d");
+    touch("f", 10);
+    fs::create_symlink(dir + "d", dir + "ld");
+    fs::create_symlink(dir + "missing", dir + "dangling");
+    rescan_files(0);
+    ASSERT_EQ(files_count, 4);
+    for (int i = 0; i < files_count; i++) {
+        FileEntry *e = files_list[i];
+        std::string n = e->name();
+        if (n == "ld") {
+            EXPECT_STREQ(e->_type_str, "<>");
+            EXPECT_EQ(e->_is_dir, 1);
+        }
+        if (n == "dangling") {
+            EXPECT_STREQ(e->_type_str, "->");
+            EXPECT_TRUE(mode_is_link(e->_st.mode));
+        }
+        if (n == "f") {
+            EXPECT_EQ(e->_size, 10);
+        }
+    }
+    // Directories first, links to directories among them.
+    EXPECT_EQ(names(), (Names{"d", "ld", "dangling", "f"}));
+}
+
+TEST_F(Files, ListStopsAtTheLimit)
+{
+    FileStatus st;
+    st.mode = MODE_REG | 0644;
+    files_count = MAX_FILES - 1;
+    EXPECT_EQ(add_entry("x", &st, 0), 0);
+    EXPECT_EQ(files_count, MAX_FILES);
+    EXPECT_EQ(add_entry("y", &st, 0), 1);
+    EXPECT_EQ(files_count, MAX_FILES);
+    delete files_list[MAX_FILES - 1];
+    files_list[MAX_FILES - 1] = nullptr;
+    files_count = 0;
+    EXPECT_EQ(add_entry("sub/..", &st, 0), 0);
+    EXPECT_EQ(add_entry(".", &st, 0), 0);
+    EXPECT_EQ(files_count, 0);
+}
+
+TEST_F(Files, ExternalPanelizerWordsAndSeparators)
+{
+    touch("a.c");
+    touch("b.c");
+    touch("c.c");
+    touch("d.c");
+    external_panelizer.assign("printf '  a.c b.c:c.c\\nnothere;d.c\\n'");
+    rescan_files(0);
+    EXPECT_EQ(sorted_names(), (Names{"a.c", "b.c", "c.c", "d.c"}));
+    EXPECT_EQ(external_panelizer.length(), 0);
+
+    external_panelizer.assign("printf 'a.c  b.c\\n'");
+    rescan_files(0);
+    EXPECT_EQ(names(), (Names{"a.c"}));
+
+    // Used once: the next read lists the directory again.
+    rescan_files(0);
+    EXPECT_EQ(files_count, 4);
+}
+
+TEST_F(Files, PanelizeListIsUsedOnce)
+{
+    touch("a");
+    fs::create_directories(dir + "s");
+    touch("s/b");
+    panelize_list.append((dir + "s/b").c_str());
+    panelize_list.append("a");
+    rescan_files(0);
+    EXPECT_EQ(sorted_names(), (Names{dir + "s/b", "a"}));
+    EXPECT_EQ(panelize_list.count(), 0);
+    EXPECT_EQ(std::string(entry_full_name(files_list[0], 0)), dir + "s/b");
+    EXPECT_EQ(std::string(entry_full_name(files_list[1], 0)), dir + "a");
+    rescan_files(0);
+    EXPECT_EQ(sorted_names(), (Names{"a", "s"}));
+}
+
+TEST_F(Files, KeepSelectionByNameAndCursorIndex)
+{
+    for (const char *n : {"a", "b", "c", "d", "x:y"})
+        touch(n);
+    rescan_files(0);
+    ASSERT_EQ(names(), (Names{"a", "b", "c", "d", "x:y"}));
+    files_list[1]->_sel = 1; // b
+    files_list[3]->_sel = 1; // d
+    files_list[4]->_sel = 1; // x:y
+    file_list_index.go(4);
+    fs::remove(dir + "d");
+    touch("x");
+    touch("y");
+    rescan_keep_selection(0);
+    ASSERT_EQ(names(), (Names{"a", "b", "c", "x", "x:y", "y"}));
+    std::vector<int> sel;
+    for (int i = 0; i < files_count; i++)
+        sel.push_back(files_list[i]->_sel);
+    EXPECT_EQ(sel, (std::vector<int>{0, 1, 0, 0, 1, 0}));
+    EXPECT_EQ(totals.sel_count, 2);
+    EXPECT_EQ(file_list_index.pos, 4);
+
+    // Shorter list: the cursor is clamped.
+    for (const char *n : {"b", "c", "x", "x:y", "y"})
+        fs::remove(dir + n);
+    rescan_keep_selection(0);
+    EXPECT_EQ(file_list_index.pos, 0);
+    EXPECT_EQ(files_list[0]->_sel, 0);
+}
+
+TEST_F(Files, AutomountFailureShowsReasonAndStaysInWorkPath)
+{
+    fs::create_directory(dir + "automount");
+    opt.auto_mount = 1;
+    // Two ordinary keys for the break checks of the walk (the directory
+    // before and after its contents), then the key the failure waits for.
+    con.push_keys({'a', 'a', KC_ESC});
+    rescan_files(0);
+    EXPECT_EQ(con.keys_left(), 0u);
+    ASSERT_EQ(files_count, 1);
+    EXPECT_STREQ(files_list[0]->name(), "automount");
+    std::string cwd;
+    plat_getcwd(cwd);
+    EXPECT_EQ(cwd + "/", dir);
+    // No error file is left behind in the temporary directory.
+    for (auto &e : fs::directory_iterator(plat_temp_dir()))
+        EXPECT_EQ(e.path().filename().string().find("zel_automount_error."), std::string::npos);
+}
+
+// ---------------------------------------------------------------- sorting
+
+class Sorting : public Files {
+protected:
+    // Entries in the given order, without sorting.
+    void make(std::initializer_list<FileStatus> sts, std::initializer_list<const char *> ns)
+    {
+        clear_files_list();
+        auto s = sts.begin();
+        for (const char *n : ns)
+            files_list[files_count++] = new FileEntry(n, &*s++, 0);
+        file_list_index = ScrollRange{1, 0, 0, files_count - 1, 0, 0, 18};
+    }
+    static FileStatus file(int64_t size = 0, int64_t mtime = 0, unsigned uid = 0, unsigned gid = 0)
+    {
+        FileStatus st;
+        st.mode = MODE_REG | 0644;
+        st.size = size;
+        st.mtime = mtime;
+        st.uid = uid;
+        st.gid = gid;
+        return st;
+    }
+    static FileStatus dirst()
+    {
+        FileStatus st;
+        st.mode = MODE_DIR | 0755;
+        return st;
+    }
+    Names sort_by(int order, int direction)
+    {
+        opt.sort_order = order;
+        opt.sort_direction = direction;
+        sort_files();
+        return names();
+    }
+};
+
+TEST_F(Sorting, EveryKeyBothDirectionsDirectoriesFirst)
+{
+    FileStatus f = file();
+    make({dirst(), file(30, 300, 5, 1), dirst(), file(10, 100, 7, 1), file(20, 200, 5, 2), file(10, 400, 6, 9)},
+         {"zdir", "b.txt", "Adir", "C.c", "a.zip", "d.a"});
+    (void)f;
+    struct Case {
+        int order, direction;
+        Names expected;
+    } cases[] = {
+        {'N', 'A', {"Adir", "zdir", "a.zip", "b.txt", "C.c", "d.a"}},
+        {'N', 'D', {"zdir", "Adir", "d.a", "C.c", "b.txt", "a.zip"}},
+        {'E', 'A', {"Adir", "zdir", "d.a", "C.c", "b.txt", "a.zip"}},
+        {'E', 'D', {"zdir", "Adir", "a.zip", "b.txt", "C.c", "d.a"}},
+        {'S', 'A', {"Adir", "zdir", "C.c", "d.a", "a.zip", "b.txt"}},
+        {'S', 'D', {"zdir", "Adir", "b.txt", "a.zip", "d.a", "C.c"}},
+        {'T', 'A', {"Adir", "zdir", "C.c", "a.zip", "b.txt", "d.a"}},
+        {'D', 'D', {"zdir", "Adir", "d.a", "b.txt", "a.zip", "C.c"}},
+        // Larger ids first in the ascending direction.
+        {'O', 'A', {"Adir", "zdir", "C.c", "d.a", "a.zip", "b.txt"}},
+        {'O', 'D', {"zdir", "Adir", "b.txt", "a.zip", "d.a", "C.c"}},
+        {'G', 'A', {"Adir", "zdir", "d.a", "a.zip", "C.c", "b.txt"}},
+        {'G', 'D', {"zdir", "Adir", "b.txt", "C.c", "a.zip", "d.a"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(sort_by(c.order, c.direction), c.expected) << (char)c.order << (char)c.direction;
+}
+
+TEST_F(Sorting, TimeUsesTheChosenTimeType)
+{
+    FileStatus a = file(), b = file();
+    a.mtime = 1, a.ctime = 9, a.atime = 5;
+    b.mtime = 2, b.ctime = 8, b.atime = 6;
+    make({a, b}, {"a", "b"});
+    opt.time_type = 0;
+    EXPECT_EQ(sort_by('T', 'A'), (Names{"b", "a"}));
+    opt.time_type = 2;
+    EXPECT_EQ(sort_by('T', 'A'), (Names{"a", "b"}));
+}
+
+TEST_F(Sorting, AttributeStringsCompareExactly)
+{
+    make({file(), file()}, {"a", "b"});
+    std::memcpy(files_list[0]->_mode_str, "------R---", 11);
+    EXPECT_EQ(sort_by('A', 'A'), (Names{"b", "a"}));
+}
+
+TEST_F(Sorting, UnsortedFollowsThePartitionSwaps)
+{
+    FileStatus f = file();
+    make({f, f, f, f}, {"a", "b", "c", "d"});
+    EXPECT_EQ(sort_by('U', 'A'), (Names{"c", "d", "a", "b"}));
+    make({f, f, f}, {"a", "b", "c"});
+    EXPECT_EQ(sort_by('U', 'A'), (Names{"c", "b", "a"}));
+    make({f, dirst(), f}, {"a", "d", "b"});
+    EXPECT_EQ(sort_by('U', 'D')[0], "d");
+}
+
+TEST_F(Sorting, NumericNames)
+{
+    FileStatus f = file();
+    make({f, f, f, f, f, f, f, f},
+         {"file10", "file2", "file1", "file", "fileb", "filea", "file2.txt", "file1.txt"});
+    EXPECT_EQ(sort_by('M', 'A'),
+              (Names{"file", "file1", "file1.txt", "file2", "file2.txt", "file10", "filea", "fileb"}));
+
+    EXPECT_LT(compare_name_numeric("file2", "file10"), 0);
+    EXPECT_LT(compare_name_numeric("file", "file1"), 0);
+    EXPECT_GT(compare_name_numeric("file1", "file"), 0);
+    EXPECT_EQ(compare_name_numeric("same", "same"), 0);
+    EXPECT_LT(compare_name_numeric("file1.txt", "file2.txt"), 0);
+    EXPECT_LT(compare_name_numeric("fileA", "fileb"), 0);
+    EXPECT_GT(compare_name_numeric("x99999999999999999999999", "x1"), 0);
+}
+
+TEST_F(Sorting, CursorStaysOnItsEntry)
+{
+    FileStatus f = file();
+    make({f, f, f}, {"c", "a", "b"});
+    file_list_index.go(0);
+    sort_by('N', 'A');
+    EXPECT_EQ(file_list_index.pos, 2);
+    EXPECT_STREQ(files_list[file_list_index.pos]->name(), "c");
+}
+
+TEST_F(Sorting, BadDirectionOrOrderIsAnInternalError)
+{
+    FileStatus f = file();
+    make({f, f}, {"a", "b"});
+    opt.sort_direction = 'X';
+    EXPECT_EXIT(sort_files(), testing::ExitedWithCode(1),
+                "opt\\.sort_direction == 'A' \\|\\| opt\\.sort_direction == 'D'");
+    opt.sort_direction = 'A';
+    opt.sort_order = 'Q';
+    EXPECT_EXIT(sort_files(), testing::ExitedWithCode(1), "Non valid sort order \\(opt\\.sort_order\\)");
+}
+
+} // namespace

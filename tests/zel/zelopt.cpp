@@ -1,0 +1,468 @@
+#include "zelopt.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dkuti.h"
+#include "screen.h"
+#include "zel.h"
+#include "zeluti.h"
+#include "zelview.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The defaults as the file format fixes them, written out by offset so that
+// a field moved or a default changed in the record shows up here.
+std::vector<unsigned char> expected_default_image()
+{
+    std::vector<unsigned char> img(OPT_RECORD_SIZE, 0);
+    auto put = [&](int off, int v) { std::memcpy(&img[off], &v, 4); };
+    put(0, 'N');
+    put(4, 'A');
+    put(8, 1);
+    const int ones[] = {6668, 6672, 6676, 6680, 6684, 6688, 6692, 6708, 6712, 6716, 6720, 6724, 6728,
+                        6732, 6736, 6740, 6748, 6752, 6756, 6760, 6768, 6780, 6784, 6788, 6792};
+    for (int off : ones)
+        put(off, 1);
+    const int v = 6796;
+    const int viewer[][2] = {{0, 1},  {4, -1},    {8, -1},  {12, -1},   {16, -1}, {20, 7},
+                             {24, 23}, {28, 112}, {32, 1},  {36, 4096}, {40, 8},  {44, 4096},
+                             {48, 1},  {52, 1},   {204, 1}};
+    for (auto &f : viewer)
+        put(v + f[0], f[1]);
+    const int e = 7004;
+    const int editor[][2] = {{0, 1},  {4, -1},    {8, -1}, {12, -1}, {16, -1},  {20, 7}, {24, 23},
+                             {28, 112}, {32, 1},  {36, 8}, {40, 4096}, {44, 1}, {52, 1}, {188, 1}};
+    for (auto &f : editor)
+        put(e + f[0], f[1]);
+    return img;
+}
+
+std::string trimmed(std::string s)
+{
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void write_file(const std::string &path, const std::string &data)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << data;
+}
+
+// A fresh state directory with the state file names pointing into it; the
+// environment variables the reader looks at are cleared for the test.
+class ConfigTest : public ::testing::Test {
+protected:
+    std::string dir;
+
+    void SetUp() override
+    {
+        // A space and a "%" in the path: commands built from it must still work.
+        char tmpl[] = "/tmp/zel opt%-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = std::string(tmpl) + "/";
+        opt_file = (dir + "zel.opt").c_str();
+        conf_file = (dir + "zel.cfg").c_str();
+        history_file = (dir + "zel.hst").c_str();
+        find_results_file = (dir + "zel.ffr").c_str();
+        for (const char *var : {"EDITOR", "PAGER", "BROWSER", "VIEWER", "LS_COLORS"})
+            unsetenv(var);
+        for (String &s : ext_colors)
+            s = "";
+        start_screen(80, 25);
+    }
+
+    void TearDown() override
+    {
+        con_close();
+        fs::remove_all(dir);
+    }
+
+
+    void config(const std::string &text) { write_file(dir + "zel.cfg", text); }
+
+    std::vector<std::string> list(const StringArray &a)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < a.count(); ++i)
+            out.push_back(a.get(i));
+        return out;
+    }
+
+    // A valid zel.opt so that load_config does not warn.
+    void valid_opt_file()
+    {
+        set_option_defaults();
+        save_options();
+    }
+};
+
+}  // namespace
+
+// ------------------------------------------------------------ the record
+
+TEST(OptionsRecord, DefaultsMatchTheFileLayoutByteForByte)
+{
+    std::memset(&opt, 0x5a, sizeof opt);
+    set_option_defaults();
+    auto img = expected_default_image();
+    const unsigned char *raw = reinterpret_cast<const unsigned char *>(&opt);
+    for (int i = 0; i < OPT_RECORD_SIZE; ++i)
+        ASSERT_EQ(raw[i], img[i]) << "byte " << i;
+    EXPECT_EQ(opt.time_type, 1);
+    EXPECT_EQ(opt.viewer_opts.tabsize, 8);
+    EXPECT_EQ(opt.editor_opts.max_line, 4096);
+}
+
+TEST(OptionsRecord, CrcOfAbcIsTheCheckValue)
+{
+    EXPECT_EQ(crc32_buffer(reinterpret_cast<const unsigned char *>("abc"), 3), 0x352441C2u);
+}
+
+// ------------------------------------------------------------ zel.opt
+
+TEST_F(ConfigTest, OptionsFileRoundTripAndFirstStart)
+{
+    load_config();
+    EXPECT_EQ(trimmed(screen_row(24)), "warning: bad zel.options file, loading defaults...");
+    EXPECT_FALSE(fs::exists(dir + "zel.opt"));
+
+    opt.time_type = 2;
+    opt.sort_order = 'S';
+    std::strcpy(opt.last_target[1], "/srv/moved/");
+    std::strcpy(opt.editor_opts.pipe_cmd, "sort");
+    history_add(120, "make");
+    save_options();
+
+    std::string data = read_file(dir + "zel.opt");
+    ASSERT_EQ(data.size(), 7328u);
+    uint32_t crc = crc32_buffer(reinterpret_cast<const unsigned char *>(data.data()), 7324);
+    uint32_t stored;
+    std::memcpy(&stored, data.data() + 7324, 4);
+    EXPECT_EQ(stored, crc);
+    EXPECT_NE(read_file(dir + "zel.hst").find("     120,make\n"), std::string::npos);
+
+    set_option_defaults();
+    con_clear();
+    load_config();
+    EXPECT_EQ(screen_row(24).find("warning"), std::string::npos);
+    EXPECT_EQ(opt.time_type, 2);
+    EXPECT_EQ(opt.sort_order, 'S');
+    EXPECT_STREQ(opt.last_target[1], "/srv/moved/");
+    EXPECT_STREQ(opt.editor_opts.pipe_cmd, "sort");
+    EXPECT_EQ(history_get(120, 0), std::string("make"));
+}
+
+TEST_F(ConfigTest, DamagedShortAndExtendedOptionFiles)
+{
+    set_option_defaults();
+    opt.show_owner = 0;
+    save_options();
+    const std::string good = read_file(dir + "zel.opt");
+
+    struct Case {
+        const char *what;
+        std::string data;
+        bool loads;
+    };
+    std::string flipped = good;
+    flipped[6684] ^= 0x01;
+    std::string bad_crc = good;
+    bad_crc[7327] ^= 0x80;
+    const Case cases[] = {
+        {"one record byte changed", flipped, false},
+        {"crc changed", bad_crc, false},
+        {"one byte short", good.substr(0, 7327), false},
+        {"record only", good.substr(0, 7324), false},
+        {"empty", "", false},
+        {"bytes appended", good + "trailing junk", true},
+    };
+    for (const Case &c : cases) {
+        write_file(dir + "zel.opt", c.data);
+        set_option_defaults();
+        opt.show_owner = 7;
+        EXPECT_EQ(load_options(), c.loads) << c.what;
+        EXPECT_EQ(opt.show_owner, c.loads ? 0 : 7) << c.what;
+    }
+
+    write_file(dir + "zel.opt", flipped);
+    load_config();
+    EXPECT_EQ(opt.show_owner, 1);
+    EXPECT_EQ(trimmed(screen_row(24)), "warning: bad zel.options file, loading defaults...");
+}
+
+// ------------------------------------------------------------ zel.cfg
+
+TEST_F(ConfigTest, KeywordLines)
+{
+    valid_opt_file();
+    struct Case {
+        const char *line;
+        std::function<std::string()> got;
+        const char *want;
+    };
+    const Case cases[] = {
+        {"Editor=vi %f", [] { return std::string(editor_cmd.c_text()); }, "vi %f"},
+        {"EDITOR=vi %f", [] { return std::string(editor_cmd.c_text()); }, "vi %f"},
+        {"   viewer  =  less %f", [] { return std::string(viewer_cmd.c_text()); }, "less %f"},
+        {"pager=most %f  ", [] { return std::string(viewer_cmd.c_text()); }, "most %f  "},
+        {"BROWSER=lynx %F", [] { return std::string(viewer_cmd.c_text()); }, "lynx %F"},
+        {"bookmark3=/srv/", [] { return std::string(path_bookmarks[3].c_text()); }, "/srv/"},
+        {"BookMark9=/opt/", [] { return std::string(path_bookmarks[9].c_text()); }, "/opt/"},
+        {"cRED=.zip.arj.", [] { return std::string(ext_colors[4].c_text()); }, ".ZIP.ARJ."},
+        {"chBLACK=.bak.", [] { return std::string(ext_colors[8].c_text()); }, ".BAK."},
+        {"CHwhite=.txt.", [] { return std::string(ext_colors[15].c_text()); }, ".TXT."},
+        {"cblue=.c.", [] { return std::string(ext_colors[1].c_text()); }, ".C."},
+    };
+    for (const Case &c : cases) {
+        config(std::string(c.line) + "\n");
+        load_config();
+        EXPECT_EQ(c.got(), c.want) << c.line;
+    }
+    // chBLACK went to slot 8 and left the white slot as it was.
+    EXPECT_EQ(std::string(ext_colors[7].c_text()), "");
+}
+
+TEST_F(ConfigTest, RecordListsCommentsAndIgnoredLines)
+{
+    valid_opt_file();
+    config("# x=Hidden,F1,txt,rm %f\n"
+           "; pek=*.z,zcat %f\n"
+           "\r\n"
+           "\n"
+           "x=a,b,c\n"
+           "x=Edit,F4,txt,vi %f\n"
+           "  ux = Count , ^F5 , .c.h. ,wc -l %f, more\r\n"
+           "X=Upper,F6,txt,no\n"
+           "pek=*.gz,gzip -dc %f\n"
+           "panelize=recent,find . -mtime -1\n"
+           "archive=*.zip\n"
+           "ARCHIVE=*.tar.gz\n"
+           "nonsense=value\n"
+           "no equals sign\n"
+           "TrimTree=/proc, /sys;/dev\t/run\n");
+    load_config();
+    EXPECT_EQ(list(user_externals),
+              (std::vector<std::string>{"Edit,F4,txt.,vi %f", "Count ,^F5,.c.h.,wc -l %f, more"}));
+    EXPECT_EQ(list(view_filters), (std::vector<std::string>{"*.gz,gzip -dc %f"}));
+    EXPECT_EQ(list(panelizers), (std::vector<std::string>{"recent,find . -mtime -1"}));
+    EXPECT_EQ(list(archive_masks), (std::vector<std::string>{"*.zip", "*.tar.gz"}));
+    ASSERT_EQ(trim_tree.count(), 4);
+    EXPECT_STREQ(trim_tree.token(0), "/proc");
+    EXPECT_STREQ(trim_tree.token(3), "/run");
+
+    // Read again after an edit: the lists are rebuilt, the removed external is gone.
+    config("x=Edit,F4,txt,vi %f\n");
+    load_config();
+    EXPECT_EQ(list(user_externals), (std::vector<std::string>{"Edit,F4,txt.,vi %f"}));
+    EXPECT_EQ(view_filters.count(), 0);
+    EXPECT_EQ(panelizers.count(), 0);
+    EXPECT_EQ(archive_masks.count(), 0);
+}
+
+TEST_F(ConfigTest, EditConfigRunsTheEditorOnTheFileAndReloads)
+{
+    valid_opt_file();
+    config("x=Old,F1,.c.,ls\n");
+    load_config();
+    ASSERT_EQ(user_externals.count(), 1);
+    opt.sort_order = 'T';
+    editor_cmd = "printf 'x=New,F2,.h.,ls\\n' > %f";
+    edit_config();
+    EXPECT_EQ(list(user_externals), (std::vector<std::string>{"New,F2,.h.,ls"}));
+    EXPECT_EQ(opt.sort_order, 'T');  // saved before the reload, read back
+    EXPECT_EQ(redraw_request, 2);
+}
+
+TEST_F(ConfigTest, OverlongLinesAndValuesAreSkipped)
+{
+    valid_opt_file();
+    std::string long_value(300, 'v');
+    std::string long_line = "x=t,F1,." + std::string(1100, 'e') + ".,echo tail\n";
+    config("viewer=" + long_value + "\n" + long_line + "editor=ed %f\n");
+    viewer_cmd = "keep %f";
+    load_config();
+    EXPECT_EQ(std::string(viewer_cmd.c_text()), "keep %f");
+    EXPECT_EQ(user_externals.count(), 0);
+    EXPECT_EQ(std::string(editor_cmd.c_text()), "ed %f");
+}
+
+TEST_F(ConfigTest, EnvironmentThenFile)
+{
+    valid_opt_file();
+    config("");
+    setenv("VIEWER", "view", 1);
+    setenv("PAGER", "less", 1);
+    setenv("EDITOR", "nano", 1);
+    load_config();
+    EXPECT_EQ(std::string(viewer_cmd.c_text()), "less %f");
+    EXPECT_EQ(std::string(editor_cmd.c_text()), "nano %f");
+
+    unsetenv("PAGER");
+    load_config();
+    EXPECT_EQ(std::string(viewer_cmd.c_text()), "view %f");
+
+    config("viewer=most %f\n");
+    load_config();
+    EXPECT_EQ(std::string(viewer_cmd.c_text()), "most %f");
+    unsetenv("VIEWER");
+    unsetenv("EDITOR");
+}
+
+TEST(KeyNames, EveryForm)
+{
+    const std::pair<const char *, int> cases[] = {
+        {"F1", 1059},  {"f1", 1059},  {"F10", 1068}, {"#F1", 1084}, {"#f10", 1093}, {"^F2", 1095},
+        {"@F3", 1106}, {"INS", 1082}, {"IC", 1082},  {"INSERT", 1082}, {"ENTER", 13}, {"RETURN", 13},
+        {"ins", 0},    {"enter", 0},  {"menu", 0},   {"F", 0},      {"xF1", 0},     {"", 0},
+    };
+    for (auto &[name, code] : cases)
+        EXPECT_EQ(key_from_name(name), code) << name;
+}
+
+// ------------------------------------------------------------ dir colours
+
+TEST_F(ConfigTest, LsColorsMappingAndPrecedence)
+{
+    valid_opt_file();
+    config("cRED=.zip.\n");
+    setenv("LS_COLORS",
+           "rs=0:di=01;34:ex=01;32:*.tar=01;31:*.zip=01;35:*.jpg=35:*.JPG=01;33:"
+           "*.c=34:*.h=36:*.log=33:*.png=38;5;13:*.nofg=01:*.tar.gz=01;31:*~=00;90:"
+           "*.md=93:*.blk=30",
+           1);
+    load_config();
+    EXPECT_EQ(std::string(ext_colors[4].c_text()), ".ZIP.");   // the file wins over *.zip
+    EXPECT_EQ(std::string(ext_colors[12].c_text()), ".TAR.");  // bold red
+    EXPECT_EQ(std::string(ext_colors[10].c_text()), ".**.");   // bold green executables
+    EXPECT_EQ(std::string(ext_colors[5].c_text()), ".JPG.");   // magenta; *.JPG then already listed
+    EXPECT_EQ(std::string(ext_colors[1].c_text()), ".C.");     // ANSI blue is PC blue 1
+    EXPECT_EQ(std::string(ext_colors[3].c_text()), ".H.");     // ANSI cyan is PC cyan 3
+    EXPECT_EQ(std::string(ext_colors[6].c_text()), ".LOG.");   // ANSI yellow is PC brown 6
+    EXPECT_EQ(std::string(ext_colors[13].c_text()), ".PNG.");  // indexed 13: bright magenta
+    EXPECT_EQ(std::string(ext_colors[14].c_text()), ".MD.");   // bright yellow
+    EXPECT_EQ(std::string(ext_colors[0].c_text()), "");        // black is never used
+    for (const String &s : ext_colors) {
+        EXPECT_EQ(std::strstr(s.c_text(), "NOFG"), nullptr);
+        EXPECT_EQ(std::strstr(s.c_text(), "TAR.GZ"), nullptr);
+    }
+
+    // A second read adds nothing twice.
+    load_config();
+    EXPECT_EQ(std::string(ext_colors[12].c_text()), ".TAR.");
+
+    // Switched off, the environment is not read at all.
+    for (String &s : ext_colors)
+        s = "";
+    opt.use_dir_colors = 0;
+    save_options();
+    load_config();
+    EXPECT_EQ(std::string(ext_colors[12].c_text()), "");
+}
+
+TEST_F(ConfigTest, DirColorsFileForm)
+{
+    write_file(dir + "DIR_COLORS", "# comment\nTERM xterm\nEXEC 01;32\n.tar 01;31 # archives\n"
+                                   "*.gz 31\nDIR 01;34\n");
+    add_dir_colors_file((dir + "DIR_COLORS").c_str());
+    EXPECT_EQ(std::string(ext_colors[10].c_text()), ".**.");
+    EXPECT_EQ(std::string(ext_colors[12].c_text()), ".TAR.");
+    EXPECT_EQ(std::string(ext_colors[4].c_text()), ".GZ.");
+}
+
+// ------------------------------------------------------------ the shipped file
+
+TEST_F(ConfigTest, ShippedConfigurationLoads)
+{
+    valid_opt_file();
+    conf_file = ZEL_SOURCE_DIR "/etc/zel.cfg";
+    opt.use_dir_colors = 0;
+    save_options();
+    load_config();
+    auto masks = list(archive_masks);
+    for (const char *m : {"*.tar", "*.tar.gz", "*.tgz", "*.tar.bz2", "*.tbz2", "*.tar.xz", "*.txz",
+                          "*.tar.zst", "*.zip", "*.jar"})
+        EXPECT_NE(std::find(masks.begin(), masks.end(), m), masks.end()) << m;
+    auto filters = list(view_filters);
+    for (const char *f : {"*.gz,zcat %f", "*.bz2,bzcat %f", "*.xz,xzcat %f", "*.zst,zstdcat %f"})
+        EXPECT_NE(std::find(filters.begin(), filters.end(), f), filters.end()) << f;
+    ASSERT_EQ(trim_tree.count(), 4);
+    EXPECT_STREQ(trim_tree.token(0), "/proc");
+    EXPECT_STREQ(trim_tree.token(1), "/sys");
+    EXPECT_STREQ(trim_tree.token(2), "/dev");
+    EXPECT_STREQ(trim_tree.token(3), "/run");
+    EXPECT_NE(std::strstr(ext_colors[4].c_text(), ".TGZ."), nullptr);
+    EXPECT_EQ(std::string(ext_colors[10].c_text()), ".**.");
+    EXPECT_EQ(user_externals.count(), 0);  // only commented examples
+    EXPECT_EQ(panelizers.count(), 0);
+}
+
+// ------------------------------------------------------------ toggles menu
+
+TEST_F(ConfigTest, TogglesMenuKeys)
+{
+    set_option_defaults();
+    push_keys({'7', '7', 's', KC_ENTER});
+    options_menu();
+    EXPECT_EQ(opt.time_type, 0);  // MODIFY -> ACCESS -> CHANGE
+    EXPECT_EQ(opt.copy_free_space_check, 0);
+    // Title on row 5, the time type on the eighth row below it.
+    EXPECT_NE(screen_row(5).find("Options/Toggles   (scroll down...)"), std::string::npos);
+    EXPECT_NE(screen_row(13).find("7      Time Type"), std::string::npos) << screen_row(13);
+    EXPECT_NE(screen_row(13).find("CHANGE"), std::string::npos) << screen_row(13);
+
+    // Row 10 of the box (TagMark type) has no hot key: move there, Space twice.
+    set_option_defaults();
+    file_list_index.smooth = 0;
+    push_keys({KC_DOWN, KC_DOWN, KC_DOWN, KC_DOWN, KC_DOWN, KC_DOWN, KC_DOWN, KC_DOWN, KC_DOWN, ' ',
+               ' ', '7', KC_ESC});
+    options_menu();
+    EXPECT_EQ(opt.tag_mark_type, 2);
+    EXPECT_EQ(opt.time_type, 2);
+    EXPECT_EQ(file_list_index.smooth, 1);
+}
+
+TEST(TogglesTable, RowsAndStates)
+{
+    int rows = 0, titles = 0;
+    for (const OptionItem *it = toggles_table; it->key != -1; ++it, ++rows) {
+        if (!it->value) {
+            ++titles;
+            EXPECT_EQ(it->key, 0) << it->label;
+            EXPECT_EQ(std::strncmp(it->label, "--", 2), 0) << it->label;
+            continue;
+        }
+        int states = 0;
+        while (it->names[states])
+            ++states;
+        EXPECT_GE(states, 2) << it->label;
+    }
+    EXPECT_EQ(rows, 37);
+    EXPECT_EQ(titles, 6);
+    EXPECT_EQ(toggles_table[9].value, &opt.tag_mark_type);
+    EXPECT_STREQ(toggles_table[9].names[3], "\xCD\x10");
+    EXPECT_STREQ(toggles_table[9].names[6], "\xAF\xAF");
+    EXPECT_EQ(toggles_table[9].names[7], nullptr);
+    EXPECT_EQ(toggles_table[36].value, &opt.bytes_freed);
+}

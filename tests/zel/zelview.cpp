@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "console.h"
+#include "console_memory.h"
+#include "zelview.h"
+
+#include <cerrno>
+#include <string>
+
+namespace {
+
+class StatusLines : public testing::Test {
+protected:
+    MemoryConsole con{80, 25};
+    void SetUp() override
+    {
+        con_set_backend(&con);
+        con_open();
+    }
+    void TearDown() override { con_close(); }
+};
+
+TEST_F(StatusLines, LongTextIsShortenedInTheMiddle)
+{
+    std::string text;
+    for (int i = 0; i < 80; i++)
+        text += (char)('A' + i % 26);
+    status_line1(text.c_str(), 15);
+    std::string row = con.row(24);
+    std::string expected = text.substr(0, 38) + "..." + text.substr(80 - 38);
+    EXPECT_EQ(row.substr(0, 79), expected);
+    EXPECT_EQ(row[79], ' ');
+    EXPECT_EQ(con.attr(1, 24), 15);
+    EXPECT_EQ(con.attr(80, 24), 15);
+}
+
+TEST_F(StatusLines, ShortTextClearsTheRestInItsAttribute)
+{
+    status_line2(std::string(70, 'x').c_str(), 15);
+    status_line2("abc", 0x4F);
+    std::string row = con.row(25);
+    EXPECT_EQ(row, "abc" + std::string(77, ' '));
+    EXPECT_EQ(con.attr(1, 25), 0x4F);
+    EXPECT_EQ(con.attr(80, 25), 0x4F);
+
+    status_line1("gone", 15);
+    status_line1("", 0x1F);
+    EXPECT_EQ(con.row(24), std::string(80, ' '));
+    EXPECT_EQ(con.attr(40, 24), 0x1F);
+}
+
+TEST_F(StatusLines, Centring)
+{
+    std::string twenty(20, 'c');
+    status_line1_centered(twenty.c_str(), 15);
+    EXPECT_EQ(con.row(24), std::string(30, ' ') + twenty + std::string(30, ' '));
+
+    status_line2_centered("abc", 15); // (80 - 3) / 2 = 38 spaces
+    EXPECT_EQ(con.row(25).substr(0, 41), std::string(38, ' ') + "abc");
+
+    // Not shorter than the width: unchanged, then shortened as usual.
+    std::string wide(80, 'w');
+    status_line2_centered(wide.c_str(), 15);
+    EXPECT_EQ(con.row(25).substr(0, 79), std::string(38, 'w') + "..." + std::string(38, 'w'));
+}
+
+TEST_F(StatusLines, ErrorShowsTheSystemText)
+{
+    errno = ENOENT;
+    status_error();
+    EXPECT_EQ(con.row(25).substr(0, 32), "error: No such file or directory");
+    EXPECT_EQ(con.attr(1, 25), 15);
+}
+
+} // namespace

@@ -1,0 +1,458 @@
+// Reading the file list (directory, panelizer command, panelize list) and sorting it.
+#include "zelfiles.h"
+
+#include "zel.h"
+#include "zelopt.h"
+#include "zeluti.h"
+#include "zelview.h"
+
+#include "clusters.h"
+#include "console.h"
+#include "dkstring.h"
+#include "dkuti.h"
+#include "fatal.h"
+#include "fnmatch.h"
+#include "platform.h"
+#include "scroll.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+
+StringArray panelize_list(64, 64);
+
+// ---------------------------------------------------------------- later units
+// Calls into units that have not landed yet; each becomes the real call.
+
+static bool call_tree_empty()
+{
+    return true;
+}
+static void call_tree_load() {}
+static void call_tree_rebuild() {}
+static double call_tree_size_of(const char *)
+{
+    return -1;
+}
+static void call_archive_list(int) {}
+
+static int fold(int c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
+
+static int compare_nocase(const char *a, const char *b)
+{
+    for (;; a++, b++) {
+        int ca = fold((unsigned char)*a), cb = fold((unsigned char)*b);
+        if (ca != cb || !ca)
+            return ca - cb;
+    }
+}
+
+// ---------------------------------------------------------------- adding entries
+
+static const char *last_part(const char *name)
+{
+    const char *slash = std::strrchr(name, '/');
+    return slash ? slash + 1 : name;
+}
+
+static bool mask_matches(const char *name)
+{
+    for (int i = 0; i < files_mask_list.count(); i++)
+        if (match_name(files_mask_list.token(i), name, 16) == 0)
+            return true;
+    return false;
+}
+
+int add_entry(const char *name, const FileStatus *st, int link)
+{
+    if (files_count >= MAX_FILES)
+        return 1;
+    const char *base = last_part(name);
+    if (std::strcmp(base, ".") == 0 || std::strcmp(base, "..") == 0)
+        return 0;
+    bool is_dir = st && mode_is_dir(st->mode);
+    if (!is_dir && !mask_matches(base))
+        return 0;
+
+    FileEntry *fi = new FileEntry(name, st, link);
+    if (!opt.show_hidden && (fi->_mode_str[7] == 'H' || fi->_mode_str[8] == 'S')) {
+        delete fi;
+        return 0;
+    }
+    files_list[files_count++] = fi;
+
+    if (opt.tree_sizes && work_mode == WM_NORMAL && fi->_is_dir)
+        fi->set_size(call_tree_size_of(entry_full_name(fi, 1)));
+
+    if (files_count % 327 == 0) {
+        char msg[64];
+        std::snprintf(msg, sizeof msg, "Rescanning files... (%5d)  ", files_count);
+        status_line1(msg, 15);
+    }
+    return 0;
+}
+
+// The record of a name: stat, or lstat for a dangling link.
+// Returns 0 when the name exists.
+int entry_status(const char *name, FileStatus &st)
+{
+    if (plat_stat(name, st) == 0)
+        return 0;
+    if (plat_lstat(name, st) == 0)
+        return 0;
+    st = FileStatus();
+    return -1;
+}
+
+// ---------------------------------------------------------------- directory
+
+static bool walk_stopped = false;
+
+static int directory_visitor(const char *, const char *path, const FileStatus &lst, int is_link, int kind)
+{
+    if (esc_break()) {
+        walk_stopped = true;
+        return 1;
+    }
+    if (kind == WALK_DIR_DONE)
+        return 0;
+    const char *name = path;
+    if (name[0] == '.' && name[1] == '/')
+        name += 2;
+    // The walk gives the link's own record; a link to a directory is listed
+    // as the directory it points at.
+    const FileStatus *st = &lst;
+    FileStatus target;
+    if (is_link && plat_stat(name, target) == 0)
+        st = &target;
+    return add_entry(name, st, is_link ? 1 : 0);
+}
+
+static void walk_work_dir(int recursive)
+{
+    walk_stopped = false;
+    walk_dir(".", directory_visitor, recursive ? -1 : 1);
+}
+
+static void automount(int recursive)
+{
+    // A fresh mkstemp file rather than a fixed name in a shared directory,
+    // which another user could plant as a link.
+    String prefix;
+    prefix.assign("zel_automount_error.");
+    prefix.append(user_name.c_text());
+    std::string err_file;
+    if (plat_make_temp_file(prefix.c_text(), err_file) != 0)
+        return;
+
+    String cmd;
+    cmd.assign("mount ");
+    cmd.append(plat_shell_quote(work_path.c_text()).c_str());
+    cmd.append(" 2>");
+    cmd.append(plat_shell_quote(err_file.c_str()).c_str());
+
+    plat_chdir("/");
+    status_line1("AutoMount point detected, executing:", 15);
+    status_line2(cmd.c_text(), 15);
+    int rc = plat_system(cmd.c_text());
+    if (rc == 0) {
+        clear_files_list();
+        plat_chdir(work_path.c_text());
+        walk_work_dir(recursive);
+    } else {
+        char reason[100] = "";
+        FILE *f = std::fopen(err_file.c_str(), "r");
+        if (f) {
+            if (!std::fgets(reason, sizeof reason, f))
+                reason[0] = 0;
+            std::fclose(f);
+        }
+        for (char *p = reason; *p; p++)
+            if (*p == '\n' || *p == '\r')
+                *p = ' ';
+        status_line1("AutoMount failed! ( press ESC ) reason:", 15);
+        status_line2(reason, 15);
+        alert_beep();
+        con_read_key();
+        plat_chdir(work_path.c_text());
+    }
+    std::remove(err_file.c_str());
+}
+
+void read_directory(int recursive)
+{
+    walk_work_dir(recursive);
+    if (opt.auto_mount && files_count == 1 && compare_nocase(files_list[0]->name(), "automount") == 0)
+        automount(recursive);
+}
+
+// ---------------------------------------------------------------- panelizers
+
+// One output line of a panelizer: words at single separators; an empty
+// word ends the line. Returns 1 when the list is full.
+static int add_panelizer_line(char *line)
+{
+    trim(line, " \t\r\n");
+    char *p = line;
+    while (*p) {
+        char *end = p + std::strcspn(p, " \t:;");
+        if (end == p)
+            break;
+        bool last = *end == 0;
+        *end = 0;
+        FileStatus st;
+        if (entry_status(p, st) == 0 && add_entry(p, &st, plat_is_link(p)))
+            return 1;
+        if (last)
+            break;
+        p = end + 1;
+    }
+    return 0;
+}
+
+void read_external_panelizer()
+{
+    if (external_panelizer.length() == 0)
+        return;
+    status_line1("Rescanning files...(external panelizer)", 15);
+    FILE *pipe = plat_open_pipe(external_panelizer.c_text());
+    if (pipe) {
+        char line[512];
+        while (std::fgets(line, 511, pipe)) {
+            if (add_panelizer_line(line))
+                break;
+        }
+        plat_close_pipe(pipe);
+    }
+    external_panelizer.assign("");
+}
+
+void read_panelize_list()
+{
+    for (int i = 0; i < panelize_list.count(); i++) {
+        const char *path = panelize_list.get(i);
+        FileStatus st;
+        entry_status(path, st);
+        if (add_entry(path, &st, plat_is_link(path)))
+            break;
+    }
+    panelize_list.destroy_all();
+}
+
+// ---------------------------------------------------------------- rescan
+
+void rescan_files(int recursive)
+{
+    status_line1("Rescanning files...", 15);
+    clear_files_list();
+
+    if (opt.tree_sizes && call_tree_empty()) {
+        call_tree_load();
+        if (call_tree_empty() && opt.auto_tree)
+            call_tree_rebuild();
+    }
+
+    if (archive_name.length()) {
+        DK_ASSERT_TEXT(work_mode == WM_ARCHIVE, "work_mode == WM_ARCHIVE");
+        call_archive_list(recursive);
+    } else {
+        DK_ASSERT_TEXT(work_mode == WM_NORMAL, "work_mode == WM_NORMAL");
+        if (external_panelizer.length())
+            read_external_panelizer();
+        else if (panelize_list.count())
+            read_panelize_list();
+        else
+            read_directory(recursive);
+    }
+
+    file_list_index.min = 0;
+    file_list_index.max = files_count - 1;
+    file_list_index.page = 0;
+    file_list_index.page_size = list_page_size();
+
+    update_totals();
+    clamp_cursor();
+    sort_files();
+    invalidate_views();
+
+    file_list_index.go(0);
+    status_line1("", 15);
+    status_line2("", 15);
+    redraw_request = 2;
+}
+
+void rescan_keep_selection(int recursive)
+{
+    int index = file_list_index.pos;
+    // Names are kept in a set rather than a ":a:b:" text: a name holding ":"
+    // must not select its neighbours, and a large selection stays fast.
+    std::unordered_set<std::string> selected;
+    if (opt.keep_selection) {
+        for (int i = 0; i < files_count; i++)
+            if (files_list[i]->_sel)
+                selected.insert(files_list[i]->name());
+    }
+    rescan_files(recursive);
+    if (!selected.empty()) {
+        for (int i = 0; i < files_count; i++)
+            files_list[i]->_sel = selected.count(files_list[i]->name()) ? 1 : 0;
+        update_totals();
+    }
+    file_list_index.go(index);
+    clamp_cursor();
+}
+
+// ---------------------------------------------------------------- sorting
+
+static int sign(long long v)
+{
+    return (v > 0) - (v < 0);
+}
+
+static bool all_digits(const std::string &s)
+{
+    for (char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// Compares two digit runs by value without overflowing on long runs.
+static int compare_digit_runs(const std::string &a, const std::string &b)
+{
+    size_t ia = a.find_first_not_of('0'), ib = b.find_first_not_of('0');
+    std::string na = ia == std::string::npos ? "" : a.substr(ia);
+    std::string nb = ib == std::string::npos ? "" : b.substr(ib);
+    if (na.size() != nb.size())
+        return na.size() < nb.size() ? -1 : 1;
+    return sign(na.compare(nb));
+}
+
+int compare_name_numeric(const char *a, const char *b)
+{
+    size_t k = 0;
+    while (a[k] && a[k] == b[k])
+        k++;
+    if (!a[k])
+        return b[k] ? -1 : 0;
+    if (!b[k])
+        return 1;
+    std::string ra(a + k), rb(b + k);
+    ra = ra.substr(0, ra.find('.'));
+    rb = rb.substr(0, rb.find('.'));
+    if (all_digits(ra) && all_digits(rb))
+        return compare_digit_runs(ra, rb);
+    return compare_nocase(a, b);
+}
+
+static double sort_size(const FileEntry *fi)
+{
+    return fi->_size < 0 ? 0 : fi->_size;
+}
+
+static int compare_ids(unsigned e, unsigned p)
+{
+    return (p > e) - (p < e);
+}
+
+static int primary_compare(const FileEntry *e, const FileEntry *p)
+{
+    switch (opt.sort_order) {
+    case 'N':
+        return compare_nocase(e->name(), p->name());
+    case 'M':
+        return compare_name_numeric(e->name(), p->name());
+    case 'E':
+        return compare_nocase(e->ext(), p->ext());
+    case 'S': {
+        double se = sort_size(e), sp = sort_size(p);
+        return (se > sp) - (se < sp);
+    }
+    case 'T':
+    case 'D': {
+        uint64_t te = (uint64_t)entry_time(e, opt.time_type);
+        uint64_t tp = (uint64_t)entry_time(p, opt.time_type);
+        return (te > tp) - (te < tp);
+    }
+    case 'A':
+        return std::strcmp(e->_mode_str, p->_mode_str);
+    case 'O': {
+        int r = compare_ids(e->_st.uid, p->_st.uid);
+        return r ? r : compare_ids(e->_st.gid, p->_st.gid);
+    }
+    case 'G': {
+        int r = compare_ids(e->_st.gid, p->_st.gid);
+        return r ? r : compare_ids(e->_st.uid, p->_st.uid);
+    }
+    default:
+        DK_ASSERT_TEXT(false, "Non valid sort order (opt.sort_order)");
+        return 0;
+    }
+}
+
+int compare_entries(int index, const FileEntry *pivot)
+{
+    const FileEntry *e = files_list[index];
+    if (e->_is_dir && !pivot->_is_dir)
+        return -1;
+    if (!e->_is_dir && pivot->_is_dir)
+        return 1;
+    if (opt.sort_order == 'U')
+        return 0;
+    int r = primary_compare(e, pivot);
+    if (r == 0)
+        r = compare_nocase(e->name(), pivot->name());
+    r = sign(r);
+    return opt.sort_direction == 'D' ? -r : r;
+}
+
+// The order left for equal keys ('U') depends on this exact partition scheme.
+static void quick_sort(int lo, int hi)
+{
+    const FileEntry *pivot = files_list[(lo + hi) / 2];
+    int i = lo, j = hi;
+    do {
+        while (compare_entries(i, pivot) == -1)
+            i++;
+        while (compare_entries(j, pivot) == 1)
+            j--;
+        if (i <= j) {
+            FileEntry *t = files_list[i];
+            files_list[i] = files_list[j];
+            files_list[j] = t;
+            i++;
+            j--;
+        }
+    } while (i <= j);
+    if (lo < j)
+        quick_sort(lo, j);
+    if (i < hi)
+        quick_sort(i, hi);
+}
+
+void sort_files()
+{
+    if (files_count < 1)
+        return;
+    DK_ASSERT_TEXT(opt.sort_direction == 'A' || opt.sort_direction == 'D',
+                   "opt.sort_direction == 'A' || opt.sort_direction == 'D'");
+    std::string current;
+    int pos = file_list_index.pos;
+    if (pos >= 0 && pos < files_count)
+        current = files_list[pos]->name();
+    quick_sort(0, files_count - 1);
+    if (redraw_request < 1)
+        redraw_request = 1;
+    if (current.empty())
+        return;
+    for (int i = 0; i < files_count; i++) {
+        if (current == files_list[i]->name()) {
+            file_list_index.go(i);
+            break;
+        }
+    }
+}

@@ -1,0 +1,22 @@
+// Reading the file list from its source, and sorting it.
+#pragma once
+
+class StringArray;
+struct FileStatus;
+
+// Paths listed by the next read, then emptied (file find fills it). The
+// panelizer records of the rescan menu are `panelizers` of zelopt.
+extern StringArray panelize_list;
+
+void rescan_files(int recursive);
+void rescan_keep_selection(int recursive);
+// 1 when the list is full (nothing added), else 0.
+int add_entry(const char *name, const FileStatus *st, int link);
+void read_directory(int recursive);
+void read_external_panelizer();
+void read_panelize_list();
+
+// -1 when the entry at index belongs before pivot, 1 after, 0 equal.
+int compare_entries(int index, const class FileEntry *pivot);
+int compare_name_numeric(const char *a, const char *b);
+void sort_files();

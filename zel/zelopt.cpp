@@ -1,0 +1,547 @@
+#include "zelopt.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "dkuti.h"
+#include "fatal.h"
+#include "platform.h"
+#include "regexp.h"
+#include "zel.h"
+#include "zeluti.h"
+#include "zelview.h"
+
+Options opt;
+
+String viewer_cmd("less %f");
+String editor_cmd("vi %f");
+String ext_colors[16];
+String path_bookmarks[10];
+StringArray archive_masks(16, 16);
+StringArray user_externals(32, 16);
+StringArray view_filters(16, 16);
+StringArray panelizers(16, 16);
+TextSplitter trim_tree(" ,;\t", 32);
+TextSplitter trim_locate(" ,;\t", 32);
+
+// ---------------------------------------------------------------- options
+
+static const char *yes_no[] = {" - ", "YES", nullptr};
+static const char *time_types[] = {"CHANGE", "MODIFY", "ACCESS", nullptr};
+static const char *tag_marks[] = {">>",         "=>",         "->",       "\xCD\x10",
+                                        "\xC4\x10",   " \xAF",      "\xAF\xAF", nullptr};
+static const char *calc_totals[] = {" - ", "YES", "PRELIM", nullptr};
+
+OptionItem toggles_table[] = {
+    {0, "--screen--", nullptr, nullptr},
+    {'1', "Show Mode  field", &opt.show_mode, yes_no},
+    {'2', "Show Owner field", &opt.show_owner, yes_no},
+    {'3', "Show Group field", &opt.show_group, yes_no},
+    {'4', "Show Time  field", &opt.show_time, yes_no},
+    {'5', "Show Size  field", &opt.show_size, yes_no},
+    {'6', "Show Type  field", &opt.show_type, yes_no},
+    {'7', "     Time Type ", &opt.time_type, time_types},
+    {'8', "Long name view ", &opt.long_name_view, yes_no},
+    {' ', "TagMark type   ", &opt.tag_mark_type, tag_marks},
+    {' ', "Use colors     ", &opt.use_colors, yes_no},
+    {' ', "Use /etc/DIR_COLORS", &opt.use_dir_colors, yes_no},
+    {'.', "Show hidden files", &opt.show_hidden, yes_no},
+    {0, "--navigation--", nullptr, nullptr},
+    {'i', "Use internal viewer", &opt.internal_viewer, yes_no},
+    {'I', "Use internal editor", &opt.internal_editor, yes_no},
+    {'y', "Dynamic scroll ", &opt.dynamic_scroll, yes_no},
+    {' ', "Use menu borders", &opt.menu_borders, yes_no},
+    {0, "--trees/dirs-- ", nullptr, nullptr},
+    {' ', "Auto DirTree   ", &opt.auto_tree, yes_no},
+    {' ', "Compact DirTree", &opt.compact_tree, yes_no},
+    {' ', "DirTree Sizes  ", &opt.tree_sizes, yes_no},
+    {' ', "CDTree (cdpath) ", &opt.cd_tree, yes_no},
+    {0, "--troubleshooting--", nullptr, nullptr},
+    {' ', "Clear screen on shell", &opt.shell_cls, yes_no},
+    {0, "--compatibility--", nullptr, nullptr},
+    {' ', "Lynx style navigation", &opt.lynx_navigation, yes_no},
+    {' ', "Mask auto expand", &opt.mask_auto_expand, yes_no},
+    {0, "--other--", nullptr, nullptr},
+    {'b', "Allow beep!", &opt.allow_beep, yes_no},
+    {'s', "Free space check on copy", &opt.copy_free_space_check, yes_no},
+    {' ', "Auto mount on change dir", &opt.auto_mount, yes_no},
+    {' ', "Preserve selection (after rescan)", &opt.keep_selection, yes_no},
+    {' ', "Preserve ownership/mode on copy?", &opt.copy_keep_mode, yes_no},
+    {' ', "Show user's free space", &opt.show_user_free, yes_no},
+    {' ', "Calc/Show bytes on copy", &opt.copy_calc_totals, calc_totals},
+    {' ', "Calc/Show bytes freed on erase", &opt.bytes_freed, yes_no},
+    {-1, "---", nullptr, nullptr},
+};
+
+static void set_block_defaults(PekViewerOptions &v)
+{
+    v.auto_size = 1;
+    v.x1 = v.x2 = v.y1 = v.y2 = -1;
+    v.cn = 7;
+    v.ch = 23;
+    v.cs = 112;
+    v.status = 1;
+    v.bsize = 4096;
+    v.tabsize = 8;
+    v.line_width = 4096;
+    v.filter_bs = 1;
+    v.expand_tabs = 1;
+    v.nocase = 1;
+}
+
+static void set_block_defaults(PekEditorOptions &e)
+{
+    e.auto_size = 1;
+    e.x1 = e.x2 = e.y1 = e.y2 = -1;
+    e.cn = 7;
+    e.ch = 23;
+    e.cs = 112;
+    e.status = 1;
+    e.tabsize = 8;
+    e.max_line = 4096;
+    e.reserved = 1;
+    e.insert_mode = 1;
+    e.nocase = 1;
+}
+
+void set_option_defaults()
+{
+    std::memset(&opt, 0, sizeof opt);
+    opt.sort_order = 'N';
+    opt.sort_direction = 'A';
+    opt.reserved1 = 1;
+    int *on[] = {
+        &opt.show_size, &opt.show_time, &opt.show_mode, &opt.show_group, &opt.show_owner,
+        &opt.show_type, &opt.time_type, &opt.tree_sizes, &opt.cd_tree, &opt.show_hidden,
+        &opt.allow_beep, &opt.use_colors, &opt.use_dir_colors, &opt.copy_free_space_check,
+        &opt.copy_calc_totals, &opt.copy_keep_mode, &opt.internal_viewer, &opt.internal_editor,
+        &opt.mask_auto_expand, &opt.shell_cls, &opt.show_user_free, &opt.dynamic_scroll,
+        &opt.auto_mount, &opt.keep_selection, &opt.bytes_freed,
+    };
+    for (int *p : on)
+        *p = 1;
+    set_block_defaults(opt.viewer_opts);
+    set_block_defaults(opt.editor_opts);
+}
+
+bool load_options()
+{
+    static Options scratch;
+    if (load_block(opt_file.c_text(), &scratch, sizeof scratch) != 0)
+        return false;
+    std::memcpy(&opt, &scratch, sizeof opt);
+    return true;
+}
+
+// File find keeps its results in its own unit, which is not part of the
+// program yet; these two calls are where zel.ffr is read and written.
+static void load_find_results() {}
+static void save_find_results() {}
+
+void save_options()
+{
+    save_block(opt_file.c_text(), &opt, sizeof opt);
+    history_save(history_file.c_text());
+    save_find_results();
+}
+
+void options_menu()
+{
+    app_options(30, 5, "Options/Toggles   (scroll down...)", toggles_table);
+    file_list_index.smooth = opt.dynamic_scroll;
+    invalidate_views();
+    // The list and both info lines are drawn again before the next key.
+    redraw_request = 2;
+}
+
+// ---------------------------------------------------------- configuration
+
+namespace {
+
+enum KeywordKind { KW_VIEWER, KW_ARCHIVE, KW_EDITOR, KW_BOOKMARK, KW_COLOR, KW_TRIM_TREE, KW_TRIM_LOCATE };
+
+struct Keyword {
+    const char *name;
+    KeywordKind kind;
+    int slot;
+};
+
+const Keyword keywords[] = {
+    {"browser", KW_VIEWER, 0},    {"pager", KW_VIEWER, 0},      {"viewer", KW_VIEWER, 0},
+    {"archive", KW_ARCHIVE, 0},   {"editor", KW_EDITOR, 0},
+    {"bookmark1", KW_BOOKMARK, 1}, {"bookmark2", KW_BOOKMARK, 2}, {"bookmark3", KW_BOOKMARK, 3},
+    {"bookmark4", KW_BOOKMARK, 4}, {"bookmark5", KW_BOOKMARK, 5}, {"bookmark6", KW_BOOKMARK, 6},
+    {"bookmark7", KW_BOOKMARK, 7}, {"bookmark8", KW_BOOKMARK, 8}, {"bookmark9", KW_BOOKMARK, 9},
+    {"cBLUE", KW_COLOR, 1},       {"cGREEN", KW_COLOR, 2},      {"cCYAN", KW_COLOR, 3},
+    {"cRED", KW_COLOR, 4},        {"cMAGENTA", KW_COLOR, 5},    {"cYELLOW", KW_COLOR, 6},
+    {"cWHITE", KW_COLOR, 7},
+    {"chBLACK", KW_COLOR, 8},     {"chBLUE", KW_COLOR, 9},      {"chGREEN", KW_COLOR, 10},
+    {"chCYAN", KW_COLOR, 11},     {"chRED", KW_COLOR, 12},      {"chMAGENTA", KW_COLOR, 13},
+    {"chYELLOW", KW_COLOR, 14},   {"chWHITE", KW_COLOR, 15},
+    {"TrimTree", KW_TRIM_TREE, 0}, {"TrimLocate", KW_TRIM_LOCATE, 0},
+};
+
+constexpr int MAX_VALUE = 255;
+constexpr int MAX_TRIM_VALUE = 1023;
+constexpr int LINE_SIZE = 1024;
+
+using Program = Regexp *;
+
+Program re_kw;
+Program re_ux;
+Program re_pek;
+Program re_pan;
+
+Program prepare(const char *pattern)
+{
+    Program p = regex_compile(pattern);
+    DK_ASSERT_TEXT(p != nullptr, "regex_compile");
+    return p;
+}
+
+void prepare_patterns()
+{
+    if (re_kw)
+        return;
+    re_kw = prepare("^[ \t]*([a-zA-Z0-9]+)[ \t]*=[ \t]*(.+)");
+    re_ux = prepare("^[ \t]*u?x[ \t]*=[ \t]*([^,]*)[ \t]*,[ \t]*([^, \t]*)[ \t]*,[ \t]*([^, \t]*)[ \t]*,(.*)$");
+    re_pek = prepare("^[ \t]*pek[ \t]*=[ \t]*([^, \t]*)[ \t]*,(.*)$");
+    re_pan = prepare("^[ \t]*panelize[ \t]*=[ \t]*([^,]*)[ \t]*,(.*)$");
+}
+
+String group(Program p, int slot)
+{
+    char buf[LINE_SIZE];
+    regex_group_text(p, slot, buf);
+    return String(buf);
+}
+
+bool same_nocase(const char *a, const char *b)
+{
+    for (; *a && *b; ++a, ++b) {
+        char ca = (*a >= 'A' && *a <= 'Z') ? char(*a + 32) : *a;
+        char cb = (*b >= 'A' && *b <= 'Z') ? char(*b + 32) : *b;
+        if (ca != cb)
+            return false;
+    }
+    return *a == *b;
+}
+
+void to_upper(String &s)
+{
+    for (int i = 0; i < s.length(); ++i) {
+        char c = s.char_at(i);
+        if (c >= 'a' && c <= 'z')
+            s.set_char(i, char(c - 32));
+    }
+}
+
+// A keyword line whose keyword is known; false lets the other kinds try it.
+bool keyword_line(const char *line)
+{
+    if (!regex_exec(re_kw, line))
+        return false;
+    String name = group(re_kw, 1);
+    const Keyword *kw = nullptr;
+    for (const Keyword &k : keywords)
+        if (same_nocase(name.c_text(), k.name)) {
+            kw = &k;
+            break;
+        }
+    if (!kw)
+        return false;
+    String value = group(re_kw, 2);
+    bool trim = kw->kind == KW_TRIM_TREE || kw->kind == KW_TRIM_LOCATE;
+    // An overlong value is dropped whole: a cut command would run something else.
+    if (value.length() > (trim ? MAX_TRIM_VALUE : MAX_VALUE))
+        return true;
+    switch (kw->kind) {
+    case KW_VIEWER: viewer_cmd = value; break;
+    case KW_ARCHIVE: archive_masks.append(value.c_text()); break;
+    case KW_EDITOR: editor_cmd = value; break;
+    case KW_BOOKMARK: path_bookmarks[kw->slot] = value; break;
+    case KW_COLOR: ext_colors[kw->slot] = value; break;
+    case KW_TRIM_TREE: trim_tree.split(value.c_text()); break;
+    case KW_TRIM_LOCATE: trim_locate.split(value.c_text()); break;
+    }
+    return true;
+}
+
+bool user_external_line(const char *line)
+{
+    if (!regex_exec(re_ux, line))
+        return false;
+    String exts = group(re_ux, 3);
+    if (exts.char_at(-1) != '.')
+        exts.append(".");
+    String rec = group(re_ux, 1) + "," + group(re_ux, 2) + "," + exts + "," + group(re_ux, 4);
+    user_externals.append(rec.c_text());
+    return true;
+}
+
+bool viewer_filter_line(const char *line)
+{
+    if (!regex_exec(re_pek, line))
+        return false;
+    String rec = group(re_pek, 1) + "," + group(re_pek, 2);
+    view_filters.append(rec.c_text());
+    return true;
+}
+
+bool panelizer_line(const char *line)
+{
+    if (!regex_exec(re_pan, line))
+        return false;
+    String rec = group(re_pan, 1) + "," + group(re_pan, 2);
+    panelizers.append(rec.c_text());
+    return true;
+}
+
+void config_line(char *line)
+{
+    if (line[0] == '#' || line[0] == ';')
+        return;
+    size_t n = std::strlen(line);
+    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r'))
+        line[--n] = 0;
+    char *p = line + std::strspn(line, "\r\n");
+    if (!*p)
+        return;
+    if (keyword_line(p) || user_external_line(p) || viewer_filter_line(p))
+        return;
+    panelizer_line(p);
+}
+
+void read_config_file(const char *path)
+{
+    FILE *f = std::fopen(path, "r");
+    if (!f)
+        return;
+    char line[LINE_SIZE];
+    bool overlong = false;
+    while (std::fgets(line, sizeof line, f)) {
+        size_t n = std::strlen(line);
+        bool complete = n > 0 && line[n - 1] == '\n';
+        // The tail of a line longer than the buffer must not be read as a line
+        // of its own; the whole line is outside the format and skipped.
+        if (overlong || (!complete && !std::feof(f))) {
+            overlong = !complete;
+            continue;
+        }
+        config_line(line);
+    }
+    std::fclose(f);
+}
+
+void env_command(String &target, const char *var)
+{
+    const char *v = std::getenv(var);
+    if (!v)
+        return;
+    target = String(v) + " %f";
+}
+
+// ------------------------------------------------------------ dir colours
+
+// PC colour n is shown as terminal colour map[n]; the map is its own inverse.
+const int terminal_to_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The PC colour of an SGR parameter list such as "01;31", or -1 without one.
+int sgr_foreground(const char *codes)
+{
+    int fg = -1;
+    bool bold = false;
+    const char *p = codes;
+    while (*p) {
+        char *end;
+        long v = std::strtol(p, &end, 10);
+        if (end == p)
+            return -1;
+        if (v == 1)
+            bold = true;
+        else if (v >= 30 && v <= 37)
+            fg = terminal_to_pc[v - 30];
+        else if (v >= 90 && v <= 97)
+            fg = terminal_to_pc[v - 90] + 8;
+        else if (v == 38 || v == 48) {
+            // 38;5;n picks an indexed colour; only the 16 basic ones map onto ours.
+            long n = -1;
+            if (*end == ';' && end[1] == '5' && end[2] == ';')
+                n = std::strtol(end + 3, &end, 10);
+            if (v == 38 && n >= 0 && n < 16)
+                fg = terminal_to_pc[n % 8] + (n >= 8 ? 8 : 0);
+        }
+        if (*end != ';' && *end != 0)
+            return -1;
+        p = *end ? end + 1 : end;
+    }
+    if (fg < 0)
+        return -1;
+    if (bold && fg < 8)
+        fg += 8;
+    return fg;
+}
+
+bool key_listed(const String &key)
+{
+    for (const String &s : ext_colors)
+        if (std::strstr(s.c_text(), key.c_text()))
+            return true;
+    return false;
+}
+
+// One pattern and its codes: "*.tar" "01;31", or "ex" for executables.
+void add_color_key(const char *pattern, const char *codes)
+{
+    String key;
+    if (std::strcmp(pattern, "ex") == 0 || same_nocase(pattern, "EXEC")) {
+        key = ".**.";
+    } else {
+        const char *ext = pattern[0] == '*' ? pattern + 1 : pattern;
+        if (ext[0] != '.' || !ext[1] || std::strpbrk(ext + 1, ".*?[]\\/"))
+            return;
+        key = String(ext) + ".";
+        to_upper(key);
+    }
+    int fg = sgr_foreground(codes);
+    // Black would vanish on the list's black background.
+    if (fg <= 0 || key_listed(key))
+        return;
+    String &slot = ext_colors[fg];
+    if (slot.length() == 0 || slot.char_at(-1) != '.')
+        slot.append(key.c_text());
+    else
+        slot.append(key.c_text() + 1);
+}
+
+void load_system_colors()
+{
+    const char *ls = std::getenv("LS_COLORS");
+    if (ls)
+        add_ls_colors(ls);
+    else
+        add_dir_colors_file("/etc/DIR_COLORS");
+}
+
+}  // namespace
+
+void add_ls_colors(const char *spec)
+{
+    String copy(spec);
+    char *text = const_cast<char *>(copy.c_text());
+    for (char *item = std::strtok(text, ":"); item; item = std::strtok(nullptr, ":")) {
+        char *eq = std::strchr(item, '=');
+        if (!eq)
+            continue;
+        *eq = 0;
+        add_color_key(item, eq + 1);
+    }
+}
+
+void add_dir_colors_file(const char *path)
+{
+    FILE *f = std::fopen(path, "r");
+    if (!f)
+        return;
+    char line[LINE_SIZE];
+    while (std::fgets(line, sizeof line, f)) {
+        char *hash = std::strchr(line, '#');
+        if (hash)
+            *hash = 0;
+        char *pattern = std::strtok(line, " \t\r\n");
+        char *codes = pattern ? std::strtok(nullptr, " \t\r\n") : nullptr;
+        if (codes)
+            add_color_key(pattern, codes);
+    }
+    std::fclose(f);
+}
+
+void load_config()
+{
+    user_externals.destroy_all();
+    line_history.destroy_all();
+    view_filters.destroy_all();
+    panelizers.destroy_all();
+    archive_masks.destroy_all();
+
+    set_option_defaults();
+    if (!load_options())
+        status_line1("warning: bad zel.options file, loading defaults...", 15);
+
+    history_load(history_file.c_text());
+    load_find_results();
+
+    env_command(editor_cmd, "EDITOR");
+    if (std::getenv("PAGER"))
+        env_command(viewer_cmd, "PAGER");
+    else if (std::getenv("BROWSER"))
+        env_command(viewer_cmd, "BROWSER");
+    else
+        env_command(viewer_cmd, "VIEWER");
+
+    prepare_patterns();
+    read_config_file(conf_file.c_text());
+
+    for (String &s : ext_colors)
+        to_upper(s);
+    if (opt.use_dir_colors)
+        load_system_colors();
+}
+
+// Every "%f" and "%F" of the command becomes the text word, in one pass so
+// that a word holding "%F" itself is left alone.
+static String with_file(const char *command, const char *word)
+{
+    String out;
+    for (const char *p = command; *p; ++p) {
+        if (p[0] == '%' && (p[1] == 'f' || p[1] == 'F')) {
+            out.append(word);
+            ++p;
+        } else if (p[0] == '%' && p[1]) {
+            // Keep other escapes whole, so "%%f" stays a literal "%f".
+            out.append_char(p[0]);
+            out.append_char(p[1]);
+            ++p;
+        } else {
+            out.append_char(*p);
+        }
+    }
+    return out;
+}
+
+void edit_config()
+{
+    // The internal editor is not part of the program yet, so the
+    // configuration is always edited with the external editor command.
+    // The path goes in as one shell word, its "%" doubled so that the
+    // macro expansion gives them back unchanged.
+    String word(plat_shell_quote(conf_file.c_text()).c_str());
+    word.replace_all("%", "%%");
+    String cmd = with_file(editor_cmd.c_text(), word.c_text());
+    run_command(cmd.c_text(), "");
+
+    save_options();
+    load_config();
+    redraw_request = 2;
+    status_line1("", 15);
+    status_line2("", 15);
+}
+
+int key_from_name(const char *name)
+{
+    if (!std::strcmp(name, "IC") || !std::strcmp(name, "INS") || !std::strcmp(name, "INSERT"))
+        return 1082;
+    if (!std::strcmp(name, "ENTER") || !std::strcmp(name, "RETURN"))
+        return 13;
+    if (!regex_test("[\\@\\^\\#]?[fF][01234567890]+", name))
+        return 0;
+    switch (name[0]) {
+    case 'F':
+    case 'f': return 1058 + std::atoi(name + 1);
+    case '#': return 1083 + std::atoi(name + 2);
+    case '^': return 1093 + std::atoi(name + 2);
+    case '@': return 1103 + std::atoi(name + 2);
+    default: return 0;
+    }
+}
