@@ -8,6 +8,7 @@
 #include "fatal.h"
 #include "platform.h"
 #include "regexp.h"
+#include "scroll.h"
 #include "zel.h"
 #include "zeluti.h"
 #include "zelview.h"

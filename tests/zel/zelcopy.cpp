@@ -1,7 +1,5 @@
 // The copy, move and symlink engine and its questions, driven through the
 // memory console with scripted answers.
-// Built once the units it drives are on the branch.
-#if __has_include("zelopt.h") && __has_include("menus.h") && __has_include("zelview.h")
 #include "copy_fixture.h"
 
 #include <cstring>
@@ -44,8 +42,8 @@ TEST_F(Copy, FileCarriesBytesModeTimesAndFlags)
     copy_move_files(true, CM_COPY);
 
     EXPECT_TRUE(g_prompted);
+    FileStatus st = status_of(dst + "a.txt"); // before reading moves the access time
     EXPECT_EQ(read_file(dst + "a.txt"), "hello world");
-    FileStatus st = status_of(dst + "a.txt");
     EXPECT_EQ(st.mode & 07777, 0640u);
     EXPECT_EQ(st.mtime, 1300000000);
     EXPECT_EQ(st.mtime_ns, 123456789);
@@ -526,5 +524,3 @@ TEST_F(Copy, BadModeStopsTheProgram)
 }
 
 } // namespace
-
-#endif

@@ -1,6 +1,4 @@
 // Erase: the confirmation, files and trees, links, failures inside a tree.
-// Built once the units it drives are on the branch.
-#if __has_include("zelopt.h") && __has_include("menus.h") && __has_include("zelview.h")
 #include "copy_fixture.h"
 
 namespace {
@@ -189,5 +187,3 @@ TEST_F(Erase, EscapeStopsATree)
 }
 
 } // namespace
-
-#endif
