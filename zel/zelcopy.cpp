@@ -40,12 +40,15 @@ constexpr int PROGRESS_ATTR = 11;
 const char *const OVERWRITE_ROWS =
     "Y Yes,N No,A Always overwrite,V Never overwrite,I If newer (MODIFY),"
     "W Always if newer (MODIFY),  Abort (ESC)";
-const char *const RUN_SPACE_ROWS = "C Continue anyway,  Abort (ESC)";
+// The free-space question of the whole run and the create-directory
+// question share their rows.
+const char *const CONTINUE_ANYWAY_ROWS = "C Continue anyway,  Abort (ESC)";
 const char *const FILE_SPACE_ROWS =
     "C Continue anyway,S Skip file,N No free space check,  Abort (ESC)";
 const char *const RUN_ERROR_ROWS = "C Continue operation,  Abort (ESC)";
-const char *const CREATE_DIR_ROWS = "C Continue anyway,  Abort (ESC)";
 const char *const ENTRY_ERROR_ROWS = "T Try again,S Skip/continue,  Abort (ESC)";
+const char *const SPACE_TITLE = "Error prompt";
+const char *const ERASE_ERROR_TITLE = "Erase error";
 const char *const SPACE_TEXT = "Insufficient disk space! Free: %.0f, Required: %.0f";
 
 const char *const MODE_NAMES[] = {"COPY", "MOVE", "SYMLINK"};
@@ -151,8 +154,6 @@ void preserve_from(const FileStatus &st, const char *src, const char *dst)
     plat_set_times(dst, st, link);
 }
 
-int ask(const char *title, const char *rows) { return choice_menu(title, rows); }
-
 // The error question of a failing step: the path, the system's text, the menu.
 int ask_error(const char *path, const char *title, const char *rows)
 {
@@ -160,7 +161,7 @@ int ask_error(const char *path, const char *title, const char *rows)
     status_line1(path, STATUS_ATTR);
     plat_set_error(err);
     status_error();
-    return ask(title, rows);
+    return choice_menu(title, rows);
 }
 
 void show_title(const CopyState &state)
@@ -266,7 +267,7 @@ int check_file_space(const char *dst, double size, CopyState &state)
     std::snprintf(msg, sizeof msg, SPACE_TEXT, free_bytes, size);
     status_line1(msg, STATUS_ATTR);
     status_line2(dst, STATUS_ATTR);
-    switch (ask("Error prompt", FILE_SPACE_ROWS)) {
+    switch (choice_menu(SPACE_TITLE, FILE_SPACE_ROWS)) {
     case 'C':
         return CR_OK;
     case 'N':
@@ -303,7 +304,7 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
         return CR_ERROR;
     }
     if (make_path(dst, 0755) != 0 &&
-        ask_error(dst, "Create dir error", CREATE_DIR_ROWS) != 'C') {
+        ask_error(dst, "Create dir error", CONTINUE_ANYWAY_ROWS) != 'C') {
         state.abort = 1;
         return CR_ABORTED;
     }
@@ -471,7 +472,7 @@ void copy_move_files(bool one, int a_mode)
             std::snprintf(msg, sizeof msg, SPACE_TEXT, free_bytes, state.total_bytes);
             status_line1(msg, STATUS_ATTR);
             status_line2(target.c_str(), STATUS_ATTR);
-            if (ask("Error prompt", RUN_SPACE_ROWS) != 'C')
+            if (choice_menu(SPACE_TITLE, CONTINUE_ANYWAY_ROWS) != 'C')
                 return;
         }
     }
@@ -730,7 +731,7 @@ bool ask_overwrite(const char *src, const char *dst, CopyState &state)
             status_line2(line.c_str(), STATUS_ATTR);
     }
     alert_beep();
-    int answer = ask("Overwrite", OVERWRITE_ROWS);
+    int answer = choice_menu("Overwrite", OVERWRITE_ROWS);
     status_line1("", STATUS_ATTR);
     status_line2("", STATUS_ATTR);
     switch (answer) {
@@ -841,7 +842,7 @@ int erase_tree(const char *path, double *counter)
                 break;
             if (r == CR_ABORTED)
                 return CR_ABORTED;
-            int answer = ask_error(p.c_str(), "Erase error", ENTRY_ERROR_ROWS);
+            int answer = ask_error(p.c_str(), ERASE_ERROR_TITLE, ENTRY_ERROR_ROWS);
             if (answer == 'T')
                 continue;
             if (answer == 'S')
@@ -896,7 +897,7 @@ void erase_files(bool one)
         }
         if (r == CR_ABORTED)
             break;
-        if (ask_error(path.c_str(), "Erase error", RUN_ERROR_ROWS) != 'C')
+        if (ask_error(path.c_str(), ERASE_ERROR_TITLE, RUN_ERROR_ROWS) != 'C')
             break;
     }
 
