@@ -29,8 +29,11 @@ public:
     std::function<bool()> break_when;
     int breaks = 0;
 
+    int polls = 0;
+
     int key_waiting() override
     {
+        polls++;
         if (pending_ > 0)
             return 1;
         if (break_when && break_when()) {

@@ -2,6 +2,7 @@
 // memory console with scripted answers.
 #include "copy_fixture.h"
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -484,6 +485,21 @@ TEST_F(Copy, SymlinkModeMakesAbsoluteLinks)
     copy_move_files(true, CM_LINK);
     EXPECT_EQ(read_file(src + "a"), "A");
     EXPECT_FALSE(mode_is_link(status_of(src + "a").mode));
+}
+
+TEST_F(Copy, KeyboardIsPolledAtMostAbout30TimesASecond)
+{
+    plat_mkdir((src + "many").c_str(), 0755);
+    for (int i = 0; i < 400; i++)
+        write_file(src + "many/" + std::to_string(i), std::string(size_t(i), 'm'));
+    list({"many"});
+    copy_poll_interval = 1.0 / 30;
+    auto t0 = std::chrono::steady_clock::now();
+    copy_move_files(true, CM_COPY);
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_TRUE(exists(dst + "many/399"));
+    EXPECT_GE(console->polls, 1) << "the first unit of work still looks";
+    EXPECT_LE(console->polls, 2 + int(elapsed * 31)) << "every poll sends the screen";
 }
 
 TEST_F(Copy, ProgressFigure)
