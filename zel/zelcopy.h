@@ -81,6 +81,10 @@ using CopyTargetPrompt = bool (*)(const char *question, char *text, int size);
 extern CopyTargetPrompt copy_target_prompt;
 bool copy_target_path_prompt(const char *question, char *text, int size);
 
+// Least time in seconds between two looks at the keyboard during a run
+// (about 30 a second); tests set 0 so that every unit of work looks.
+extern double copy_poll_interval;
+
 // Key commands (C, M, L, E and their Alt forms): the plain forms act on the
 // selection, or on the current entry when nothing is selected; the Alt forms
 // on the current entry.

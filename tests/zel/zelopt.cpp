@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dkuti.h"
+#include "scroll.h"
 #include "screen.h"
 #include "zel.h"
 #include "zeluti.h"

@@ -1,0 +1,542 @@
+// The copy, move and symlink engine and its questions, driven through the
+// memory console with scripted answers.
+#include "copy_fixture.h"
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+
+#include "zeluti.h"
+
+namespace {
+
+using Copy = CopyFixture;
+
+FileStatus status_of(const std::string &path)
+{
+    FileStatus st;
+    EXPECT_EQ(plat_lstat(path.c_str(), st), 0) << path;
+    return st;
+}
+
+void set_mtime(const std::string &path, int64_t sec, long ns = 0)
+{
+    FileStatus st{};
+    st.atime = sec;
+    st.mtime = sec;
+    st.mtime_ns = ns;
+    ASSERT_EQ(plat_set_times(path.c_str(), st, false), 0);
+}
+
+TEST_F(Copy, FileCarriesBytesModeTimesAndFlags)
+{
+    write_file(src + "a.txt", "hello world");
+    plat_chmod((src + "a.txt").c_str(), 0640);
+    FileStatus times{};
+    times.atime = 1200000000;
+    times.atime_ns = 111;
+    times.mtime = 1300000000;
+    times.mtime_ns = 123456789;
+    plat_set_times((src + "a.txt").c_str(), times, false);
+    bool flags = plat_set_attrs((src + "a.txt").c_str(), ATTR_ARCHIVE | ATTR_SYSTEM) == 0;
+    list({"a.txt"});
+    copy_move_files(true, CM_COPY);
+
+    EXPECT_TRUE(g_prompted);
+    FileStatus st = status_of(dst + "a.txt"); // before reading moves the access time
+    EXPECT_EQ(read_file(dst + "a.txt"), "hello world");
+    EXPECT_EQ(st.mode & 07777, 0640u);
+    EXPECT_EQ(st.mtime, 1300000000);
+    EXPECT_EQ(st.mtime_ns, 123456789);
+    EXPECT_EQ(st.atime, 1200000000);
+    if (flags) {
+        unsigned attrs = 0;
+        plat_get_attrs((dst + "a.txt").c_str(), attrs);
+        EXPECT_EQ(attrs & (ATTR_ARCHIVE | ATTR_SYSTEM | ATTR_HIDDEN), ATTR_ARCHIVE | ATTR_SYSTEM);
+    }
+    EXPECT_EQ(trimmed_row(25), "FILE OPERATION: COPY DONE: 11 bytes copied.");
+    EXPECT_EQ(std::string(opt.last_target[CM_COPY]), dst);
+    EXPECT_EQ(copy_buff, nullptr);
+    EXPECT_TRUE(listed("a.txt")) << "a copy leaves the list as it was";
+}
+
+TEST_F(Copy, QuestionNamesTheEntryOrTheSelection)
+{
+    write_file(src + "a", "1");
+    write_file(src + "b", "2");
+    list({"a", "b"}, {"a", "b"});
+    copy_target_prompt = [](const char *q, char *text, int) {
+        EXPECT_STREQ(q, "MOVE SELECTED FILES/DIRS to:");
+        text[0] = 0; // an empty answer ends the command
+        return true;
+    };
+    copy_move_files(false, CM_MOVE);
+    copy_target_prompt = [](const char *q, char *, int) {
+        EXPECT_STREQ(q, "SYMLINK `b' to:");
+        return false;
+    };
+    cursor_on("b");
+    copy_move_files(true, CM_LINK);
+    EXPECT_TRUE(exists(src + "a"));
+    EXPECT_EQ(files_count, 2);
+}
+
+TEST_F(Copy, ZeroLengthFileIsCreatedAndSummaryHasNoBytes)
+{
+    write_file(src + "empty", "");
+    list({"empty"});
+    copy_move_files(true, CM_COPY);
+    EXPECT_TRUE(exists(dst + "empty"));
+    EXPECT_EQ(status_of(dst + "empty").size, 0);
+    EXPECT_EQ(trimmed_row(25), "FILE OPERATION: COPY DONE");
+}
+
+TEST_F(Copy, OntoItselfAndOntoItsHardLinkIsSkipped)
+{
+    write_file(src + "self", "precious bytes");
+    list({"self"});
+    g_target = src;
+    keys({'y'});
+    copy_move_files(true, CM_COPY);
+    EXPECT_EQ(read_file(src + "self"), "precious bytes");
+
+    // The question showed both sides of the same file, with equal marks.
+    std::filesystem::create_hard_link(src + "self", dst + "self");
+    g_target = dst;
+    keys({'a'});
+    copy_move_files(true, CM_COPY);
+    EXPECT_EQ(read_file(src + "self"), "precious bytes");
+    EXPECT_EQ(read_file(dst + "self"), "precious bytes");
+
+    // Moving onto its own hard link must not lose the name either.
+    keys({'y'});
+    copy_move_files(true, CM_MOVE);
+    EXPECT_TRUE(exists(src + "self"));
+    EXPECT_EQ(read_file(dst + "self"), "precious bytes");
+}
+
+TEST_F(Copy, OverwriteQuestionShowsBothFilesWithMarks)
+{
+    write_file(src + "f", "12345");
+    write_file(dst + "f", "abcde");
+    set_mtime(src + "f", 1500000000);
+    set_mtime(dst + "f", 1500000000);
+    CopyState st{};
+    keys({'n'});
+    // The status lines are cleared after the answer; look at them while the
+    // question is open through a console that records each key read.
+    struct Peek : ScriptConsole {
+        std::string l1, l2;
+        int read_key() override
+        {
+            if (l1.empty()) {
+                l1 = row(24);
+                l2 = row(25);
+            }
+            return ScriptConsole::read_key();
+        }
+    };
+    auto *peek = new Peek;
+    con_close();
+    con_set_backend(peek);
+    con_open();
+    peek->push_key('n');
+    EXPECT_FALSE(ask_overwrite((src + "f").c_str(), (dst + "f").c_str(), st));
+    char when[32];
+    short_time_text(1500000000, when);
+    std::string marks = std::string("* ") + std::string(10, ' ') + "5* ";
+    EXPECT_EQ(peek->l1, (std::string("SRC: ") + when + marks + src + "f").append(80 - 33 - src.size(), ' '));
+    EXPECT_EQ(peek->l2.substr(0, 32), std::string("DST: ") + when + marks);
+    EXPECT_NE(peek->l2.find(dst + "f"), std::string::npos);
+    EXPECT_EQ(trimmed_row(24), "");
+    con_close();
+    con_set_backend(console);
+    con_open();
+    delete peek;
+    EXPECT_EQ(read_file(dst + "f"), "abcde");
+}
+
+// Scripted answers of one run over files a..e with existing older or newer
+// targets, and what each target holds afterwards.
+struct OverwriteCase {
+    const char *name;
+    std::vector<int> answers;
+    const char *newer;  // per file: 'n' source newer, 'o' older, 'e' equal
+    const char *result; // per file: 'S' replaced by the source, 'T' target kept
+};
+
+class OverwriteModes : public CopyFixture, public testing::WithParamInterface<OverwriteCase> {};
+
+TEST_P(OverwriteModes, Run)
+{
+    const OverwriteCase &c = GetParam();
+    std::vector<const char *> names = {"a", "b", "c", "d", "e"};
+    size_t n = std::strlen(c.newer);
+    clear_files_list();
+    for (size_t i = 0; i < n; i++) {
+        write_file(src + names[i], std::string("source ") + names[i]);
+        write_file(dst + names[i], std::string("target ") + names[i]);
+        int64_t t = 1500000000;
+        set_mtime(dst + names[i], t);
+        set_mtime(src + names[i], c.newer[i] == 'n' ? t + 100 : c.newer[i] == 'o' ? t - 100 : t);
+        FileEntry *e = new FileEntry(names[i], nullptr, -1);
+        e->_sel = 1;
+        files_list[files_count++] = e;
+    }
+    file_list_index.max = files_count - 1;
+    for (int k : c.answers)
+        console->push_key(k);
+    copy_move_files(false, CM_COPY);
+    EXPECT_EQ(console->keys_left(), 0u) << "every scripted answer was asked for";
+    for (size_t i = 0; i < n; i++) {
+        std::string want = std::string(c.result[i] == 'S' ? "source " : "target ") + names[i];
+        EXPECT_EQ(read_file(dst + names[i]), want) << c.name << " file " << names[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copy, OverwriteModes,
+    testing::Values(
+        OverwriteCase{"yes_no", {'y', 'n'}, "nn", "ST"},
+        OverwriteCase{"always", {'a'}, "oon", "SSS"},
+        OverwriteCase{"never", {'v'}, "nnn", "TTT"},
+        // I: only a strictly newer source replaces; equal times keep.
+        OverwriteCase{"if_newer_once", {'i', 'i', 'i'}, "noe", "STT"},
+        // W keeps this target even though the source is newer; from the next
+        // target on newer sources go silently and the others ask again.
+        OverwriteCase{"always_if_newer", {'w', 'y', 'n'}, "nnoen", "TSSTS"},
+        // Escape keeps the target and stops the run.
+        OverwriteCase{"escape", {'y', KC_ESC}, "nnn", "STT"},
+        OverwriteCase{"abort_row", {' '}, "nn", "TT"}),
+    [](const testing::TestParamInfo<OverwriteCase> &i) { return std::string(i.param.name); });
+
+TEST_F(Copy, EscapeDuringALargeCopyRemovesThePartialTargetAndStops)
+{
+    write_file(src + "a_small", "done first");
+    write_file(src + "b_large", std::string(12 << 20, 'L'));
+    write_file(src + "c_after", "never reached");
+    list({"a_small", "b_large", "c_after"}, {"a_small", "b_large", "c_after"});
+    std::string partial = dst + "b_large";
+    console->break_when = [partial] {
+        FileStatus st;
+        return plat_lstat(partial.c_str(), st) == 0 && st.size > 0;
+    };
+    copy_move_files(false, CM_COPY);
+    EXPECT_EQ(console->breaks, 1);
+    EXPECT_EQ(read_file(dst + "a_small"), "done first");
+    EXPECT_FALSE(exists(dst + "b_large"));
+    EXPECT_FALSE(exists(dst + "c_after"));
+    EXPECT_EQ(status_of(src + "b_large").size, 12 << 20);
+    EXPECT_EQ(trimmed_row(25), "FILE OPERATION: COPY DONE: 10 bytes copied.");
+}
+
+TEST_F(Copy, DiskFullRemovesThePartialTargetAndAsks)
+{
+    std::string small = root + "small/";
+    NEED_SMALL_FS(small, "1m");
+    std::string big(3 << 20, 'B');
+    write_file(src + "big", big);
+    write_file(src + "tiny", "t");
+    list({"big", "tiny"}, {"big", "tiny"});
+    opt.copy_free_space_check = 0;
+    g_target = small;
+    struct Peek : ScriptConsole {
+        std::string l1, l2;
+        int read_key() override
+        {
+            l1 = row(24);
+            l2 = row(25);
+            return ScriptConsole::read_key();
+        }
+    };
+    auto *peek = new Peek;
+    con_close();
+    con_set_backend(peek);
+    con_open();
+    peek->push_key('c');
+    copy_move_files(false, CM_COPY);
+    EXPECT_EQ(peek->l1.substr(0, small.size()), small);
+    EXPECT_EQ(peek->l2.substr(0, 33), "error: No space left on device   ");
+    EXPECT_FALSE(exists(small + "big"));
+    EXPECT_EQ(read_file(small + "tiny"), "t") << "C went on with the next entry";
+    EXPECT_EQ(read_file(src + "big"), big);
+
+    // A move across file systems in the same situation keeps its source.
+    peek->push_key(' ');
+    copy_move_files(false, CM_MOVE);
+    EXPECT_EQ(read_file(src + "big"), big);
+    EXPECT_FALSE(exists(small + "big"));
+    EXPECT_TRUE(listed("big"));
+    con_close();
+    con_set_backend(console);
+    con_open();
+    delete peek;
+}
+
+TEST_F(Copy, FreeSpaceChecks)
+{
+    std::string small = root + "small/";
+    NEED_SMALL_FS(small, "1m");
+    std::string big(2 << 20, 'B');
+    write_file(src + "big", big);
+    write_file(src + "tiny", "t");
+    list({"big", "tiny"}, {"big", "tiny"});
+    g_target = small;
+
+    // Totals on: the pre-check of the whole run stops before any entry.
+    opt.copy_calc_totals = 1;
+    keys({KC_ESC});
+    copy_move_files(false, CM_COPY);
+    EXPECT_FALSE(exists(small + "tiny"));
+    EXPECT_EQ(copy_buff, nullptr);
+
+    // Totals off: the pre-check never stops the run, the file check still
+    // asks; S skips that file, and a move across file systems keeps it.
+    opt.copy_calc_totals = 0;
+    keys({'s'});
+    copy_move_files(false, CM_MOVE);
+    EXPECT_EQ(read_file(src + "big"), big);
+    EXPECT_FALSE(exists(small + "big"));
+    EXPECT_FALSE(exists(src + "tiny"));
+    EXPECT_EQ(read_file(small + "tiny"), "t");
+    EXPECT_TRUE(listed("big"));
+    EXPECT_FALSE(listed("tiny"));
+}
+
+TEST_F(Copy, CancelledSizeCountTurnsTheFreeSpaceCheckOff)
+{
+    std::string small = root + "small/";
+    NEED_SMALL_FS(small, "1m");
+    plat_mkdir((src + "d").c_str(), 0755);
+    write_file(src + "d/big", std::string(2 << 20, 'B'));
+    list({"d"});
+    opt.copy_calc_totals = 1;
+    g_target = small;
+    // The size walk is broken off, so no free-space question comes; the
+    // copy itself then fails for lack of room and asks about the entry.
+    console->break_when = [] { return true; };
+    keys({'s'});
+    copy_move_files(true, CM_COPY);
+    EXPECT_EQ(console->breaks, 1);
+    EXPECT_FALSE(exists(small + "d/big"));
+    EXPECT_EQ(trimmed_row(25), "FILE OPERATION: COPY DONE");
+}
+
+TEST_F(Copy, DirectoryTreeWithLinksAndFifo)
+{
+    plat_mkdir((src + "t").c_str(), 0750);
+    plat_mkdir((src + "t/sub").c_str(), 0755);
+    plat_mkdir((root + "outside").c_str(), 0755);
+    write_file(root + "outside/secret", "not to be copied in place of the link");
+    write_file(src + "t/sub/f", "deep");
+    plat_symlink((root + "outside").c_str(), (src + "t/dirlink").c_str());
+    plat_symlink("sub/f", (src + "t/filelink").c_str());
+    plat_mkfifo((src + "t/pipe").c_str(), 0600);
+    set_mtime(src + "t/sub", 1400000000, 5);
+    list({"t"});
+    copy_move_files(true, CM_COPY);
+
+    EXPECT_EQ(read_file(dst + "t/sub/f"), "deep");
+    EXPECT_EQ(status_of(dst + "t").mode & 07777, 0750u);
+    EXPECT_EQ(status_of(dst + "t/sub").mtime, 1400000000);
+    EXPECT_TRUE(mode_is_link(status_of(dst + "t/dirlink").mode));
+    EXPECT_TRUE(mode_is_link(status_of(dst + "t/filelink").mode));
+    std::string target;
+    plat_readlink((dst + "t/filelink").c_str(), target);
+    EXPECT_EQ(target, "sub/f");
+    EXPECT_TRUE(mode_is_fifo(status_of(dst + "t/pipe").mode));
+    EXPECT_EQ(trimmed_row(25), "FILE OPERATION: COPY DONE: 4 bytes copied.");
+}
+
+TEST_F(Copy, SpecialFilesOtherThanFifosAreRefused)
+{
+    if (plat_uid() != 0)
+        GTEST_SKIP() << "needs root to make a device node";
+    ASSERT_EQ(std::system(("mknod '" + src + "null' c 1 3").c_str()), 0);
+    list({"null"});
+    keys({'c'});
+    copy_move_files(true, CM_COPY);
+    EXPECT_FALSE(exists(dst + "null"));
+}
+
+TEST_F(Copy, IntoItselfOrItsSubtreeIsRefused)
+{
+    plat_mkdir((src + "d").c_str(), 0755);
+    plat_mkdir((src + "d/inner").c_str(), 0755);
+    write_file(src + "d/f", "x");
+    list({"d"});
+    for (int mode : {CM_COPY, CM_MOVE}) {
+        for (std::string t : {src + "d/", src + "d/inner/", src + "d/inner/new/"}) {
+            g_target = t;
+            keys({'c'});
+            copy_move_files(true, mode);
+            EXPECT_EQ(console->keys_left(), 0u) << "the Copy/Move error question came";
+            EXPECT_FALSE(exists(src + "d/d"));
+            EXPECT_FALSE(exists(src + "d/inner/d"));
+            EXPECT_FALSE(exists(src + "d/inner/new"));
+            EXPECT_EQ(read_file(src + "d/f"), "x");
+            EXPECT_TRUE(listed("d"));
+        }
+    }
+    // A sibling whose name merely begins the same is no subtree.
+    g_target = src + "d2/";
+    copy_move_files(true, CM_COPY);
+    EXPECT_EQ(read_file(src + "d2/d/f"), "x");
+}
+
+TEST_F(Copy, VanishedDirectoryIsAnErrorAndNothingIsCreated)
+{
+    plat_mkdir((src + "gone").c_str(), 0755);
+    list({"gone"});
+    plat_rmdir((src + "gone").c_str());
+    struct Peek : ScriptConsole {
+        std::string l2;
+        int read_key() override
+        {
+            l2 = row(25);
+            return ScriptConsole::read_key();
+        }
+    };
+    auto *peek = new Peek;
+    con_close();
+    con_set_backend(peek);
+    con_open();
+    for (int mode : {CM_COPY, CM_MOVE}) {
+        peek->push_key('c');
+        copy_move_files(true, mode);
+        EXPECT_EQ(peek->l2.substr(0, 32), "error: No such file or directory");
+        EXPECT_FALSE(exists(dst + "gone"));
+    }
+    con_close();
+    con_set_backend(console);
+    con_open();
+    delete peek;
+}
+
+TEST_F(Copy, MoveOnOneFileSystem)
+{
+    write_file(src + "m", "new");
+    write_file(dst + "m", "old different file");
+    plat_mkdir((src + "dir").c_str(), 0755);
+    write_file(src + "dir/x", "x");
+    write_file(src + "stay", "s");
+    list({"dir", "m", "stay"}, {"dir", "m"});
+    keys({'y'});
+    copy_move_files(false, CM_MOVE);
+    EXPECT_EQ(read_file(dst + "m"), "new");
+    EXPECT_FALSE(exists(src + "m"));
+    EXPECT_EQ(read_file(dst + "dir/x"), "x");
+    EXPECT_FALSE(exists(src + "dir"));
+    EXPECT_EQ(files_count, 1);
+    EXPECT_TRUE(listed("stay"));
+    EXPECT_EQ(file_list_index.pos, 0);
+    EXPECT_EQ(trimmed_row(25), "FILE OPERATION: MOVE DONE");
+}
+
+TEST_F(Copy, MoveAcrossFileSystemsCopiesThenErases)
+{
+    std::string small = root + "small/";
+    NEED_SMALL_FS(small, "4m");
+    plat_mkdir((src + "tree").c_str(), 0755);
+    write_file(src + "tree/a", "aaa");
+    write_file(src + "tree/b", "bbb");
+    plat_mkdir((small + "tree").c_str(), 0755);
+    write_file(small + "tree/b", "keep me");
+    write_file(src + "file", "ff");
+    list({"file", "tree"}, {"file", "tree"});
+    g_target = small;
+    // N at the overwrite question inside the tree: that source file is not
+    // copied, so the source tree stays whole.
+    keys({'n'});
+    copy_move_files(false, CM_MOVE);
+    EXPECT_EQ(read_file(small + "file"), "ff");
+    EXPECT_FALSE(exists(src + "file"));
+    EXPECT_EQ(read_file(small + "tree/a"), "aaa");
+    EXPECT_EQ(read_file(small + "tree/b"), "keep me");
+    EXPECT_EQ(read_file(src + "tree/b"), "bbb");
+    EXPECT_TRUE(listed("tree"));
+    EXPECT_FALSE(listed("file"));
+
+    // Without anything kept back the source tree goes.
+    keys({'a'});
+    copy_move_files(true, CM_MOVE);
+    EXPECT_EQ(read_file(small + "tree/b"), "bbb");
+    EXPECT_FALSE(exists(src + "tree"));
+    EXPECT_EQ(files_count, 0);
+}
+
+TEST_F(Copy, SymlinkModeMakesAbsoluteLinks)
+{
+    write_file(src + "a", "A");
+    plat_mkdir((src + "d").c_str(), 0755);
+    list({"a", "d"}, {"a", "d"});
+    copy_move_files(false, CM_LINK);
+    std::string t;
+    ASSERT_EQ(plat_readlink((dst + "a").c_str(), t), 0);
+    EXPECT_EQ(t, src + "a");
+    ASSERT_EQ(plat_readlink((dst + "d").c_str(), t), 0);
+    EXPECT_EQ(t, src + "d");
+    EXPECT_EQ(trimmed_row(25), "FILE OPERATION: SYMLINK DONE");
+    EXPECT_EQ(std::string(opt.last_target[CM_LINK]), dst);
+
+    // Linking into the entry's own directory never replaces the entry.
+    g_target = src;
+    keys({'y'});
+    copy_move_files(true, CM_LINK);
+    EXPECT_EQ(read_file(src + "a"), "A");
+    EXPECT_FALSE(mode_is_link(status_of(src + "a").mode));
+}
+
+TEST_F(Copy, KeyboardIsPolledAtMostAbout30TimesASecond)
+{
+    plat_mkdir((src + "many").c_str(), 0755);
+    for (int i = 0; i < 400; i++)
+        write_file(src + "many/" + std::to_string(i), std::string(size_t(i), 'm'));
+    list({"many"});
+    copy_poll_interval = 1.0 / 30;
+    auto t0 = std::chrono::steady_clock::now();
+    copy_move_files(true, CM_COPY);
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_TRUE(exists(dst + "many/399"));
+    EXPECT_GE(console->polls, 1) << "the first unit of work still looks";
+    EXPECT_LE(console->polls, 2 + int(elapsed * 31)) << "every poll sends the screen";
+}
+
+TEST_F(Copy, ProgressFigure)
+{
+    CopyState st{};
+    st.total_bytes = 1000;
+    st.done_bytes = 250;
+    copy_progress(50, 200, st);
+    EXPECT_EQ(row(25).substr(80 - 13, 11), " 25.0% 30.0");
+    copy_progress(200, 200, st);
+    EXPECT_EQ(row(25).substr(80 - 13, 11), "     % 45.0");
+    EXPECT_EQ(console->attr(80 - 12, 25), 11);
+    CopyState none{};
+    copy_progress(0, 0, none);
+    EXPECT_EQ(row(25).substr(80 - 13, 11), "  0.0%  0.0");
+}
+
+TEST_F(Copy, SameFileAndOtherFileSystem)
+{
+    write_file(src + "f", "x");
+    std::filesystem::create_hard_link(src + "f", dst + "hard");
+    EXPECT_FALSE(paths_differ((src + "f").c_str(), (src + "./f").c_str()));
+    EXPECT_FALSE(paths_differ((src + "f").c_str(), (dst + "hard").c_str()));
+    EXPECT_TRUE(paths_differ((src + "f").c_str(), (dst + "f").c_str()));
+    EXPECT_FALSE(drives_differ((src + "f").c_str(), (dst + "new/deeper/f").c_str()));
+    std::string small = root + "small/";
+    if (mount_small(small, "1m")) {
+        EXPECT_TRUE(drives_differ((src + "f").c_str(), (small + "x/f").c_str()));
+    }
+    EXPECT_GT(free_space_of(dst.c_str()), 0);
+}
+
+TEST_F(Copy, BadModeStopsTheProgram)
+{
+    EXPECT_EXIT(copy_move_files(true, 3), testing::ExitedWithCode(1),
+                "Assertion failed at zelcopy line [0-9]+: a_mode == CM_COPY \\|\\| a_mode == "
+                "CM_MOVE \\|\\| a_mode == CM_LINK");
+}
+
+} // namespace
