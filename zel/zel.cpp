@@ -13,6 +13,7 @@
 
 #include "zelfiles.h"
 #include "zelopt.h"
+#include "zelsel.h"
 #include "zeluti.h"
 #include "zeldir.h"
 #include "zelloop.h"
@@ -74,7 +75,7 @@ static void set_work_path_from_cwd()
 // Calls into units that have not landed yet; each becomes the real call.
 
 static void call_tree_save_if_modified() {}
-static void call_free_tree_and_find_results() {}
+static void call_free_tree() {}
 static void call_tree_rebuild() {}
 static void call_tree_view() {}
 static int call_main_loop()
@@ -290,7 +291,8 @@ void process_command_line(int argc, char **argv)
 
 static void free_lists()
 {
-    call_free_tree_and_find_results();
+    call_free_tree();
+    find_results.destroy_all();
     user_externals.destroy_all();
     line_history.destroy_all();
     view_filters.destroy_all();
