@@ -20,6 +20,32 @@ int info_redraw = 0;
 
 // ---------------------------------------------------------------- status lines
 
+// Names may hold any byte but "/" and NUL. The console turns CR and LF into
+// cursor movement, so those two are written as their glyphs, one cell each,
+// and a name stays on its row.
+static void put_row_text(int x, int y, const char *text, int attr)
+{
+    static const char *const glyph_lf = "\xE2\x97\x99"; // the code page 437 glyph of 0x0A
+    static const char *const glyph_cr = "\xE2\x99\xAA"; // and of 0x0D
+    const char *p = text;
+    while (*p) {
+        int n = (int)std::strcspn(p, "\r\n");
+        if (n) {
+            String part;
+            part.assign_n(p, n);
+            con_put_at(x, y, part.c_text(), attr);
+            x += n;
+            p += n;
+        }
+        if (!*p)
+            break;
+        con_put_at(x, y, *p == '\n' ? glyph_lf : glyph_cr, attr);
+        x++;
+        p++;
+    }
+}
+
+
 static void status_line(int row, const char *text, int attr)
 {
     String line;
@@ -27,7 +53,8 @@ static void status_line(int row, const char *text, int attr)
     int w = con_max_x();
     if ((int)line.length() > w - 1)
         line.ellipsize(w - 1);
-    con_put_at(1, row, line.c_text(), attr);
+    // Status texts often carry names, which must not move the cursor either.
+    put_row_text(1, row, line.c_text(), attr);
     con_clear_eol(attr);
 }
 
@@ -136,31 +163,6 @@ int app_pick_text(const char *title, const char *text, int y)
 
 int tag_col = 0;
 int sel_col = 0;
-
-// Names may hold any byte but "/" and NUL. The console turns CR and LF into
-// cursor movement, so those two are written as their glyphs, one cell each,
-// and a name stays on its row.
-static void put_row_text(int x, int y, const char *text, int attr)
-{
-    static const char *const glyph_lf = "\xE2\x97\x99"; // the code page 437 glyph of 0x0A
-    static const char *const glyph_cr = "\xE2\x99\xAA"; // and of 0x0D
-    const char *p = text;
-    while (*p) {
-        int n = (int)std::strcspn(p, "\r\n");
-        if (n) {
-            String part;
-            part.assign_n(p, n);
-            con_put_at(x, y, part.c_text(), attr);
-            x += n;
-            p += n;
-        }
-        if (!*p)
-            break;
-        con_put_at(x, y, *p == '\n' ? glyph_lf : glyph_cr, attr);
-        x++;
-        p++;
-    }
-}
 
 // Spaces on the right up to exactly w characters.
 static void fit_width(String &s, int w)
