@@ -54,6 +54,7 @@ static void status_line(int row, const char *text, int attr)
     if ((int)line.length() > w - 1)
         line.ellipsize(w - 1);
     // Status texts often carry names, which must not move the cursor either.
+    con_goto(1, row);
     put_row_text(1, row, line.c_text(), attr);
     con_clear_eol(attr);
 }
