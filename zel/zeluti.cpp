@@ -19,10 +19,6 @@
 
 StringArray line_history(64, 64);
 
-// Declared weak so that this unit also links before the directory unit
-// provides the prompt; %d then answers as cancelled.
-bool path_prompt(const char *message, String &text, bool create) __attribute__((weak));
-
 namespace {
 
 const int STATUS_ATTR = 15;
@@ -327,7 +323,7 @@ int expand_macros(String &text, String &options)
             break;
         case 'd': {
             String dir;
-            if (!path_prompt || !path_prompt("Enter directory:", dir, false))
+            if (!path_prompt("Enter directory:", dir, false))
                 return 3;
             scratch = dir;
             append_word(out, dir.c_text());

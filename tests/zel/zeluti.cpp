@@ -425,6 +425,19 @@ TEST_F(UtiTest, PanelizerListsTheExpandedCommandsOutput)
     EXPECT_STREQ(external_panelizer.c_text(), "");
 }
 
+TEST_F(UtiTest, DirectoryPromptGivesOneWordOrCancels)
+{
+    set_list({});
+    push_text("it's");
+    push_keys({KC_ENTER});
+    EXPECT_EQ(expand("ls %d"), "ls 'it'\\''s/'");
+
+    int result = -1;
+    push_keys({KC_ESC});
+    EXPECT_EQ(expand("ls %d", nullptr, &result), "ls %d");
+    EXPECT_EQ(result, 3);
+}
+
 TEST_F(UtiTest, ParameterPromptStartsFromTheScratchValue)
 {
     write_file(dir / "a.txt", "");
