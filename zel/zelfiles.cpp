@@ -302,6 +302,12 @@ void rescan_keep_selection(int recursive)
             files_list[i]->_sel = selected.count(files_list[i]->name()) ? 1 : 0;
         update_totals();
     }
+    // Clamped before the window is placed: a list that shrank below the old
+    // index would otherwise keep a window past its end and show no entry.
+    if (index > files_count - 1)
+        index = files_count - 1;
+    if (index < 0)
+        index = 0;
     file_list_index.go(index);
     clamp_cursor();
 }

@@ -237,6 +237,21 @@ TEST_F(Files, KeepSelectionByNameAndCursorIndex)
     EXPECT_EQ(files_list[0]->_sel, 0);
 }
 
+TEST_F(Files, KeepSelectionWindowFollowsTheClampedCursor)
+{
+    for (int i = 0; i < 40; i++)
+        touch("f" + std::to_string(100 + i));
+    rescan_files(0);
+    file_list_index.go(39);
+    ASSERT_GT(file_list_index.page, 0);
+    for (int i = 5; i < 40; i++)
+        fs::remove(dir + "f" + std::to_string(100 + i));
+    rescan_keep_selection(0);
+    ASSERT_EQ(files_count, 5);
+    EXPECT_EQ(file_list_index.pos, 4);
+    EXPECT_EQ(file_list_index.page, 0);
+}
+
 TEST_F(Files, AutomountFailureShowsReasonAndStaysInWorkPath)
 {
     fs::create_directory(dir + "automount");
