@@ -735,5 +735,10 @@ void pack_files_list()
     file_list_index.page_size = list_page_size();
     update_totals();
     clamp_cursor();
+    // Removing entries at the end can leave the window past the new end,
+    // with the cursor off screen: bring the window to the cursor's page.
+    int top = file_list_index.page;
+    if (file_list_index.pos < top || file_list_index.pos >= top + file_list_index.page_size)
+        file_list_index.go(file_list_index.pos);
     redraw_request = 2;
 }

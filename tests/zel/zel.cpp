@@ -434,6 +434,35 @@ TEST_F(Core, PackKeepsOrderAndClampsCursor)
     EXPECT_EQ(redraw_request, 2);
 }
 
+TEST_F(Core, PackBringsTheWindowToTheClampedCursor)
+{
+    FileStatus st;
+    st.mode = MODE_REG | 0644;
+    for (int i = 0; i < 40; i++)
+        files_list[i] = new FileEntry(("f" + std::to_string(i)).c_str(), &st, 0);
+    files_count = 40;
+    file_list_index.page_size = list_page_size();
+    file_list_index.go(39);
+    ASSERT_GT(file_list_index.page, 0);
+    for (int i = 10; i < 40; i++) {
+        delete files_list[i];
+        files_list[i] = nullptr;
+    }
+    pack_files_list();
+    ASSERT_EQ(files_count, 10);
+    EXPECT_EQ(file_list_index.pos, 9);
+    EXPECT_EQ(file_list_index.page, 0);
+
+    // A window that still holds the cursor stays where it is.
+    file_list_index.page = 5;
+    file_list_index.pos = 8;
+    delete files_list[0];
+    files_list[0] = nullptr;
+    pack_files_list();
+    EXPECT_EQ(file_list_index.pos, 8);
+    EXPECT_EQ(file_list_index.page, 5);
+}
+
 TEST_F(Core, FullNames)
 {
     FileStatus ds, fs1;
