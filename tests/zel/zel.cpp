@@ -473,6 +473,19 @@ TEST_F(Core, FullNames)
     EXPECT_EQ(std::string(entry_full_name(&d, 0)), dir + "sub");
     EXPECT_EQ(std::string(entry_full_name(&f, 1)), dir + "x.c");
     EXPECT_STREQ(entry_full_name(&abs, 1), "/etc/passwd");
+
+    // A deep work path: the name must never be cut, or "abcdefgh" would
+    // come back as its neighbour "abcdef".
+    std::string deep = "/" + std::string(505, 'p') + "/";
+    work_path.assign(deep.c_str());
+    FileEntry longer("abcdefgh", &fs1, 0);
+    EXPECT_EQ(std::string(entry_full_name(&longer, 0)), deep + "abcdefgh");
+
+    work_mode = WM_ARCHIVE;
+    archive_path.assign("inner/");
+    EXPECT_EQ(std::string(entry_full_name(&d, 1)), "inner/sub/");
+    work_mode = WM_NORMAL;
+    archive_path.assign("");
 }
 
 TEST_F(Core, MissingNameIsAnInternalError)
