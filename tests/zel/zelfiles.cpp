@@ -382,6 +382,21 @@ TEST_F(Sorting, NumericNames)
     EXPECT_LT(compare_name_numeric("file1.txt", "file2.txt"), 0);
     EXPECT_LT(compare_name_numeric("fileA", "fileb"), 0);
     EXPECT_GT(compare_name_numeric("x99999999999999999999999", "x1"), 0);
+
+    // Numbers sharing their leading digits still compare by value.
+    struct Case {
+        const char *a, *b;
+        int sign;
+    } cases[] = {
+        {"file19", "file100", -1}, {"file100", "file19", 1}, {"img_120.jpg", "img_13.jpg", 1},
+        {"file10", "file10", 0},   {"file1", "file12", -1},  {"v1.9", "v1.10", -1},
+    };
+    for (const Case &c : cases) {
+        int r = compare_name_numeric(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+    }
+    make({f, f, f}, {"file100", "file19", "file2"});
+    EXPECT_EQ(sort_by('M', 'A'), (Names{"file2", "file19", "file100"}));
 }
 
 TEST_F(Sorting, CursorStaysOnItsEntry)
