@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 static const char BANNER[] = "ZEL v3.01";
 
@@ -628,17 +629,18 @@ const char *FileEntry::view()
 
 // ---------------------------------------------------------------- list helpers
 
+// The shared buffer grows with the path: a path cut at a fixed length can
+// name another, existing file, and erase or move would act on that one.
 const char *entry_full_name(const FileEntry *fi, int with_slash)
 {
-    static char buf[512];
-    String full;
+    static std::string buf;
+    buf.clear();
     if (fi->name()[0] != '/')
-        full.assign(work_mode == WM_ARCHIVE ? archive_path.c_text() : work_path.c_text());
-    full.append(fi->name());
+        buf = work_mode == WM_ARCHIVE ? archive_path.c_text() : work_path.c_text();
+    buf += fi->name();
     if (with_slash && fi->_is_dir)
-        full.append("/");
-    std::snprintf(buf, sizeof buf, "%s", full.c_text());
-    return buf;
+        buf += '/';
+    return buf.c_str();
 }
 
 static int color_with_key(const char *key)
@@ -735,5 +737,10 @@ void pack_files_list()
     file_list_index.page_size = list_page_size();
     update_totals();
     clamp_cursor();
+    // Removing entries at the end can leave the window past the new end,
+    // with the cursor off screen: bring the window to the cursor's page.
+    int top = file_list_index.page;
+    if (file_list_index.pos < top || file_list_index.pos >= top + file_list_index.page_size)
+        file_list_index.go(file_list_index.pos);
     redraw_request = 2;
 }

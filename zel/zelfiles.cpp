@@ -302,6 +302,12 @@ void rescan_keep_selection(int recursive)
             files_list[i]->_sel = selected.count(files_list[i]->name()) ? 1 : 0;
         update_totals();
     }
+    // Clamped before the window is placed: a list that shrank below the old
+    // index would otherwise keep a window past its end and show no entry.
+    if (index > files_count - 1)
+        index = files_count - 1;
+    if (index < 0)
+        index = 0;
     file_list_index.go(index);
     clamp_cursor();
 }
@@ -341,6 +347,10 @@ int compare_name_numeric(const char *a, const char *b)
         return b[k] ? -1 : 0;
     if (!b[k])
         return 1;
+    // Digits shared by both names belong to the numbers being compared:
+    // file19 and file100 are 19 and 100, not 9 and 00.
+    while (k > 0 && a[k - 1] >= '0' && a[k - 1] <= '9')
+        k--;
     std::string ra(a + k), rb(b + k);
     ra = ra.substr(0, ra.find('.'));
     rb = rb.substr(0, rb.find('.'));

@@ -434,6 +434,35 @@ TEST_F(Core, PackKeepsOrderAndClampsCursor)
     EXPECT_EQ(redraw_request, 2);
 }
 
+TEST_F(Core, PackBringsTheWindowToTheClampedCursor)
+{
+    FileStatus st;
+    st.mode = MODE_REG | 0644;
+    for (int i = 0; i < 40; i++)
+        files_list[i] = new FileEntry(("f" + std::to_string(i)).c_str(), &st, 0);
+    files_count = 40;
+    file_list_index.page_size = list_page_size();
+    file_list_index.go(39);
+    ASSERT_GT(file_list_index.page, 0);
+    for (int i = 10; i < 40; i++) {
+        delete files_list[i];
+        files_list[i] = nullptr;
+    }
+    pack_files_list();
+    ASSERT_EQ(files_count, 10);
+    EXPECT_EQ(file_list_index.pos, 9);
+    EXPECT_EQ(file_list_index.page, 0);
+
+    // A window that still holds the cursor stays where it is.
+    file_list_index.page = 5;
+    file_list_index.pos = 8;
+    delete files_list[0];
+    files_list[0] = nullptr;
+    pack_files_list();
+    EXPECT_EQ(file_list_index.pos, 8);
+    EXPECT_EQ(file_list_index.page, 5);
+}
+
 TEST_F(Core, FullNames)
 {
     FileStatus ds, fs1;
@@ -444,6 +473,19 @@ TEST_F(Core, FullNames)
     EXPECT_EQ(std::string(entry_full_name(&d, 0)), dir + "sub");
     EXPECT_EQ(std::string(entry_full_name(&f, 1)), dir + "x.c");
     EXPECT_STREQ(entry_full_name(&abs, 1), "/etc/passwd");
+
+    // A deep work path: the name must never be cut, or "abcdefgh" would
+    // come back as its neighbour "abcdef".
+    std::string deep = "/" + std::string(505, 'p') + "/";
+    work_path.assign(deep.c_str());
+    FileEntry longer("abcdefgh", &fs1, 0);
+    EXPECT_EQ(std::string(entry_full_name(&longer, 0)), deep + "abcdefgh");
+
+    work_mode = WM_ARCHIVE;
+    archive_path.assign("inner/");
+    EXPECT_EQ(std::string(entry_full_name(&d, 1)), "inner/sub/");
+    work_mode = WM_NORMAL;
+    archive_path.assign("");
 }
 
 TEST_F(Core, MissingNameIsAnInternalError)

@@ -237,6 +237,21 @@ TEST_F(Files, KeepSelectionByNameAndCursorIndex)
     EXPECT_EQ(files_list[0]->_sel, 0);
 }
 
+TEST_F(Files, KeepSelectionWindowFollowsTheClampedCursor)
+{
+    for (int i = 0; i < 40; i++)
+        touch("f" + std::to_string(100 + i));
+    rescan_files(0);
+    file_list_index.go(39);
+    ASSERT_GT(file_list_index.page, 0);
+    for (int i = 5; i < 40; i++)
+        fs::remove(dir + "f" + std::to_string(100 + i));
+    rescan_keep_selection(0);
+    ASSERT_EQ(files_count, 5);
+    EXPECT_EQ(file_list_index.pos, 4);
+    EXPECT_EQ(file_list_index.page, 0);
+}
+
 TEST_F(Files, AutomountFailureShowsReasonAndStaysInWorkPath)
 {
     fs::create_directory(dir + "automount");
@@ -367,6 +382,21 @@ TEST_F(Sorting, NumericNames)
     EXPECT_LT(compare_name_numeric("file1.txt", "file2.txt"), 0);
     EXPECT_LT(compare_name_numeric("fileA", "fileb"), 0);
     EXPECT_GT(compare_name_numeric("x99999999999999999999999", "x1"), 0);
+
+    // Numbers sharing their leading digits still compare by value.
+    struct Case {
+        const char *a, *b;
+        int sign;
+    } cases[] = {
+        {"file19", "file100", -1}, {"file100", "file19", 1}, {"img_120.jpg", "img_13.jpg", 1},
+        {"file10", "file10", 0},   {"file1", "file12", -1},  {"v1.9", "v1.10", -1},
+    };
+    for (const Case &c : cases) {
+        int r = compare_name_numeric(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+    }
+    make({f, f, f}, {"file100", "file19", "file2"});
+    EXPECT_EQ(sort_by('M', 'A'), (Names{"file2", "file19", "file100"}));
 }
 
 TEST_F(Sorting, CursorStaysOnItsEntry)
