@@ -129,11 +129,14 @@ std::vector<std::string> completion_candidates(const char *text)
     return found;
 }
 
+// The comparison starts at the second character: candidates all match the
+// typed prefix without regard to case, so a first letter typed in the other
+// case ("a" for "Abc" and "abd") must not empty the whole text.
 int shared_length(const std::vector<std::string> &c)
 {
     int n = (int)c[0].size();
     for (size_t k = 1; k < c.size(); k++) {
-        int i = 0;
+        int i = n > 0 ? 1 : 0;
         while (i < n && i < (int)c[k].size() && c[k][i] == c[0][i])
             i++;
         n = i;

@@ -179,6 +179,17 @@ TEST_F(PathPrompt, TabWithSeveralCandidatesAndTheMenu)
     EXPECT_NE(screen_row(7).find(dir + "/dos/"), std::string::npos);
 }
 
+TEST_F(PathPrompt, TabSharedPartKeepsAFirstLetterOfTheOtherCase)
+{
+    // Relative text: the process directory is read and the candidates differ
+    // only in the case of their first letter.
+    mkdir("Abc");
+    mkdir("abd");
+    String t("a");
+    EXPECT_TRUE(run(t, {KC_TAB, KC_END, KC_ENTER}));
+    EXPECT_EQ(std::string(t.c_text()), "Ab/");
+}
+
 TEST_F(PathPrompt, CreateQuestion)
 {
     std::string missing = dir + "/new/deep";
