@@ -315,7 +315,8 @@ void read_config_file(const char *path)
     FILE *f = std::fopen(path, "r");
     if (!f)
         return;
-    char line[LINE_SIZE];
+    // Room for a full line plus its "\r\n" and the terminating zero.
+    char line[LINE_SIZE + 2];
     bool overlong = false;
     while (std::fgets(line, sizeof line, f)) {
         size_t n = std::strlen(line);
@@ -326,6 +327,10 @@ void read_config_file(const char *path)
             overlong = !complete;
             continue;
         }
+        while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r'))
+            line[--n] = 0;
+        if (n >= LINE_SIZE)
+            continue;
         config_line(line);
     }
     std::fclose(f);

@@ -310,6 +310,33 @@ TEST_F(ConfigTest, OverlongLinesAndValuesAreSkipped)
     EXPECT_EQ(std::string(editor_cmd.c_text()), "ed %f");
 }
 
+// A line may hold 1023 characters before its line end; one more and it is skipped.
+TEST_F(ConfigTest, LineLengthLimit)
+{
+    valid_opt_file();
+    struct Case {
+        int length;
+        const char *end;
+        bool read;
+    };
+    const Case cases[] = {{1023, "\n", true}, {1023, "\r\n", true}, {1023, "", true},
+                          {1024, "\n", false}, {1024, "\r\n", false}};
+    for (const Case &c : cases) {
+        std::string value = "/" + std::string(size_t(c.length) - 12, 'p');
+        config("TrimLocate=" + value + c.end + (*c.end ? "editor=ed %f\n" : ""));
+        trim_locate.split("");
+        editor_cmd = "";
+        load_config();
+        EXPECT_EQ(trim_locate.count(), c.read ? 1 : 0) << c.length << " " << std::strlen(c.end);
+        if (c.read && trim_locate.count() == 1) {
+            EXPECT_EQ(std::string(trim_locate.token(0)), value);
+        }
+        if (*c.end) {
+            EXPECT_EQ(std::string(editor_cmd.c_text()), "ed %f") << c.length;
+        }
+    }
+}
+
 TEST_F(ConfigTest, EnvironmentThenFile)
 {
     valid_opt_file();
