@@ -369,8 +369,13 @@ int sgr_foreground(const char *codes)
         else if (v == 38 || v == 48) {
             // 38;5;n picks an indexed colour; only the 16 basic ones map onto ours.
             long n = -1;
-            if (*end == ';' && end[1] == '5' && end[2] == ';')
+            if (*end == ';' && end[1] == '5' && end[2] == ';') {
                 n = std::strtol(end + 3, &end, 10);
+            } else if (*end == ';' && end[1] == '2' && end[2] == ';') {
+                // 38;2;r;g;b: the three components are no codes of their own.
+                for (int i = 0; i < 3 && *end == ';'; ++i)
+                    std::strtol(end + (i == 0 ? 3 : 1), &end, 10);
+            }
             if (v == 38 && n >= 0 && n < 16)
                 fg = terminal_to_pc[n % 8] + (n >= 8 ? 8 : 0);
         }

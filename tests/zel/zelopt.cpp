@@ -410,6 +410,32 @@ TEST_F(ConfigTest, LsColorsMappingAndPrecedence)
     EXPECT_EQ(std::string(ext_colors[12].c_text()), "");
 }
 
+// Each LS_COLORS item alone: where its extension lands, or nowhere.
+TEST_F(ConfigTest, LsColorsCodeForms)
+{
+    struct Case {
+        const char *spec;
+        int slot;  // -1: no slot takes it
+    };
+    const Case cases[] = {
+        {"*.tc=38;2;34;139;34", -1},      // true colour has no PC colour
+        {"*.tc=48;2;0;0;31;33", 6},       // background triple skipped, then yellow
+        {"*.tc=38;2;200;30;30;01;35", 13}, // bold magenta after a true colour
+        {"*.tc=38;5;9", 12},              // indexed bright red
+        {"*.tc=38;5;196", -1},            // indexed beyond the basic 16
+        {"*.tc=01;34", 9},
+        {"*.tc=x;31", -1},
+    };
+    for (const Case &c : cases) {
+        for (String &s : ext_colors)
+            s = "";
+        add_ls_colors(c.spec);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(std::string(ext_colors[i].c_text()), i == c.slot ? ".TC." : "")
+                << c.spec << " slot " << i;
+    }
+}
+
 TEST_F(ConfigTest, DirColorsFileForm)
 {
     write_file(dir + "DIR_COLORS", "# comment\nTERM xterm\nEXEC 01;32\n.tar 01;31 # archives\n"
