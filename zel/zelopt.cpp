@@ -543,12 +543,17 @@ int key_from_name(const char *name)
         return 13;
     if (!regex_test("[\\@\\^\\#]?[fF][01234567890]+", name))
         return 0;
+    long base, n;
     switch (name[0]) {
     case 'F':
-    case 'f': return 1058 + std::atoi(name + 1);
-    case '#': return 1083 + std::atoi(name + 2);
-    case '^': return 1093 + std::atoi(name + 2);
-    case '@': return 1103 + std::atoi(name + 2);
+    case 'f': base = 1058, n = std::strtol(name + 1, nullptr, 10); break;
+    case '#': base = 1083, n = std::strtol(name + 2, nullptr, 10); break;
+    case '^': base = 1093, n = std::strtol(name + 2, nullptr, 10); break;
+    case '@': base = 1103, n = std::strtol(name + 2, nullptr, 10); break;
     default: return 0;
     }
+    // A number too large for a key code is no key at all (and must not overflow).
+    if (n < 0 || n > 100000)
+        return 0;
+    return int(base + n);
 }

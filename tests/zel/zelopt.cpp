@@ -365,6 +365,7 @@ TEST(KeyNames, EveryForm)
         {"F1", 1059},  {"f1", 1059},  {"F10", 1068}, {"#F1", 1084}, {"#f10", 1093}, {"^F2", 1095},
         {"@F3", 1106}, {"INS", 1082}, {"IC", 1082},  {"INSERT", 1082}, {"ENTER", 13}, {"RETURN", 13},
         {"ins", 0},    {"enter", 0},  {"menu", 0},   {"F", 0},      {"xF1", 0},     {"", 0},
+        {"F99", 1157}, {"F99999999999", 0}, {"@F2147483647", 0},
     };
     for (auto &[name, code] : cases)
         EXPECT_EQ(key_from_name(name), code) << name;
