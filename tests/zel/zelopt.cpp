@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dkuti.h"
+#include "fnmatch.h"
 #include "scroll.h"
 #include "screen.h"
 #include "zel.h"
@@ -461,8 +462,24 @@ TEST_F(ConfigTest, ShippedConfigurationLoads)
                           "*.tar.zst", "*.zip", "*.jar"})
         EXPECT_NE(std::find(masks.begin(), masks.end(), m), masks.end()) << m;
     auto filters = list(view_filters);
-    for (const char *f : {"*.gz,zcat %f", "*.bz2,bzcat %f", "*.xz,xzcat %f", "*.zst,zstdcat %f"})
+    for (const char *f : {"*.gz,zcat -- %f", "*.bz2,bzcat -- %f", "*.xz,xzcat -- %f",
+                          "*.zst,zstdcat -- %f"})
         EXPECT_NE(std::find(filters.begin(), filters.end(), f), filters.end()) << f;
+    // The first filter whose mask matches a name, as the viewer picks it.
+    auto filter_for = [&](const char *name) -> std::string {
+        for (const std::string &rec : filters) {
+            std::string mask = rec.substr(0, rec.find(','));
+            if (match_name(mask.c_str(), name, MN_CASEFOLD) == 0)
+                return rec.substr(rec.find(',') + 1);
+        }
+        return "";
+    };
+    const std::pair<const char *, const char *> picks[] = {
+        {"syslog.1", ""}, {"syslog.2.gz", "zcat -- %f"}, {"-t.GZ", "zcat -- %f"},
+        {"notes.txt", ""}, {"a.tar.zst", "zstdcat -- %f"},
+    };
+    for (auto &[name, cmd] : picks)
+        EXPECT_EQ(filter_for(name), cmd) << name;
     ASSERT_EQ(trim_tree.count(), 4);
     EXPECT_STREQ(trim_tree.token(0), "/proc");
     EXPECT_STREQ(trim_tree.token(1), "/sys");
