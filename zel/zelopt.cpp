@@ -315,7 +315,8 @@ void read_config_file(const char *path)
     FILE *f = std::fopen(path, "r");
     if (!f)
         return;
-    char line[LINE_SIZE];
+    // Room for a full line plus its "\r\n" and the terminating zero.
+    char line[LINE_SIZE + 2];
     bool overlong = false;
     while (std::fgets(line, sizeof line, f)) {
         size_t n = std::strlen(line);
@@ -326,6 +327,10 @@ void read_config_file(const char *path)
             overlong = !complete;
             continue;
         }
+        while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r'))
+            line[--n] = 0;
+        if (n >= LINE_SIZE)
+            continue;
         config_line(line);
     }
     std::fclose(f);
@@ -364,8 +369,13 @@ int sgr_foreground(const char *codes)
         else if (v == 38 || v == 48) {
             // 38;5;n picks an indexed colour; only the 16 basic ones map onto ours.
             long n = -1;
-            if (*end == ';' && end[1] == '5' && end[2] == ';')
+            if (*end == ';' && end[1] == '5' && end[2] == ';') {
                 n = std::strtol(end + 3, &end, 10);
+            } else if (*end == ';' && end[1] == '2' && end[2] == ';') {
+                // 38;2;r;g;b: the three components are no codes of their own.
+                for (int i = 0; i < 3 && *end == ';'; ++i)
+                    std::strtol(end + (i == 0 ? 3 : 1), &end, 10);
+            }
             if (v == 38 && n >= 0 && n < 16)
                 fg = terminal_to_pc[n % 8] + (n >= 8 ? 8 : 0);
         }
@@ -533,12 +543,17 @@ int key_from_name(const char *name)
         return 13;
     if (!regex_test("[\\@\\^\\#]?[fF][01234567890]+", name))
         return 0;
+    long base, n;
     switch (name[0]) {
     case 'F':
-    case 'f': return 1058 + std::atoi(name + 1);
-    case '#': return 1083 + std::atoi(name + 2);
-    case '^': return 1093 + std::atoi(name + 2);
-    case '@': return 1103 + std::atoi(name + 2);
+    case 'f': base = 1058, n = std::strtol(name + 1, nullptr, 10); break;
+    case '#': base = 1083, n = std::strtol(name + 2, nullptr, 10); break;
+    case '^': base = 1093, n = std::strtol(name + 2, nullptr, 10); break;
+    case '@': base = 1103, n = std::strtol(name + 2, nullptr, 10); break;
     default: return 0;
     }
+    // A number too large for a key code is no key at all (and must not overflow).
+    if (n < 0 || n > 100000)
+        return 0;
+    return int(base + n);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dkuti.h"
+#include "fnmatch.h"
 #include "scroll.h"
 #include "screen.h"
 #include "zel.h"
@@ -310,6 +311,33 @@ TEST_F(ConfigTest, OverlongLinesAndValuesAreSkipped)
     EXPECT_EQ(std::string(editor_cmd.c_text()), "ed %f");
 }
 
+// A line may hold 1023 characters before its line end; one more and it is skipped.
+TEST_F(ConfigTest, LineLengthLimit)
+{
+    valid_opt_file();
+    struct Case {
+        int length;
+        const char *end;
+        bool read;
+    };
+    const Case cases[] = {{1023, "\n", true}, {1023, "\r\n", true}, {1023, "", true},
+                          {1024, "\n", false}, {1024, "\r\n", false}};
+    for (const Case &c : cases) {
+        std::string value = "/" + std::string(size_t(c.length) - 12, 'p');
+        config("TrimLocate=" + value + c.end + (*c.end ? "editor=ed %f\n" : ""));
+        trim_locate.split("");
+        editor_cmd = "";
+        load_config();
+        EXPECT_EQ(trim_locate.count(), c.read ? 1 : 0) << c.length << " " << std::strlen(c.end);
+        if (c.read && trim_locate.count() == 1) {
+            EXPECT_EQ(std::string(trim_locate.token(0)), value);
+        }
+        if (*c.end) {
+            EXPECT_EQ(std::string(editor_cmd.c_text()), "ed %f") << c.length;
+        }
+    }
+}
+
 TEST_F(ConfigTest, EnvironmentThenFile)
 {
     valid_opt_file();
@@ -338,6 +366,7 @@ TEST(KeyNames, EveryForm)
         {"F1", 1059},  {"f1", 1059},  {"F10", 1068}, {"#F1", 1084}, {"#f10", 1093}, {"^F2", 1095},
         {"@F3", 1106}, {"INS", 1082}, {"IC", 1082},  {"INSERT", 1082}, {"ENTER", 13}, {"RETURN", 13},
         {"ins", 0},    {"enter", 0},  {"menu", 0},   {"F", 0},      {"xF1", 0},     {"", 0},
+        {"F99", 1157}, {"F99999999999", 0}, {"@F2147483647", 0},
     };
     for (auto &[name, code] : cases)
         EXPECT_EQ(key_from_name(name), code) << name;
@@ -383,6 +412,32 @@ TEST_F(ConfigTest, LsColorsMappingAndPrecedence)
     EXPECT_EQ(std::string(ext_colors[12].c_text()), "");
 }
 
+// Each LS_COLORS item alone: where its extension lands, or nowhere.
+TEST_F(ConfigTest, LsColorsCodeForms)
+{
+    struct Case {
+        const char *spec;
+        int slot;  // -1: no slot takes it
+    };
+    const Case cases[] = {
+        {"*.tc=38;2;34;139;34", -1},      // true colour has no PC colour
+        {"*.tc=48;2;0;0;31;33", 6},       // background triple skipped, then yellow
+        {"*.tc=38;2;200;30;30;01;35", 13}, // bold magenta after a true colour
+        {"*.tc=38;5;9", 12},              // indexed bright red
+        {"*.tc=38;5;196", -1},            // indexed beyond the basic 16
+        {"*.tc=01;34", 9},
+        {"*.tc=x;31", -1},
+    };
+    for (const Case &c : cases) {
+        for (String &s : ext_colors)
+            s = "";
+        add_ls_colors(c.spec);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(std::string(ext_colors[i].c_text()), i == c.slot ? ".TC." : "")
+                << c.spec << " slot " << i;
+    }
+}
+
 TEST_F(ConfigTest, DirColorsFileForm)
 {
     write_file(dir + "DIR_COLORS", "# comment\nTERM xterm\nEXEC 01;32\n.tar 01;31 # archives\n"
@@ -407,8 +462,24 @@ TEST_F(ConfigTest, ShippedConfigurationLoads)
                           "*.tar.zst", "*.zip", "*.jar"})
         EXPECT_NE(std::find(masks.begin(), masks.end(), m), masks.end()) << m;
     auto filters = list(view_filters);
-    for (const char *f : {"*.gz,zcat %f", "*.bz2,bzcat %f", "*.xz,xzcat %f", "*.zst,zstdcat %f"})
+    for (const char *f : {"*.gz,zcat -- %f", "*.bz2,bzcat -- %f", "*.xz,xzcat -- %f",
+                          "*.zst,zstdcat -- %f"})
         EXPECT_NE(std::find(filters.begin(), filters.end(), f), filters.end()) << f;
+    // The first filter whose mask matches a name, as the viewer picks it.
+    auto filter_for = [&](const char *name) -> std::string {
+        for (const std::string &rec : filters) {
+            std::string mask = rec.substr(0, rec.find(','));
+            if (match_name(mask.c_str(), name, MN_CASEFOLD) == 0)
+                return rec.substr(rec.find(',') + 1);
+        }
+        return "";
+    };
+    const std::pair<const char *, const char *> picks[] = {
+        {"syslog.1", ""}, {"syslog.2.gz", "zcat -- %f"}, {"-t.GZ", "zcat -- %f"},
+        {"notes.txt", ""}, {"a.tar.zst", "zstdcat -- %f"},
+    };
+    for (auto &[name, cmd] : picks)
+        EXPECT_EQ(filter_for(name), cmd) << name;
     ASSERT_EQ(trim_tree.count(), 4);
     EXPECT_STREQ(trim_tree.token(0), "/proc");
     EXPECT_STREQ(trim_tree.token(1), "/sys");
