@@ -246,11 +246,14 @@ FileEntry *current_entry()
 }
 
 // One shell word: values from the file system or the program's paths can
-// hold any byte, and must reach the command as exactly one argument.
+// hold any byte, and must reach the command as exactly one argument. An
+// empty value too: left out, it would shift every argument after it.
 void append_word(String &out, const char *value)
 {
     if (value && *value)
         out.append(plat_shell_quote(value).c_str());
+    else
+        out.append("''");
 }
 
 bool has_option(const String &options, char letter)
