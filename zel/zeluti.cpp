@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 StringArray line_history(64, 64);
 
@@ -297,13 +298,10 @@ int expand_macros(String &text, String &options)
             append_word(out, scratch.c_text());
             break;
         case 'e': {
-            String stem = scratch;
-            char buffer[1024];
-            if (scratch.length() < (int)sizeof buffer) {
-                path_stem(scratch.c_text(), buffer);
-                stem = buffer;
-            }
-            scratch = stem;
+            // %F before it can leave a path of any length here.
+            std::vector<char> buffer(scratch.length() + 1);
+            path_stem(scratch.c_text(), buffer.data());
+            scratch = buffer.data();
             append_word(out, scratch.c_text());
             break;
         }

@@ -300,6 +300,18 @@ TEST_F(UtiTest, ExpansionTable)
     }
 }
 
+TEST_F(UtiTest, StemOfALongFullPath)
+{
+    // %F of a deep entry: a scratch value longer than any fixed buffer.
+    std::string deep;
+    for (int i = 0; i < 6; i++)
+        deep += std::string(200, 'd') + "/";
+    fs::create_directories(dir / deep);
+    write_file(dir / (deep + "name.txt"), "");
+    set_list({(deep + "name.txt").c_str()});
+    EXPECT_EQ(expand("%F %e"), work_path.c_text() + deep + "name.txt name");
+}
+
 TEST_F(UtiTest, EntryEscapesGiveNothingOnAnEmptyList)
 {
     EXPECT_EQ(expand("[%f][%F][%E][%s][%e]"), "[][][][]['']");
