@@ -476,7 +476,10 @@ double selection_size(bool one)
         total += size;
     }
     update_totals();
-    redraw_request = 2;
+    // Drawn now, not at the next loop turn: the caller's question about
+    // these bytes is shown over the list that holds them.
+    draw_screen();
+    draw_info();
     return total;
 }
 

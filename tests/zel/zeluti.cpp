@@ -505,6 +505,21 @@ TEST_F(UtiTest, SelectionSizeStoresDirectorySizesAndSkipsLinks)
     EXPECT_EQ(selection_size(true), 0);
 }
 
+TEST_F(UtiTest, SelectionSizeShowsTheNewSizesAtOnce)
+{
+    fs::create_directory(dir / "d1");
+    write_file(dir / "d1" / "f", std::string(12345, 'x'));
+    set_list({"d1"});
+    draw_screen();
+    draw_info();
+    ASSERT_NE(con->row(4).find("[DIR]"), std::string::npos) << con->row(4);
+    redraw_request = 0;
+    EXPECT_EQ(selection_size(true), 12345);
+    // No loop turn in between: a question asked now sees the sizes.
+    EXPECT_NE(con->row(4).find("12,345"), std::string::npos) << con->row(4);
+    EXPECT_NE(con->row(22).find("12,345"), std::string::npos) << con->row(22);
+}
+
 TEST_F(UtiTest, CancelledWalkKeepsTheSizesFoundBefore)
 {
     fs::create_directory(dir / "a");
