@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 StringArray line_history(64, 64);
 
@@ -246,11 +247,14 @@ FileEntry *current_entry()
 }
 
 // One shell word: values from the file system or the program's paths can
-// hold any byte, and must reach the command as exactly one argument.
+// hold any byte, and must reach the command as exactly one argument. An
+// empty value too: left out, it would shift every argument after it.
 void append_word(String &out, const char *value)
 {
     if (value && *value)
         out.append(plat_shell_quote(value).c_str());
+    else
+        out.append("''");
 }
 
 bool has_option(const String &options, char letter)
@@ -294,13 +298,10 @@ int expand_macros(String &text, String &options)
             append_word(out, scratch.c_text());
             break;
         case 'e': {
-            String stem = scratch;
-            char buffer[1024];
-            if (scratch.length() < (int)sizeof buffer) {
-                path_stem(scratch.c_text(), buffer);
-                stem = buffer;
-            }
-            scratch = stem;
+            // %F before it can leave a path of any length here.
+            std::vector<char> buffer(scratch.length() + 1);
+            path_stem(scratch.c_text(), buffer.data());
+            scratch = buffer.data();
             append_word(out, scratch.c_text());
             break;
         }
@@ -475,7 +476,10 @@ double selection_size(bool one)
         total += size;
     }
     update_totals();
-    redraw_request = 2;
+    // Drawn now, not at the next loop turn: the caller's question about
+    // these bytes is shown over the list that holds them.
+    draw_screen();
+    draw_info();
     return total;
 }
 

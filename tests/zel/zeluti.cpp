@@ -276,7 +276,7 @@ TEST_F(UtiTest, ExpansionTable)
     } cases[] = {
         {"v %f", 0, "v report.tar.gz", ""},
         {"%f%e", 0, "report.tar.gzreport.tar", ""},
-        {"%e%f", 0, "report.tar.gz", ""},
+        {"%e%f", 0, "''report.tar.gz", ""},
         {"%f %e %e", 0, "report.tar.gz report.tar report", ""},
         {"%E %s", 0, ".gz 7", ""},
         {"%f", 1, "sub/b.c", ""},
@@ -288,7 +288,7 @@ TEST_F(UtiTest, ExpansionTable)
         {"%r%w", 0, "", "rw"},
         {"a%Rb%Wc%i%n%_", 0, "abc", "rwin"},
         {"end%", 0, "end", ""},
-        {"%a%A", 0, "", ""},
+        {"%a%A", 0, "''''", ""},
     };
     for (const Case &c : cases) {
         file_list_index.pos = c.current;
@@ -300,9 +300,21 @@ TEST_F(UtiTest, ExpansionTable)
     }
 }
 
+TEST_F(UtiTest, StemOfALongFullPath)
+{
+    // %F of a deep entry: a scratch value longer than any fixed buffer.
+    std::string deep;
+    for (int i = 0; i < 6; i++)
+        deep += std::string(200, 'd') + "/";
+    fs::create_directories(dir / deep);
+    write_file(dir / (deep + "name.txt"), "");
+    set_list({(deep + "name.txt").c_str()});
+    EXPECT_EQ(expand("%F %e"), work_path.c_text() + deep + "name.txt name");
+}
+
 TEST_F(UtiTest, EntryEscapesGiveNothingOnAnEmptyList)
 {
-    EXPECT_EQ(expand("[%f][%F][%E][%s][%e]"), "[][][][][]");
+    EXPECT_EQ(expand("[%f][%F][%E][%s][%e]"), "[][][][]['']");
 }
 
 TEST_F(UtiTest, ArchiveModeTakesMemberNamesAsListed)
@@ -319,7 +331,7 @@ TEST_F(UtiTest, ArchiveModeTakesMemberNamesAsListed)
     EXPECT_EQ(expand("%f"), "'doc/read me.txt'");
     EXPECT_EQ(expand("%F"), "'doc/read me.txt'");
     // The scratch value is not touched by %f here, so %e finds nothing.
-    EXPECT_EQ(expand("%f%e"), "'doc/read me.txt'");
+    EXPECT_EQ(expand("%f%e"), "'doc/read me.txt'''");
     EXPECT_EQ(expand("%a %A"), "x.tgz doc/");
     work_mode = WM_NORMAL;
 }
@@ -350,6 +362,20 @@ TEST_F(UtiTest, HostileNamesBecomeOneShellWord)
         fs::remove(dir / name);
     }
     EXPECT_FALSE(fs::exists(dir / "pwned"));
+}
+
+// An empty value (no extension, no archive, an empty scratch value) is
+// still one argument, so the arguments after it keep their places.
+TEST_F(UtiTest, EmptyValuesStayOneArgument)
+{
+    const std::string printargs = std::string(ZEL_BUILD_DIR) + "/tests/printargs";
+    write_file(dir / "Makefile", "x");
+    set_list({"Makefile"});
+    String cmd = (printargs + " out %e %E %a %A %f").c_str();
+    String options;
+    ASSERT_EQ(expand_macros(cmd, options), 0);
+    ASSERT_EQ(plat_system(cmd.c_text()), 0) << cmd.c_text();
+    EXPECT_EQ(read_file(dir / "out"), "5\n\n\n\n\nMakefile\n");
 }
 
 TEST_F(UtiTest, HostileWorkPathIsOneWord)
@@ -477,6 +503,21 @@ TEST_F(UtiTest, SelectionSizeStoresDirectorySizesAndSkipsLinks)
     EXPECT_EQ(selection_size(true), 3);
     file_list_index.pos = 3;
     EXPECT_EQ(selection_size(true), 0);
+}
+
+TEST_F(UtiTest, SelectionSizeShowsTheNewSizesAtOnce)
+{
+    fs::create_directory(dir / "d1");
+    write_file(dir / "d1" / "f", std::string(12345, 'x'));
+    set_list({"d1"});
+    draw_screen();
+    draw_info();
+    ASSERT_NE(con->row(4).find("[DIR]"), std::string::npos) << con->row(4);
+    redraw_request = 0;
+    EXPECT_EQ(selection_size(true), 12345);
+    // No loop turn in between: a question asked now sees the sizes.
+    EXPECT_NE(con->row(4).find("12,345"), std::string::npos) << con->row(4);
+    EXPECT_NE(con->row(22).find("12,345"), std::string::npos) << con->row(22);
 }
 
 TEST_F(UtiTest, CancelledWalkKeepsTheSizesFoundBefore)
