@@ -279,11 +279,15 @@ int KeyDecoder::csi_sequence()
     }
     int params[4] = {0, 0, 0, 0};
     int nparams = 0;
-    bool any = false;
+    bool any = false, too_big = false;
     int guard = 0;
     while (c >= 0x20 && c <= 0x3F && guard++ < 32) {
         if (c >= '0' && c <= '9') {
-            if (nparams < 4)
+            // No key has a number this large; the sequence is read to its
+            // end and then dropped.
+            if (nparams < 4 && params[nparams] > 9999)
+                too_big = true;
+            else if (nparams < 4)
                 params[nparams] = params[nparams] * 10 + (c - '0');
             any = true;
         } else if (c == ';') {
@@ -295,7 +299,7 @@ int KeyDecoder::csi_sequence()
     }
     if (any || nparams > 0)
         nparams++;
-    if (c < 0x40 || c > 0x7E)
+    if (c < 0x40 || c > 0x7E || too_big)
         return 0;
     int p1 = nparams > 0 && params[0] ? params[0] : 1;
     int mod = nparams > 1 && params[1] ? params[1] : 1;

@@ -547,7 +547,9 @@ char *erase(char *a, int pos, int count)
     int len = text_len(a);
     if (pos < 0 || pos > len || count <= 0)
         return a;
-    if (pos + count < len)
+    // count < len - pos, not pos + count < len: a count meaning "all the
+    // rest" (INT_MAX) must not overflow.
+    if (count < len - pos)
         std::memmove(a + pos, a + pos + count, size_t(len - pos - count + 1));
     else
         a[pos] = '\0';

@@ -124,7 +124,12 @@ int edit_line(int x, int y, int max_len, int width, String &text, EditLineHandle
             call_handler(s, handler, key);
             continue;
         }
-        s.first_key = 0;
+        if (s.first_key) {
+            // The field takes the editing colour before the key acts, also
+            // when the key ends the edit.
+            s.first_key = 0;
+            draw(s);
+        }
         if (key == KC_ESC) {
             result = 0;
         } else if (key == KC_ENTER) {

@@ -220,6 +220,8 @@ TEST(KeyDecoder, SequencesGiveTheirKeyCodes)
         {"\xe4\xff a", {-28, -1, ' ', 'a'}},
         {"\x1b.", {KC_ESC, '.'}},
         {"\x1b[99~x", {'x'}}, // an unknown sequence is skipped
+        {"\x1b[4294967307~x", {'x'}}, // a huge number is no F1 (11 modulo 2^32)
+        {"\x1b[1;4294967301Ax", {'x'}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(decode_all(at_once(c.bytes)), c.keys) << "bytes: " << testing::PrintToString(c.bytes);

@@ -97,12 +97,22 @@ TEST_F(InputLine, EscapeKeepsTheCallersText)
 TEST_F(InputLine, FieldColoursAndWindowMarkers)
 {
     const char *text = "abcdefghijklmnopqrstuvwxy"; // 25 characters
-    // Untouched: window start 20, "<" in the first cell, black on white.
-    edit(text, {KC_ESC});
+    // Untouched (seen while the edit waits for its first key): window start
+    // 20, "<" in the first cell, black on white.
+    String untouched(text);
+    EXPECT_THROW(edit_line(5, 3, 100, 10, untouched), MemoryKeysEmpty);
     EXPECT_EQ(screen_text(5, 3, 12), "<uvwxy      ");
     EXPECT_EQ(screen_attr_run(5, 3, 12), 0x70);
     EXPECT_EQ(screen_text(17, 3, 1), " "); // nothing past the field
     EXPECT_EQ(screen_attr(17, 3), 0x07);
+
+    // Escape or Enter as the first key still ends that state: the field is
+    // redrawn in the editing colour, the text kept.
+    edit(text, {KC_ESC});
+    EXPECT_EQ(screen_text(5, 3, 12), "<uvwxy      ");
+    EXPECT_EQ(screen_attr_run(5, 3, 12), 0x1F);
+    edit(text, {KC_ENTER});
+    EXPECT_EQ(screen_attr_run(5, 3, 12), 0x1F);
 
     edit(text, {KC_HOME, KC_ESC});
     EXPECT_EQ(screen_text(5, 3, 12), " abcdefghij>");

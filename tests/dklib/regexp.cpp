@@ -167,7 +167,9 @@ TEST(Regexp, FifteenGroupsCompileSixteenDoNot)
     sixteen = fifteen + "(a)";
     Program r = compile_ok(fifteen.c_str());
     ASSERT_NE(r, nullptr);
-    ASSERT_EQ(regex_exec(r.get(), std::string(15, 'a').c_str()), 1);
+    // The slots point into the text, so it has to outlive the slot reads.
+    const std::string text(15, 'a');
+    ASSERT_EQ(regex_exec(r.get(), text.c_str()), 1);
     EXPECT_EQ(slot(r.get(), 15), "a");
     EXPECT_EQ(compile_output(sixteen.c_str()), "REGEXP ERROR: too many ()\n");
 }
