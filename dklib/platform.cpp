@@ -234,21 +234,28 @@ void plat_fake_no_xattr(bool on)
     xattr_remove = on ? fake_remove : ::removexattr;
 }
 
-int plat_get_attrs(const char *path, unsigned &attrs)
+unsigned plat_attrs_of(const char *path, const FileStatus &st)
 {
-    attrs = 0;
-    struct stat s;
-    bool followed = stat(path, &s) == 0;
-    if (!followed && lstat(path, &s) != 0)
-        return errno;
-    if (S_ISDIR(s.st_mode))
+    unsigned attrs = 0;
+    if (S_ISDIR(st.mode))
         attrs |= ATTR_DIR;
-    if (!(s.st_mode & S_IWUSR))
+    if (!(st.mode & S_IWUSR))
         attrs |= ATTR_READONLY;
     if (dot_name(path))
         attrs |= ATTR_HIDDEN;
-    if (followed)
+    // A dangling link has only its own record, and no flags of a target.
+    if (!S_ISLNK(st.mode))
         attrs |= read_stored(path);
+    return attrs;
+}
+
+int plat_get_attrs(const char *path, unsigned &attrs)
+{
+    attrs = 0;
+    FileStatus st;
+    if (plat_stat(path, st) != 0 && plat_lstat(path, st) != 0)
+        return errno;
+    attrs = plat_attrs_of(path, st);
     return 0;
 }
 

@@ -63,6 +63,9 @@ constexpr unsigned ATTR_ARCHIVE = 0x20;
 // The attribute bits of a path: D from the type, R from the owner write bit,
 // H from a leading dot or the stored flag, S and A from the stored flags.
 int plat_get_attrs(const char *path, unsigned &attrs);
+// The same bits from a record already read (stat of the path, or lstat of a
+// dangling link): only the stored flags cost a call.
+unsigned plat_attrs_of(const char *path, const FileStatus &st);
 // Makes the R, H, S and A bits of the path equal to those in attrs (D and V
 // are ignored). Setting R clears every write bit, clearing it sets the owner
 // write bit. H, S and A are stored in an extended attribute; setting one on a

@@ -13,10 +13,12 @@
 
 #include "zelfiles.h"
 #include "zelopt.h"
+#include "zelsel.h"
 #include "zeluti.h"
+#include "zeldir.h"
+#include "zelloop.h"
 #include "zelview.h"
 
-#include <sys/xattr.h>
 
 #include <csignal>
 #include <cstdio>
@@ -72,20 +74,16 @@ static void set_work_path_from_cwd()
 // Calls into units that have not landed yet; each becomes the real call.
 
 static void call_tree_save_if_modified() {}
-static void call_free_tree_and_find_results() {}
+static void call_free_tree() {}
 static void call_tree_rebuild() {}
 static void call_tree_view() {}
 static int call_main_loop()
 {
-    return 0;
+    return main_loop();
 }
 static void call_change_dir(const char *path)
 {
-    // Until the path prompt unit lands: a plain directory change.
-    if (plat_chdir(path) != 0)
-        return;
-    set_work_path_from_cwd();
-    rescan_files(0);
+    change_dir(path);
 }
 
 // ---------------------------------------------------------------- paths
@@ -292,7 +290,8 @@ void process_command_line(int argc, char **argv)
 
 static void free_lists()
 {
-    call_free_tree_and_find_results();
+    call_free_tree();
+    find_results.destroy_all();
     user_externals.destroy_all();
     line_history.destroy_all();
     view_filters.destroy_all();
@@ -455,45 +454,11 @@ FileEntry::~FileEntry()
     delete[] _view;
 }
 
-// The stored H, S and A flags of a path (the extended attribute the
-// platform layer keeps them in). The platform's attribute query stats the
-// path again; reading a directory already holds the record, so only this
-// one call is added per entry.
-static unsigned stored_attr_flags(const char *path)
-{
-    char buf[32];
-    ssize_t n = getxattr(path, "user.zel.attrib", buf, sizeof buf - 1);
-    unsigned bits = 0;
-    for (ssize_t i = 0; i < n; i++) {
-        if (buf[i] == 'H')
-            bits |= ATTR_HIDDEN;
-        else if (buf[i] == 'S')
-            bits |= ATTR_SYSTEM;
-        else if (buf[i] == 'A')
-            bits |= ATTR_ARCHIVE;
-    }
-    return bits;
-}
-
-static bool is_dot_name(const char *name_ext)
-{
-    return name_ext[0] == '.' && name_ext[1] && std::strcmp(name_ext, "..") != 0;
-}
-
-// The attribute bits of the entry from its record, as plat_get_attrs
-// answers them for the path.
+// The attribute bits of the entry from the record it already holds, so that
+// reading a directory adds no second status call per entry.
 static unsigned entry_attrs(const FileEntry *fi)
 {
-    unsigned attrs = 0;
-    if (mode_is_dir(fi->_st.mode))
-        attrs |= ATTR_DIR;
-    if (!(fi->_st.mode & 0200))
-        attrs |= ATTR_READONLY;
-    if (is_dot_name(fi->_name_ext))
-        attrs |= ATTR_HIDDEN;
-    if (!mode_is_link(fi->_st.mode))
-        attrs |= stored_attr_flags(fi->_name);
-    return attrs;
+    return plat_attrs_of(fi->_name, fi->_st);
 }
 
 static const char *type_mark(unsigned mode, int is_link)

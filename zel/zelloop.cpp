@@ -1,2 +1,772 @@
-// The key loop and the key table.
+// The key loop and its key table, the commands that open entries and go to
+// the parent, the help list, the column toggles and the small keys; the mask
+// prompt and the rescan, arrange and reorder menus.
 #include "zelloop.h"
+
+#include "zel.h"
+#include "zelcopy.h"
+#include "zeldir.h"
+#include "zelfiles.h"
+#include "zelopt.h"
+#include "zeluti.h"
+#include "zelview.h"
+
+#include "clusters.h"
+#include "console.h"
+#include "dkstring.h"
+#include "platform.h"
+#include "scroll.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+static const char banner[] = "ZEL v3.01";
+
+#if defined(__clang__)
+static const char build_target[] = "Linux/Clang";
+#else
+static const char build_target[] = "Linux/GCC";
+#endif
+
+// ---------------------------------------------------------------- commands of the table
+
+namespace {
+
+// A command answers 0 when the program is to leave, else 1.
+using KeyCommand = int (*)(int key);
+
+struct KeyRow {
+    int first, last; // a key or an inclusive range of keys
+    KeyCommand command;
+};
+
+constexpr int STAY = 1;
+
+// Keys whose commands belong to units that are not part of the program yet
+// (directory tree, global select, viewer and editor, archives, user
+// externals, tools, mount points, clipboard, entry editing).
+int later(int)
+{
+    return STAY;
+}
+
+int leave_to(const char *path)
+{
+    if (exit_menu(path) != 0)
+        return STAY;
+    std::string cwd;
+    if (plat_getcwd(cwd) == 0)
+        write_last_dir(cwd.c_str());
+    return 0;
+}
+
+int key_exit_menu(int)
+{
+    return leave_to(nullptr);
+}
+
+int key_quit(int)
+{
+    return leave_to(work_path.c_text());
+}
+
+int key_exit(int)
+{
+    return leave_to(startup_path.c_text());
+}
+
+void refresh_screen()
+{
+    con_clear(-1);
+    ScrollRange &r = file_list_index;
+    r.min = 0;
+    r.max = files_count - 1;
+    r.page_size = con_max_y() - 7;
+    if (r.pos < r.page || r.pos >= r.page + r.page_size)
+        r.go(r.pos);
+    invalidate_views();
+    redraw_request = 2;
+}
+
+int key_refresh(int)
+{
+    refresh_screen();
+    return STAY;
+}
+
+int key_reset_mask(int)
+{
+    set_files_mask("*");
+    return STAY;
+}
+
+int key_mask(int)
+{
+    set_files_mask(nullptr);
+    return STAY;
+}
+
+int key_parent(int)
+{
+    go_parent();
+    return STAY;
+}
+
+int key_open(int key)
+{
+    open_entry(key);
+    return STAY;
+}
+
+int key_rescan_recursive(int)
+{
+    rescan_keep_selection(1);
+    return STAY;
+}
+
+int key_rescan(int)
+{
+    rescan_keep_selection(0);
+    return STAY;
+}
+
+int key_timing(int)
+{
+    status_line1("Timing screen draws (x1000)...", 15);
+    std::clock_t start = std::clock();
+    for (int i = 0; i < 1000; i++)
+        draw_screen();
+    double elapsed = double(std::clock() - start) / CLOCKS_PER_SEC;
+    String msg;
+    msg.format("Draw speed: %f dps.", elapsed > 0 ? 100 / elapsed : 0.0);
+    status_line1(msg.c_text(), 15);
+    return STAY;
+}
+
+int key_select(int)
+{
+    toggle_select();
+    return STAY;
+}
+
+int key_shell(int)
+{
+    shell_key();
+    return STAY;
+}
+
+int key_random(int)
+{
+    if (files_count < 1)
+        return STAY;
+    file_list_index.go(std::rand() % files_count);
+    clamp_cursor();
+    redraw_request = redraw_request < 1 ? 1 : redraw_request;
+    return STAY;
+}
+
+int key_column(int key)
+{
+    toggle_column(key);
+    return STAY;
+}
+
+int key_long_names(int)
+{
+    opt.long_name_view = !opt.long_name_view;
+    invalidate_views();
+    return STAY;
+}
+
+int key_arrange(int)
+{
+    arrange_menu();
+    return STAY;
+}
+
+int key_chdir(int)
+{
+    change_dir(nullptr);
+    return STAY;
+}
+
+int key_home_dir(int)
+{
+    String home;
+    home.assign(home_path);
+    change_dir(home.c_text());
+    return STAY;
+}
+
+int key_help(int)
+{
+    help_screen();
+    return STAY;
+}
+
+int key_options(int)
+{
+    options_menu();
+    return STAY;
+}
+
+int key_config(int)
+{
+    edit_config();
+    return STAY;
+}
+
+int key_rescan_menu(int)
+{
+    rescan_menu();
+    return STAY;
+}
+
+int key_chdir_history(int)
+{
+    chdir_history_menu();
+    return STAY;
+}
+
+int key_cursor(int key)
+{
+    switch (key) {
+    case KC_HOME: cursor_home(); break;
+    case KC_UP: cursor_up(); break;
+    case KC_PGUP: page_up(); break;
+    case KC_END: cursor_end(); break;
+    case KC_DOWN: cursor_down(); break;
+    case KC_PGDN: page_down(); break;
+    default: break;
+    }
+    return STAY;
+}
+
+int key_left(int)
+{
+    if (opt.lynx_navigation)
+        go_parent();
+    return STAY;
+}
+
+int key_right(int key)
+{
+    if (opt.lynx_navigation)
+        open_entry('+');
+    else
+        later(key); // renames the current entry once entry editing lands
+    return STAY;
+}
+
+int key_browse(int)
+{
+    if (files_count > 0 && totals.sel_count == 0)
+        browse_file(files_list[file_list_index.pos]->name(), 0);
+    return STAY;
+}
+
+int key_browse_raw(int)
+{
+    if (files_count > 0)
+        browse_file(files_list[file_list_index.pos]->name(), 1);
+    return STAY;
+}
+
+int key_edit(int)
+{
+    if (files_count > 0)
+        edit_file(files_list[file_list_index.pos]->name());
+    return STAY;
+}
+
+int copy_mode_of(int key)
+{
+    switch (key) {
+    case 'm': case KC_ALT_M: return CM_MOVE;
+    case 'l': case KC_ALT_L: return CM_LINK;
+    default: return CM_COPY;
+    }
+}
+
+int key_copy(int key)
+{
+    copy_move_files(totals.sel_count == 0, copy_mode_of(key));
+    return STAY;
+}
+
+int key_copy_one(int key)
+{
+    copy_move_files(true, copy_mode_of(key));
+    return STAY;
+}
+
+int key_erase(int)
+{
+    erase_files(totals.sel_count == 0);
+    return STAY;
+}
+
+int key_erase_one(int)
+{
+    erase_files(true);
+    return STAY;
+}
+
+// Both work modes.
+const KeyRow group_both[] = {
+    {KC_CTRL_D, KC_CTRL_D, later},            // directory tree view
+    {KC_CTRL_F, KC_CTRL_F, key_reset_mask},
+    {KC_BACKSPACE, KC_BACKSPACE, key_parent},
+    {'-', '-', key_parent},
+    {KC_CTRL_L, KC_CTRL_L, key_refresh},
+    {KC_RESIZE, KC_RESIZE, key_refresh},
+    {KC_ENTER, KC_ENTER, key_open},
+    {'+', '+', key_open},
+    {'=', '=', key_open},
+    {KC_CTRL_R, KC_CTRL_R, key_rescan_recursive},
+    {KC_CTRL_T, KC_CTRL_T, key_timing},
+    {KC_CTRL_Z, KC_CTRL_Z, later},            // size of the directory under the cursor
+    {KC_ESC, KC_ESC, key_exit_menu},
+    {' ', ' ', key_select},
+    {'!', '!', key_shell},
+    {'?', '?', key_shell},
+    {'*', '*', key_random},
+    {'0', '8', key_column},
+    {'>', '>', key_long_names},
+    {KC_ALT_EQUALS, KC_ALT_EQUALS, key_long_names},
+    {'a', 'a', key_arrange},
+    {'d', 'd', key_chdir},
+    {'f', 'f', key_mask},
+    {'g', 'g', later},                        // global select
+    {'h', 'h', key_help},
+    {'o', 'o', key_options},
+    {'q', 'q', key_quit},
+    {'r', 'r', key_rescan},
+    {'s', 's', later},                        // incremental search
+    {'u', 'u', later},                        // user menu
+    {'v', 'v', key_config},
+    {'x', 'x', key_exit},
+    {KC_ALT_X, KC_ALT_X, key_exit},
+    {'z', 'z', later},                        // directory sizes menu
+    {KC_ALT_R, KC_ALT_R, key_rescan_menu},
+    {KC_ALT_D, KC_ALT_D, key_chdir_history},
+    {KC_ALT_Z, KC_ALT_Z, later},              // sizes of all directories
+    {KC_HOME, KC_PGUP, key_cursor},
+    {KC_END, KC_PGDN, key_cursor},
+    {KC_LEFT, KC_LEFT, key_left},
+    {KC_RIGHT, KC_RIGHT, key_right},
+};
+
+// Only inside an archive.
+const KeyRow group_archive[] = {
+    {'c', 'c', later},                        // extract the selection
+    {KC_ALT_C, KC_ALT_C, later},              // extract the current entry
+};
+
+// Only in a directory.
+const KeyRow group_directory[] = {
+    {KC_CTRL_C, KC_CTRL_C, later},            // clipboard: copy to
+    {KC_CTRL_X, KC_CTRL_X, later},            // clipboard: cut to
+    {KC_CTRL_V, KC_CTRL_V, later},            // clipboard: paste from
+    {KC_TAB, KC_TAB, later},                  // edit entry menu
+    {'/', '/', later},                        // command line
+    {'b', 'b', key_browse},
+    {KC_ALT_B, KC_ALT_B, key_browse_raw},
+    {'c', 'c', key_copy},
+    {'m', 'm', key_copy},
+    {'l', 'l', key_copy},
+    {KC_ALT_C, KC_ALT_C, key_copy_one},
+    {KC_ALT_M, KC_ALT_M, key_copy_one},
+    {KC_ALT_L, KC_ALT_L, key_copy_one},
+    {'e', 'e', key_erase},
+    {KC_ALT_E, KC_ALT_E, key_erase_one},
+    {'i', 'i', key_edit},
+    {'k', 'k', later},                        // not implemented message
+    {'j', 'j', later},                        // mount points
+    {KC_ALT_J, KC_ALT_J, later},
+    {'n', 'n', later},                        // file find
+    {KC_ALT_N, KC_ALT_N, later},
+    {'p', 'p', later},                        // clipboard menu
+    {'t', 't', later},                        // tools menu
+    {'~', '~', key_home_dir},
+    {KC_ALT_1, KC_ALT_0, later},              // path bookmarks
+};
+
+// Both work modes, last: the keys user externals may be bound to.
+const KeyRow group_externals[] = {
+    {KC_F1, KC_F10, later},
+    {KC_SHIFT_F1, KC_SHIFT_F10, later},
+    {KC_CTRL_F1, KC_CTRL_F10, later},
+    {KC_ALT_F1, KC_ALT_F10, later},
+    {KC_INS, KC_INS, later},
+};
+
+template <size_t N> const KeyRow *find_row(const KeyRow (&rows)[N], int key)
+{
+    for (const KeyRow &r : rows)
+        if (key >= r.first && key <= r.last)
+            return &r;
+    return nullptr;
+}
+
+const KeyRow *lookup(int key)
+{
+    if (const KeyRow *r = find_row(group_both, key))
+        return r;
+    if (work_mode == WM_ARCHIVE) {
+        if (const KeyRow *r = find_row(group_archive, key))
+            return r;
+    } else if (const KeyRow *r = find_row(group_directory, key)) {
+        return r;
+    }
+    return find_row(group_externals, key);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the loop
+
+int handle_key(int key)
+{
+    if (key >= 'A' && key <= 'Z')
+        key += 'a' - 'A';
+    status_line1("", 15);
+    status_line2("", 15);
+    const KeyRow *row = lookup(key);
+    return row ? row->command(key) : STAY;
+}
+
+int main_loop()
+{
+    String build;
+    build.format("Build date: %s, target: %s", __DATE__, build_target);
+    status_line1_centered(banner, 15);
+    status_line2_centered(build.c_text(), 15);
+    for (;;) {
+        redraw_pending();
+        if (handle_key(con_read_key()) == 0)
+            return 0;
+    }
+}
+
+// ---------------------------------------------------------------- entries and the parent
+
+void open_entry(int key)
+{
+    if (files_count < 1)
+        return;
+    FileEntry *fi = files_list[file_list_index.pos];
+    if (work_mode == WM_ARCHIVE) {
+        if (!fi->_is_dir)
+            return; // viewing archive members comes with the archive unit
+        archive_path.append(fi->name());
+        archive_path.ensure_end('/');
+        rescan_files(0);
+        return;
+    }
+    if (fi->_is_dir) {
+        String name;
+        name.assign(fi->name());
+        change_dir(name.c_text());
+        return;
+    }
+    (void)key; // Enter bindings of user externals come with that unit
+    browse_file(fi->name(), 0);
+}
+
+// The cursor onto the entry whose base + name + "/" is old.
+static void cursor_to_left(const char *base, const String &old)
+{
+    for (int i = 0; i < files_count; i++) {
+        String full;
+        full.assign(base);
+        full.append(files_list[i]->name());
+        full.append("/");
+        if (full == old) {
+            file_list_index.go(i);
+            clamp_cursor();
+            break;
+        }
+    }
+    redraw_request = redraw_request < 1 ? 1 : redraw_request;
+}
+
+void go_parent()
+{
+    String old;
+    old.assign(work_path);
+    if (work_mode == WM_NORMAL) {
+        if (work_path == "/" || change_dir("..") != 0)
+            return;
+        cursor_to_left(work_path.c_text(), old);
+        return;
+    }
+    if (archive_path.length()) {
+        archive_path.drop_right(1);
+        old.assign(archive_path);
+        old.append("/");
+        int cut = text_find_last_char(archive_path.c_text(), '/');
+        archive_path.truncate(cut >= 0 ? cut + 1 : 0);
+        rescan_files(0);
+        cursor_to_left(archive_path.c_text(), old);
+        return;
+    }
+    old.append(archive_name);
+    old.append("/");
+    work_mode = WM_NORMAL;
+    archive_name.assign("");
+    archive_path.assign("");
+    if (archive_list_file.length())
+        std::remove(archive_list_file.c_text());
+    change_dir(".");
+    cursor_to_left(work_path.c_text(), old);
+}
+
+// The internal viewer and editor, the viewer filters and the external
+// commands come with the viewer unit.
+void browse_file(const char *, int) {}
+
+void edit_file(const char *) {}
+
+// ---------------------------------------------------------------- help and columns
+
+static const char *const help_lines[] = {
+    "*keypad -- Navigation keys",
+    "ENTER   -- Enter into directory/View file ( `+' and `=' too )",
+    "BACKSPC -- Chdir to prent directory ( `-' and ^H too )",
+    "TAB     -- Edit entry: filename, atrrib's/mode, owner, group",
+    "R.Arrow -- Rename current file ",
+    "SPACE   -- Select/deselect current list item",
+    "ESC+ESC -- exit menu",
+    "1       -- Toggle `mode'  field on/off ",
+    "2       -- Toggle `owner' field on/off ",
+    "3       -- Toggle `group' field on/off ",
+    "4       -- Toggle `time'  field on/off ",
+    "5       -- Toggle `size'  field on/off ",
+    "6       -- Toggle `type'  field on/off ",
+    "7       -- Toggle `time type' field change/modify/access time ",
+    "8       -- Turn on all fields",
+    "0       -- Toggle long name view ( show only type and file name )",
+    "~       -- Change current dir to HOME directory",
+    "A       -- Arrange/Sort file list",
+    "B       -- Browse/View selected/current file",
+    "Alt+B   -- Browse/View current file w/o filters",
+    "C       -- Copy selected/current file(s)",
+    "D       -- Change directory",
+    "Ctrl+D  -- Directory tree ",
+    "Alt+D   -- Chdir history ",
+    "E       -- Erase/remove selected/current file(s)!",
+    "F       -- Change file masks (space-delimited)       ",
+    "Ctrl+F  -- reset file mask to `*'",
+    "G       -- Global select/deselect",
+    "H       -- This help text",
+    "Q       -- exit here ( to the current directory)",
+    "R       -- reload directory/refresh file list",
+    "Ctrl+R  -- recursive reload... ",
+    "Alt+R   -- reload/tree menu",
+    "J       -- jump to mountpoint",
+    "L       -- symlink selected/currnet file(s) into new directory",
+    "Ctrl+L  -- refresh/redraw entire screen",
+    "M       -- move selected/current file(s)",
+    "N       -- file find",
+    "Alt+N   -- file find menu",
+    "O       -- options/toggles menu",
+    "P       -- file clipboard menu",
+    "Ctrl+C  -- copy files to clipboard",
+    "Ctrl+X  -- cut  files to clipboard",
+    "Ctrl+V  -- paste (copy) files from clipboard to current directory",
+    "T       -- tools menu",
+    "U       -- UserMenu (user external commands bound to menu instead of key)  ",
+    "X       -- exit to old/startup directory ",
+    "Alt+X   -- exit to old/startup directory ",
+    "Z       -- calculate directories sizes menu",
+    "Ctrl+Z  -- show size of the current (under the cursor >>) directory",
+    "Alt+Z   -- show all directories sizes ( or Alt+Z )",
+    "V       -- Edit zel.conf file",
+    "!       -- Shell (also available with '?')",
+    "/       -- Command line",
+    "zel uses these (one of) these config files:",
+    "        1. $HOME/$RC_PREFIX/zel/zel.conf",
+    "        2. $HOME/.zel/zel.conf",
+    "        3. /etc/zel.cfg",
+    "        4. /usr/local/etc/zel.cfg",
+    "        5. /usr/local/zel.cfg",
+    "",
+};
+
+void help_screen()
+{
+    status_line1_centered(banner, 15);
+    StringArray lines(64, 16);
+    for (const char *line : help_lines)
+        lines.append(line);
+    app_pick(1, 4, "ZEL Help ( PageUp/PageDown to scroll )", lines);
+    lines.destroy_all();
+    status_line1("", 15);
+    redraw_request = redraw_request < 1 ? 1 : redraw_request;
+}
+
+void toggle_column(int key)
+{
+    switch (key) {
+    case '1': opt.show_mode = !opt.show_mode; break;
+    case '2': opt.show_owner = !opt.show_owner; break;
+    case '3': opt.show_group = !opt.show_group; break;
+    case '4': opt.show_time = !opt.show_time; break;
+    case '5': opt.show_size = !opt.show_size; break;
+    case '6': opt.show_type = !opt.show_type; break;
+    case '0': opt.long_name_view = !opt.long_name_view; break;
+    case '7': opt.time_type = (opt.time_type + 1) % 3; break;
+    case '8':
+        opt.show_mode = opt.show_owner = opt.show_group = 1;
+        opt.show_time = opt.show_size = opt.show_type = 1;
+        break;
+    default: return;
+    }
+    invalidate_views();
+}
+
+// ---------------------------------------------------------------- mask and menus
+
+void set_files_mask(const char *mask)
+{
+    String text;
+    if (mask) {
+        text.assign(mask);
+    } else {
+        text.assign(files_mask);
+        bool ok = prompt_line("", text, HID_FILES_MASK, 6, 1);
+        redraw_request = redraw_request < 1 ? 1 : redraw_request;
+        if (!ok)
+            return;
+    }
+    text.trim();
+    if (text.length() == 0)
+        text.assign("*");
+    files_mask.assign(text);
+    files_mask_list.split(files_mask.c_text());
+    if (opt.mask_auto_expand) {
+        String expanded;
+        for (int i = 0; i < files_mask_list.count(); i++) {
+            String one;
+            one.assign(files_mask_list[i]);
+            expand_mask(one);
+            expanded.append(one);
+            expanded.append(" ");
+        }
+        files_mask.assign(expanded);
+        files_mask_list.split(files_mask.c_text());
+    }
+    rescan_files(0);
+}
+
+void rescan_menu()
+{
+    static const char *const rows[] = {
+        "T Rescan DirTree",
+        "F Rescan Files",
+        "R Rescan Files Recursive",
+        "X External Read Files",
+        "L Refresh all views/screen (Ctrl+L)",
+    };
+    constexpr int fixed = sizeof rows / sizeof rows[0];
+    StringArray items(16, 16);
+    for (const char *r : rows)
+        items.append(r);
+    if (panelizers.count()) {
+        items.append("--panelizers---");
+        for (int i = 0; i < panelizers.count(); i++) {
+            const char *rec = panelizers.get(i);
+            const char *comma = std::strchr(rec, ',');
+            String title;
+            title.assign_n(rec, comma ? (int)(comma - rec) : (int)std::strlen(rec));
+            if (title.length()) {
+                char c = title.char_at(0);
+                if (c >= 'a' && c <= 'z')
+                    title.set_char(0, (char)(c - 32));
+                title.insert_char(1, ' ');
+            }
+            items.append(title.c_text());
+        }
+    }
+    int r = app_pick(25, 5, "Read/Rescan Files", items);
+    if (r > fixed) {
+        run_panelizer(panelizers.get(r - fixed - 1));
+        return;
+    }
+    switch (r) {
+    case 0: later(0); break; // rebuilds the directory tree once the tree lands
+    case 1: rescan_files(0); break;
+    case 2: rescan_files(1); break;
+    case 4:
+        con_clear(-1);
+        invalidate_views();
+        redraw_request = 2;
+        break;
+    default: break; // Escape, X and the separator
+    }
+}
+
+void arrange_menu()
+{
+    static const char *const orders[] = {
+        "N Name", "M Name### (RTFM)", "E Extension", "S Size", "T Time", "D Time",
+        "A Attr/mode", "O Owner", "G Group", "U Unsorted", "---", "V Move Entry",
+    };
+    StringArray items(16, 16);
+    for (const char *o : orders)
+        items.append(o);
+    int r = app_pick(50, 5, "Arrange", items);
+    if (r < 0)
+        return;
+    char order = items.get(r)[0];
+    if (order == 'V') {
+        reorder_entry();
+        return;
+    }
+    StringArray dirs(2, 2);
+    dirs.append("A Ascending");
+    dirs.append("D Descending");
+    int d = app_pick(50, 5, "Order", dirs);
+    if (d < 0)
+        return;
+    opt.sort_order = order;
+    opt.sort_direction = dirs.get(d)[0];
+    status_line1("Sorting...", 15);
+    sort_files();
+    status_line1("", 15);
+}
+
+void reorder_entry()
+{
+    if (files_count < 1)
+        return;
+    String msg;
+    msg.format("MOVE/REORDER File entry: %s", files_list[file_list_index.pos]->name());
+    status_line1(msg.c_text(), 15);
+    status_line2("Use Up/Down Arrows to reorder, ESC,ENTER when done.", 15);
+    for (;;) {
+        int key = con_read_key();
+        if (key == KC_ENTER || key == KC_ESC)
+            break;
+        int old = file_list_index.pos;
+        if (key == KC_UP)
+            cursor_up();
+        else if (key == KC_DOWN)
+            cursor_down();
+        else if (key != KC_RESIZE)
+            continue;
+        int now = file_list_index.pos;
+        if (now != old) {
+            FileEntry *moved = files_list[old];
+            files_list[old] = files_list[now];
+            files_list[now] = moved;
+        }
+        draw_screen();
+    }
+    status_line1(" ", 15);
+    status_line2(" ", 15);
+}

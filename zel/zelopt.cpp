@@ -10,6 +10,7 @@
 #include "regexp.h"
 #include "scroll.h"
 #include "zel.h"
+#include "zelsel.h"
 #include "zeluti.h"
 #include "zelview.h"
 
@@ -135,16 +136,11 @@ bool load_options()
     return true;
 }
 
-// File find keeps its results in its own unit, which is not part of the
-// program yet; these two calls are where zel.ffr is read and written.
-static void load_find_results() {}
-static void save_find_results() {}
-
 void save_options()
 {
     save_block(opt_file.c_text(), &opt, sizeof opt);
     history_save(history_file.c_text());
-    save_find_results();
+    find_results_save(find_results_file.c_text());
 }
 
 void options_menu()
@@ -471,7 +467,7 @@ void load_config()
         status_line1("warning: bad zel.options file, loading defaults...", 15);
 
     history_load(history_file.c_text());
-    load_find_results();
+    find_results_load(find_results_file.c_text());
 
     env_command(editor_cmd, "EDITOR");
     if (std::getenv("PAGER"))

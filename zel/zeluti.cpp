@@ -1,7 +1,487 @@
 #include "zeluti.h"
 
+#include "clusters.h"
+#include "console.h"
+#include "dkstring.h"
+#include "inputline.h"
+#include "menus.h"
+#include "platform.h"
+#include "scroll.h"
+#include "zel.h"
+#include "zeldir.h"
+#include "zelfiles.h"
+#include "zelopt.h"
+#include "zelsizes.h"
+#include "zelview.h"
+
 #include <cstdio>
 #include <cstring>
+
+StringArray line_history(64, 64);
+
+// Declared weak so that this unit also links before the directory unit
+// provides the prompt; %d then answers as cancelled.
+bool path_prompt(const char *message, String &text, bool create) __attribute__((weak));
+
+namespace {
+
+const int STATUS_ATTR = 15;
+const int PREFIX_LEN = 9;
+const int HISTORY_LIMIT = 10;
+const int EDIT_BUFFER = 1023;
+
+// The history id whose texts the Page Up/Page Down hook offers.
+int prompt_id = 0;
+
+void make_prefix(int id, char *prefix)
+{
+    std::snprintf(prefix, 16, "%8d,", id);
+}
+
+bool has_prefix(const char *element, const char *prefix)
+{
+    return std::strncmp(element, prefix, PREFIX_LEN) == 0;
+}
+
+// Position in line_history of the n-th element of an id, or -1.
+int history_slot(int id, int n)
+{
+    char prefix[16];
+    make_prefix(id, prefix);
+    for (int i = 0; i < line_history.count(); i++) {
+        if (!has_prefix(line_history.get(i), prefix))
+            continue;
+        if (n-- == 0)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- histories
+
+void history_add(int id, const char *text)
+{
+    if (!text)
+        text = "";
+    String element;
+    element.format("%8d,", id);
+    element.append(text);
+
+    int found = history_find(id, text);
+    if (found >= 0)
+        line_history.destroy(history_slot(id, found));
+    while (history_count(id) > HISTORY_LIMIT - 1)
+        line_history.destroy(history_slot(id, history_count(id) - 1));
+    line_history.insert(0, element.c_text());
+}
+
+const char *history_get(int id, int n)
+{
+    if (n < 0)
+        return nullptr;
+    int slot = history_slot(id, n);
+    return slot < 0 ? nullptr : line_history.get(slot) + PREFIX_LEN;
+}
+
+int history_count(int id)
+{
+    char prefix[16];
+    make_prefix(id, prefix);
+    int count = 0;
+    for (int i = 0; i < line_history.count(); i++)
+        count += has_prefix(line_history.get(i), prefix);
+    return count;
+}
+
+int history_find(int id, const char *text)
+{
+    if (!text)
+        text = "";
+    for (int n = 0;; n++) {
+        const char *t = history_get(id, n);
+        if (!t)
+            return -1;
+        if (std::strcmp(t, text) == 0)
+            return n;
+    }
+}
+
+void history_remove(int id, int n)
+{
+    if (n >= 0) {
+        int slot = history_slot(id, n);
+        if (slot >= 0)
+            line_history.destroy(slot);
+        return;
+    }
+    for (int slot; (slot = history_slot(id, 0)) >= 0;)
+        line_history.destroy(slot);
+}
+
+int history_menu(int x, int y, const char *title, int id)
+{
+    if (history_count(id) == 0)
+        return -1;
+    StringArray rows(16, 16);
+    for (int n = 0; const char *t = history_get(id, n); n++) {
+        String row;
+        row.format("%d ", (n + 1) % 10);
+        row.append(t);
+        rows.append(row.c_text());
+    }
+    return pick_box(x, y, title, rows, 0, menu_look);
+}
+
+int history_load(const char *path)
+{
+    line_history.destroy_all();
+    return line_history.load(path, 512);
+}
+
+int history_save(const char *path)
+{
+    // A text holding a line end would come back as two broken elements, so
+    // such texts (paths with a newline in a name) are not written.
+    StringArray lines(line_history.count() + 1, 16);
+    for (int i = 0; i < line_history.count(); i++) {
+        const char *t = line_history.get(i);
+        if (!std::strchr(t, '\n') && !std::strchr(t, '\r'))
+            lines.append(t);
+    }
+    return lines.save(path);
+}
+
+// ---------------------------------------------------------------- prompts
+
+int current_prompt_id()
+{
+    return prompt_id;
+}
+
+namespace {
+
+// Page Up / Page Down in a prompt: pick an earlier input of this prompt.
+void history_hook(int key, String &text, int &pos)
+{
+    if (prompt_id <= 0 || (key != KC_PGUP && key != KC_PGDN))
+        return;
+    con_cursor_hide();
+    int row = history_menu(5, 5, "Line History", prompt_id);
+    con_cursor_show();
+    const char *chosen = history_get(prompt_id, row);
+    if (!chosen)
+        return;
+    text = chosen;
+    text.trim();
+    pos = text.length();
+}
+
+} // namespace
+
+bool prompt_line(const char *prompt, String &text, int id, int x, int y)
+{
+    if (x < 0)
+        x = 1;
+    if (y < 0)
+        y = con_max_y();
+    int width = con_max_x() - x - 3;
+
+    if (prompt && *prompt)
+        status_line1(prompt, STATUS_ATTR);
+    status_line2("", STATUS_ATTR);
+    prompt_id = id;
+    if (text.length() == 0 && history_count(id) > 0)
+        text = history_get(id, 0);
+
+    String work = text;
+    work.truncate(EDIT_BUFFER);
+    int accepted = edit_line(x, y, width, width, work, history_hook);
+    text = work;
+
+    status_line1("", STATUS_ATTR);
+    status_line2("", STATUS_ATTR);
+    prompt_id = 0;
+    if (accepted != 1)
+        return false;
+    history_add(id, text.c_text());
+    return true;
+}
+
+bool esc_break()
+{
+    check_signal();
+    if (!con_key_waiting())
+        return false;
+    if (con_read_key() != KC_ESC)
+        return false;
+    status_line2("Press ENTER to cancel or other key to continue...", STATUS_ATTR);
+    int key = con_read_key();
+    status_line2("", STATUS_ATTR);
+    return key == KC_ENTER;
+}
+
+int wait_key_in(const char *message, const char *keys)
+{
+    status_line1(message, STATUS_ATTR);
+    for (;;) {
+        int key = con_read_key();
+        if (key != 0 && key < 256 && std::strchr(keys, (char)key))
+            return key;
+    }
+}
+
+void alert_beep()
+{
+    if (opt.allow_beep)
+        con_bell();
+}
+
+// ---------------------------------------------------------------- macros
+
+namespace {
+
+FileEntry *current_entry()
+{
+    if (files_count <= 0)
+        return nullptr;
+    return files_list[file_list_index.pos];
+}
+
+// One shell word: values from the file system or the program's paths can
+// hold any byte, and must reach the command as exactly one argument.
+void append_word(String &out, const char *value)
+{
+    if (value && *value)
+        out.append(plat_shell_quote(value).c_str());
+}
+
+bool has_option(const String &options, char letter)
+{
+    return text_find_char(options.c_text(), letter) >= 0;
+}
+
+} // namespace
+
+int expand_macros(String &text, String &options)
+{
+    String out;
+    String scratch;
+    FileEntry *fi = current_entry();
+    bool archive = work_mode == WM_ARCHIVE;
+    const char *s = text.c_text();
+
+    for (int i = 0; s[i]; i++) {
+        if (s[i] != '%') {
+            out.append_char(s[i]);
+            continue;
+        }
+        char c = s[++i];
+        if (!c)
+            break;
+        switch (c) {
+        case 'f':
+        case 'F':
+            if (!fi)
+                break;
+            // Archive members are named as the listing gives them; the
+            // scratch value stays for the names of the file system.
+            if (archive) {
+                append_word(out, fi->_name);
+                break;
+            }
+            scratch = fi->_name;
+            if (c == 'F' && fi->_name[0] != '/')
+                scratch = work_path + fi->_name;
+            // No short aliases on this platform: the %_ flag changes nothing.
+            append_word(out, scratch.c_text());
+            break;
+        case 'e': {
+            String stem = scratch;
+            char buffer[1024];
+            if (scratch.length() < (int)sizeof buffer) {
+                path_stem(scratch.c_text(), buffer);
+                stem = buffer;
+            }
+            scratch = stem;
+            append_word(out, scratch.c_text());
+            break;
+        }
+        case 'E':
+            if (!fi)
+                break;
+            scratch = fi->_ext;
+            append_word(out, scratch.c_text());
+            break;
+        case 's':
+            if (!fi)
+                break;
+            scratch.format("%.0f", fi->_size < 0 ? 0.0 : fi->_size);
+            out.append(scratch);
+            break;
+        case '?':
+            if (!prompt_line("Enter parameter:", scratch, HID_PARAMETER))
+                return 3;
+            out.append(scratch);
+            break;
+        case 'd': {
+            String dir;
+            if (!path_prompt || !path_prompt("Enter directory:", dir, false))
+                return 3;
+            scratch = dir;
+            append_word(out, dir.c_text());
+            break;
+        }
+        case 'c':
+            scratch = work_path;
+            append_word(out, scratch.c_text());
+            break;
+        case 'C':
+            scratch = startup_path;
+            append_word(out, scratch.c_text());
+            break;
+        case 'a':
+            append_word(out, archive_name.c_text());
+            break;
+        case 'A':
+            scratch = archive_path;
+            append_word(out, scratch.c_text());
+            break;
+        case '_':
+            break;
+        case 'R':
+        case 'r':
+            options.append_char('r');
+            break;
+        case 'W':
+        case 'w':
+            options.append_char('w');
+            break;
+        case 'i':
+            options.append_char('i');
+            break;
+        case 'n':
+            options.append_char('n');
+            break;
+        default:
+            out.append_char(c);
+            break;
+        }
+    }
+    text = out;
+    return 0;
+}
+
+namespace {
+
+// Waits for Enter on the plain terminal (the console is handed over).
+void wait_enter(const char *message)
+{
+    std::fputs(message, stdout);
+    std::fflush(stdout);
+    for (int c; (c = std::getchar()) != EOF && c != '\n';) {
+    }
+}
+
+} // namespace
+
+int run_command(const char *command, const char *options)
+{
+    String text = command ? command : "";
+    String opts = options ? options : "";
+    if (expand_macros(text, opts) == 3)
+        return 3;
+
+    bool hand_over = !has_option(opts, 'n');
+    if (hand_over) {
+        con_clear(7);
+        con_goto(1, 1);
+        con_cursor_show();
+        con_pause();
+    }
+
+    int status = plat_system(text.c_text());
+    bool must_wait = status != 0 || has_option(opts, 'w');
+    // Without the hand-over the terminal is still in full-screen mode; it
+    // is left only for the message, so that the Enter can be read.
+    if (must_wait && !hand_over)
+        con_pause();
+    if (status != 0) {
+        char message[128];
+        std::snprintf(message, sizeof message,
+                      "*** execution failed, system() == %d, press enter ***", status);
+        wait_enter(message);
+    }
+    if (has_option(opts, 'w'))
+        wait_enter("*** press enter ***");
+    if (must_wait && !hand_over)
+        con_resume();
+
+    if (hand_over) {
+        con_resume();
+        con_cursor_hide();
+        con_clear(7);
+    }
+    plat_chdir(work_path.c_text());
+    if (has_option(opts, 'r'))
+        rescan_files(0);
+    if (hand_over)
+        redraw_request = 2;
+    if (has_option(opts, 'i') && files_count > 0)
+        file_list_index.down();
+    status_line1("", STATUS_ATTR);
+    status_line2("", STATUS_ATTR);
+    return 0;
+}
+
+void shell_key()
+{
+    con_clear(7);
+    run_command(shell_prog.length() ? shell_prog.c_text() : "/bin/sh", "");
+    redraw_request = 2;
+}
+
+void run_panelizer(const char *record)
+{
+    const char *comma = record ? std::strchr(record, ',') : nullptr;
+    if (!comma)
+        return;
+    String command = comma + 1;
+    String ignored;
+    // A cancelled prompt must not leave a half-expanded command behind.
+    if (expand_macros(command, ignored) == 3)
+        return;
+    external_panelizer = command;
+    rescan_files(0);
+}
+
+// ---------------------------------------------------------------- sizes and times
+
+double selection_size(bool one)
+{
+    double total = 0;
+    for (int i = 0; i < files_count; i++) {
+        FileEntry *fi = files_list[i];
+        bool take = one ? i == file_list_index.pos : fi->_sel != 0;
+        if (!take || fi->_is_link)
+            continue;
+        if (!fi->_is_dir) {
+            total += fi->_size;
+            continue;
+        }
+        double size = dir_size(fi->_name);
+        if (size < 0) {
+            total = -1;
+            break;
+        }
+        fi->set_size(size);
+        total += size;
+    }
+    update_totals();
+    redraw_request = 2;
+    return total;
+}
 
 namespace {
 

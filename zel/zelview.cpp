@@ -7,6 +7,7 @@
 #include "clusters.h"
 #include "console.h"
 #include "dkstring.h"
+#include "fatal.h"
 #include "menus.h"
 #include "scroll.h"
 
@@ -16,11 +17,34 @@
 int redraw_request = 0;
 int info_redraw = 0;
 
-// ---------------------------------------------------------------- later units
-
-static void call_draw_screen() {}
 
 // ---------------------------------------------------------------- status lines
+
+// Names may hold any byte but "/" and NUL. The console turns CR and LF into
+// cursor movement, so those two are written as their glyphs, one cell each,
+// and a name stays on its row.
+static void put_row_text(int x, int y, const char *text, int attr)
+{
+    static const char *const glyph_lf = "\xE2\x97\x99"; // the code page 437 glyph of 0x0A
+    static const char *const glyph_cr = "\xE2\x99\xAA"; // and of 0x0D
+    const char *p = text;
+    while (*p) {
+        int n = (int)std::strcspn(p, "\r\n");
+        if (n) {
+            String part;
+            part.assign_n(p, n);
+            con_put_at(x, y, part.c_text(), attr);
+            x += n;
+            p += n;
+        }
+        if (!*p)
+            break;
+        con_put_at(x, y, *p == '\n' ? glyph_lf : glyph_cr, attr);
+        x++;
+        p++;
+    }
+}
+
 
 static void status_line(int row, const char *text, int attr)
 {
@@ -29,7 +53,9 @@ static void status_line(int row, const char *text, int attr)
     int w = con_max_x();
     if ((int)line.length() > w - 1)
         line.ellipsize(w - 1);
-    con_put_at(1, row, line.c_text(), attr);
+    // Status texts often carry names, which must not move the cursor either.
+    con_goto(1, row);
+    put_row_text(1, row, line.c_text(), attr);
     con_clear_eol(attr);
 }
 
@@ -99,7 +125,7 @@ int app_pick(int x, int y, const char *title, StringArray &items)
 {
     menu_look.borders = opt.menu_borders;
     int r = pick_box(x, y, title, items, 0, menu_look);
-    call_draw_screen();
+    draw_screen();
     return r;
 }
 
@@ -107,7 +133,7 @@ int app_options(int x, int y, const char *title, OptionItem *items)
 {
     menu_look.borders = opt.menu_borders;
     int r = option_box(x, y, title, items, menu_look);
-    call_draw_screen();
+    draw_screen();
     return r;
 }
 
@@ -132,4 +158,334 @@ int app_pick_text(const char *title, const char *text, int y)
     if (y == -1)
         y = con_max_y() - (menu_scratch.count() + 5);
     return app_pick(50, y, title, menu_scratch);
+}
+
+// ---------------------------------------------------------------- the list screen
+
+int tag_col = 0;
+int sel_col = 0;
+
+// Spaces on the right up to exactly w characters.
+static void fit_width(String &s, int w)
+{
+    while (s.length() < w)
+        s.append(" ");
+    s.truncate(w);
+}
+
+// The name of a value of an option as the toggles table shows it.
+static const char *option_value_name(const int *value)
+{
+    for (const OptionItem *it = toggles_table; it->key != -1; it++)
+        if (it->value == value && it->names)
+            return it->names[*value];
+    return "";
+}
+
+static char sort_mark(int key)
+{
+    if (opt.sort_order != key)
+        return ' ';
+    return opt.sort_direction == 'A' ? '+' : '-';
+}
+
+static void draw_header()
+{
+    int w = con_max_x();
+    String line;
+    line.assign("Mask: ");
+    line.append(files_mask);
+    line.truncate(w);
+    put_row_text(1, 1, line.c_text(), 14);
+    con_clear_eol(14);
+    if (work_mode == WM_ARCHIVE)
+        con_put_at(w - 34, 1, " [-ARCHIVE-] ", 79);
+    con_put_at(w - 20, 1, "ZEL 3.01 <H> for help", 14);
+
+    line.assign("Path: ");
+    line.append(work_path);
+    if (work_mode == WM_ARCHIVE) {
+        line.append("[");
+        line.append(archive_name);
+        line.append("]/");
+        line.append(archive_path);
+    }
+    line.ellipsize(w - 1);
+    put_row_text(1, 2, line.c_text(), 14);
+    con_clear_eol(14);
+}
+
+static void draw_column_header()
+{
+    if (opt.sort_order == 'D')
+        opt.sort_order = 'T';
+    String head, part;
+    if (!opt.long_name_view) {
+        if (opt.show_mode) {
+            part.format("%10s%c", "DV----RHSA", sort_mark('A'));
+            head.append(part);
+        }
+        if (opt.show_owner) {
+            part.format("  %cOWNER ", sort_mark('O'));
+            head.append(part);
+        }
+        if (opt.show_group) {
+            part.format("  %cGROUP ", sort_mark('G'));
+            head.append(part);
+        }
+        if (opt.show_time) {
+            part.format("%s %cTiME ", option_value_name(&opt.time_type), sort_mark('T'));
+            head.append(part);
+        }
+        if (opt.show_size) {
+            part.format("         %cSiZE ", sort_mark('S'));
+            head.append(part);
+        }
+    }
+    if (!opt.show_mode && !opt.show_owner && !opt.show_group && !opt.show_time &&
+        !opt.show_size && !opt.show_type)
+        opt.show_type = 1;
+    if (opt.show_type || opt.long_name_view)
+        head.append("TP ");
+    tag_col = head.length() - 1;
+    sel_col = head.length() + 1;
+    char name_mark = ' ';
+    if (opt.sort_order == 'M' || opt.sort_order == 'N')
+        name_mark = sort_mark(opt.sort_order);
+    part.format(" #NAME%c   %s", name_mark, opt.long_name_view ? "( long name view )" : "");
+    head.append(part);
+    int w = con_max_x();
+    fit_width(head, w);
+    con_put_at(1, 3, head.c_text(), 12);
+    draw_counter();
+}
+
+void draw_counter()
+{
+    String counter;
+    counter.format("%5d of %5d ", file_list_index.pos + 1, files_count);
+    con_put_at(con_max_x() - 14, 3, counter.c_text(), 12);
+}
+
+void draw_screen()
+{
+    draw_header();
+    draw_column_header();
+    int page_size = con_max_y() - 7;
+    for (int i = 0; i < page_size; i++) {
+        int n = file_list_index.page + i;
+        if (n >= 0 && n < files_count && files_list[n]) {
+            draw_entry(n);
+            continue;
+        }
+        con_put_at(1, i + 4, "~", 7);
+        con_clear_eol(7);
+    }
+    if (files_count < 1)
+        con_put_at((con_max_x() - 20) / 2, 10, " *** No files found *** ", 12);
+}
+
+// The cursor marks of the toggles table, by tag_mark_type.
+static const char *tag_mark()
+{
+    const char *mark = option_value_name(&opt.tag_mark_type);
+    return std::strlen(mark) >= 2 ? mark : ">>";
+}
+
+void draw_entry(int n)
+{
+    DK_ASSERT_TEXT(n >= 0 && n < files_count, "n >= 0 && n < files_count");
+    DK_ASSERT_TEXT(files_list[n] != nullptr, "files_list[ n ] != NULL");
+    int top = file_list_index.page;
+    if (n < top || n >= top + con_max_y() - 7)
+        return;
+    FileEntry *fi = files_list[n];
+    String line;
+    line.assign(fi->view());
+    int color = fi->_color;
+    if (fi->_sel) {
+        line.set_char(sel_col, '#');
+        color = 112;
+    }
+    if (n == file_list_index.pos) {
+        const char *mark = tag_mark();
+        line.set_char(tag_col, mark[0]);
+        line.set_char(tag_col + 1, mark[1]);
+        color += 8;
+        if (color == 120)
+            color = 123;
+    }
+    put_row_text(1, n - top + 4, line.c_text(), color);
+}
+
+// "1,234.5": up to ten decimals without trailing zeros, digits grouped.
+static String number_text(double v)
+{
+    String s;
+    s.assign_real(v);
+    s.group_digits(',');
+    return s;
+}
+
+static String right(const String &s, int width)
+{
+    String r;
+    r.format("%*s", width, s.c_text());
+    return r;
+}
+
+static String percent(double part, double whole, const char *fmt)
+{
+    String s;
+    if (whole == 0)
+        s.assign("  n/a%");
+    else
+        s.format(fmt, part * 100 / whole);
+    return s;
+}
+
+void draw_info()
+{
+    int w = con_max_x();
+    int rows = con_max_y();
+    String mb, line;
+    mb.format("%0.3f MB", totals.free_bytes / 1024 / 1024);
+    line.assign("Select :");
+    line.append(right(number_text(totals.sel_count), 13));
+    line.append("  Free :");
+    line.append(right(mb, 13));
+    line.append("  ");
+    line.append(percent(totals.free_bytes, totals.total_bytes, "%5.1f%%"));
+    line.append("  FSize:");
+    line.append(right(number_text(totals.files_size), 14));
+    line.append(" ");
+    line.append(percent(totals.files_size, totals.total_bytes, "%4.1f%%"));
+    line.append("  ");
+    fit_width(line, w);
+    con_put_at(1, rows - 3, line.c_text(), 14);
+
+    String part;
+    mb.format("%0.3f MB", totals.total_bytes / 1024 / 1024);
+    line.assign("SelSize:");
+    line.append(right(number_text(totals.sel_size), 13));
+    line.append("  Total:");
+    line.append(right(mb, 13));
+    part.format(" [%5.0f]", totals.block_size);
+    line.append(part);
+    part.format("  U: %s.%s@%s ", user_name.c_text(), group_name.c_text(), host_name.c_text());
+    line.append(part);
+    fit_width(line, w);
+    put_row_text(1, rows - 2, line.c_text(), 14);
+}
+
+void redraw_pending()
+{
+    if (redraw_request) {
+        if (redraw_request > 1)
+            info_redraw = 1;
+        draw_screen();
+        redraw_request = 0;
+    }
+    if (info_redraw) {
+        draw_info();
+        info_redraw = 0;
+    }
+    draw_counter();
+}
+
+// ---------------------------------------------------------------- cursor keys
+
+// After a move: the two rows when the window stayed, else the whole list.
+static void redraw_moved(int top_before, int a, int b)
+{
+    if (file_list_index.page != top_before) {
+        if (redraw_request < 1)
+            redraw_request = 1;
+        return;
+    }
+    if (a >= 0 && a < files_count)
+        draw_entry(a);
+    if (b >= 0 && b < files_count)
+        draw_entry(b);
+}
+
+void cursor_up()
+{
+    ScrollRange &r = file_list_index;
+    if (files_count < 1 || r.pos == 0)
+        return;
+    int top = r.page;
+    r.up();
+    redraw_moved(top, r.pos + 1, r.pos);
+}
+
+void cursor_down()
+{
+    ScrollRange &r = file_list_index;
+    if (files_count < 1 || r.pos >= files_count - 1)
+        return;
+    int top = r.page;
+    r.down();
+    redraw_moved(top, r.pos - 1, r.pos);
+}
+
+void page_up()
+{
+    ScrollRange &r = file_list_index;
+    if (files_count < 1 || (r.page == 0 && r.pos == 0))
+        return;
+    int top = r.page, old = r.pos;
+    r.page_up();
+    redraw_moved(top, old, r.pos);
+}
+
+void page_down()
+{
+    ScrollRange &r = file_list_index;
+    if (files_count < 1)
+        return;
+    if (r.page >= files_count - r.page_size && r.pos == files_count - 1)
+        return;
+    int top = r.page, old = r.pos;
+    r.page_down();
+    redraw_moved(top, old, r.pos);
+}
+
+void cursor_home()
+{
+    if (files_count < 1 || file_list_index.pos == 0)
+        return;
+    file_list_index.home();
+    clamp_cursor();
+    redraw_request = redraw_request < 1 ? 1 : redraw_request;
+}
+
+void cursor_end()
+{
+    if (files_count < 1 || file_list_index.pos >= files_count - 1)
+        return;
+    file_list_index.end();
+    clamp_cursor();
+    redraw_request = redraw_request < 1 ? 1 : redraw_request;
+}
+
+void toggle_select()
+{
+    if (files_count < 1)
+        return;
+    int n = file_list_index.pos;
+    FileEntry *fi = files_list[n];
+    double size = fi->_size < 0 ? 0 : fi->_size;
+    if (fi->_sel) {
+        totals.sel_count--;
+        totals.sel_size -= size;
+    } else {
+        totals.sel_count++;
+        totals.sel_size += size;
+    }
+    fi->_sel = !fi->_sel;
+    draw_entry(n);
+    cursor_down();
+    draw_entry(file_list_index.pos);
+    info_redraw = 1;
 }

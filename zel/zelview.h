@@ -23,3 +23,28 @@ int app_options(int x, int y, const char *title, OptionItem *items);
 int app_pick_text(const char *title, const char *text, int y);
 // Empties the rows list that app_pick_text fills.
 void free_menu_scratch();
+
+// ---------------------------------------------------------------- the list screen
+
+// 0-based positions in the entry rows of the cursor tag mark (two
+// characters) and of the selection mark; set by every column header.
+extern int tag_col;
+extern int sel_col;
+
+void draw_screen();      // rows 1 .. screen rows - 4
+void draw_entry(int n);  // the row of entry n, when it is on the page
+void draw_info();        // the two info lines
+void draw_counter();     // "%5d of %5d " on row 3
+// Before each key of the loop: what redraw_request and info_redraw ask for,
+// then the counter.
+void redraw_pending();
+
+// Cursor keys: single rows are redrawn while the page stays, otherwise
+// redraw_request is set.
+void cursor_up();
+void cursor_down();
+void page_up();
+void page_down();
+void cursor_home();
+void cursor_end();
+void toggle_select();    // Space

@@ -35,9 +35,6 @@ bool wait_file(const std::string &path, size_t size, int timeout_ms)
 // A toggle changed in the menu is saved at exit and is back at the next start.
 TEST(OptionsE2E, ToggleSurvivesRestart)
 {
-    // Key O reaches options_menu only through the key loop, and start-up and
-    // teardown only call load_config and save_options once they are wired in.
-    GTEST_SKIP() << "the key loop and the start-up/teardown calls of the options are not in the program yet";
     REQUIRE_TMUX();
     // The program runs twice in the same pane, the second start after the first quits.
     Tmux t(std::string(ZEL_BINARY) + "; " + ZEL_BINARY);

@@ -6,6 +6,7 @@
 #include "getopt.h"
 #include "platform.h"
 #include "scroll.h"
+#include "screen.h"
 #include "zel.h"
 #include "zelfiles.h"
 #include "zelopt.h"
@@ -233,10 +234,14 @@ TEST_F(Core, ExitMenu)
     work_path.assign((dir + "work/").c_str());
     std::string cwd;
 
-    con.push_key(KC_ESC);
-    EXPECT_EQ(exit_menu(nullptr), 1);
+    // The box is read while it waits for its key.
+    memory_console_set_empty_hook([]() -> void { throw MemoryKeysEmpty(); });
+    EXPECT_THROW(exit_menu(nullptr), MemoryKeysEmpty);
     EXPECT_EQ(con.row(5).substr(49, 14), "     Exit ZEL?");
     EXPECT_EQ(con.row(6).substr(51, 24), "X Exit (to startup path)");
+
+    con.push_key(KC_ESC);
+    EXPECT_EQ(exit_menu(nullptr), 1);
 
     con.push_key('x');
     EXPECT_EQ(exit_menu(nullptr), 0);

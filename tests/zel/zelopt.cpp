@@ -1,4 +1,5 @@
 #include "zelopt.h"
+#include "scroll.h"
 
 #include <gtest/gtest.h>
 
@@ -424,14 +425,19 @@ TEST_F(ConfigTest, ShippedConfigurationLoads)
 TEST_F(ConfigTest, TogglesMenuKeys)
 {
     set_option_defaults();
-    push_keys({'7', '7', 's', KC_ENTER});
-    options_menu();
-    EXPECT_EQ(opt.time_type, 0);  // MODIFY -> ACCESS -> CHANGE
-    EXPECT_EQ(opt.copy_free_space_check, 0);
+    // The box is read while it is still open: the keys run out before Enter.
+    push_keys({'7', '7', 's'});
+    EXPECT_THROW(options_menu(), MemoryKeysEmpty);
     // Title on row 5, the time type on the eighth row below it.
     EXPECT_NE(screen_row(5).find("Options/Toggles   (scroll down...)"), std::string::npos);
     EXPECT_NE(screen_row(13).find("7      Time Type"), std::string::npos) << screen_row(13);
     EXPECT_NE(screen_row(13).find("CHANGE"), std::string::npos) << screen_row(13);
+
+    set_option_defaults();
+    push_keys({'7', '7', 's', KC_ENTER});
+    options_menu();
+    EXPECT_EQ(opt.time_type, 0);  // MODIFY -> ACCESS -> CHANGE
+    EXPECT_EQ(opt.copy_free_space_check, 0);
 
     // Row 10 of the box (TagMark type) has no hot key: move there, Space twice.
     set_option_defaults();

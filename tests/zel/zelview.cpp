@@ -73,3 +73,15 @@ TEST_F(StatusLines, ErrorShowsTheSystemText)
 }
 
 } // namespace
+
+TEST_F(StatusLines, NameWithLineEndsStaysOnItsRow)
+{
+    status_line1("x", 15);
+    status_line2("chdir: a\nb\rc", 15);
+    std::string row = con.row(25);
+    EXPECT_EQ(row.substr(0, 8), "chdir: a");
+    EXPECT_NE(row.substr(8, 1), "\n");
+    EXPECT_NE(row.find('c', 8), std::string::npos) << row;
+    EXPECT_EQ(con.row(24).substr(0, 2), "x ");  // the row above is untouched
+    EXPECT_EQ(con.where_y(), 25);
+}

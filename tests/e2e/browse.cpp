@@ -1,0 +1,263 @@
+// The real program in an 80x25 terminal: the first screen, moving,
+// selecting, directories, sorting, masks, columns, help, the path prompt and
+// its history, and the ways out.
+#include "tmux.h"
+
+#include "platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The program waits for the fixture (the file "ready" beside the work
+// directory), writes its pid, and hands its directory to ZEL_LASTDIR.
+std::string zel_command()
+{
+    return "while [ ! -e ../ready ]; do sleep 0.02; done; "
+           "ZEL_LASTDIR=\"$PWD/../lastdir\" sh -c 'echo $$ > ../zel.pid; exec \"$0\"' " ZEL_BINARY;
+}
+
+class Browse : public testing::Test {
+protected:
+    void SetUp() override { REQUIRE_TMUX(); }
+
+    static void write_file(const std::string &path, size_t size)
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << std::string(size, 'x');
+    }
+
+    static void sh(const std::string &cmd) { ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd; }
+
+    static void start(Tmux &t) { write_file(t.dir() + "/ready", 0); }
+
+    static std::string row(Tmux &t, int y)
+    {
+        std::istringstream in(t.capture());
+        std::string line;
+        for (int i = 0; i < y && std::getline(in, line); i++) {
+        }
+        return line;
+    }
+
+    // Polls until row y reads text (trailing spaces ignored).
+    static bool wait_row(Tmux &t, int y, const std::string &text, int ms = 5000)
+    {
+        std::string want = text;
+        while (!want.empty() && want.back() == ' ')
+            want.pop_back();
+        for (int waited = 0; waited <= ms; waited += 20) {
+            std::string got = row(t, y);
+            while (!got.empty() && got.back() == ' ')
+                got.pop_back();
+            if (got == want)
+                return true;
+            Tmux::sleep_ms(20);
+        }
+        return false;
+    }
+
+    static std::string last_dir(Tmux &t) { return Tmux::read_file(t.dir() + "/lastdir"); }
+};
+
+std::string fit(std::string s, size_t w)
+{
+    if (s.size() > w)
+        s.resize(w);
+    return std::string(w - s.size(), ' ') + s;
+}
+
+TEST_F(Browse, FirstScreenHelpAndQuit)
+{
+    Tmux t(zel_command());
+    ASSERT_TRUE(t.ok()) << t.error();
+    std::string w = t.work();
+    sh("mkdir '" + w + "/sub' && touch -d '2020-01-02 03:04:05' '" + w + "/sub'");
+    write_file(w + "/alpha.txt", 1234567);
+    write_file(w + "/beta.c", 42);
+    write_file(w + "/run.sh", 7);
+    sh("chmod 755 '" + w + "/run.sh' && chmod 444 '" + w + "/beta.c'");
+    sh("touch -d '2020-01-02 03:04:05' '" + w + "/alpha.txt' '" + w + "/beta.c' '" + w + "/run.sh'");
+    start(t);
+
+    std::string owner = fit(plat_user_name(plat_uid()), 8);
+    std::string group = fit(plat_group_name(plat_gid()), 8);
+    auto entry = [&](const char *mode, const char *size, const char *type, const char *mark,
+                     const char *name) {
+        return std::string(mode) + " " + owner + " " + group + " Jan 02  2020 " + fit(size, 14) +
+               " " + type + mark + " " + name;
+    };
+    ASSERT_TRUE(wait_row(t, 4, entry("D---------", "[DIR]", "[]", ">>", "sub"))) << t.capture();
+    EXPECT_EQ(row(t, 1), "Mask: *" + std::string(52, ' ') + "ZEL 3.01 <H> for help");
+    EXPECT_EQ(row(t, 2), "Path: " + w + "/");
+    EXPECT_EQ(row(t, 3), "DV----RHSA    OWNER    GROUP MODIFY  TiME           SiZE TP  #NAM"
+                         "    1 of     4");
+    EXPECT_EQ(row(t, 5), entry("----------", "1,234,567", "--", "  ", "alpha.txt"));
+    EXPECT_EQ(row(t, 6), entry("------R---", "42", "--", "  ", "beta.c"));
+    EXPECT_EQ(row(t, 7), entry("----------", "7", "**", "  ", "run.sh"));
+    EXPECT_EQ(row(t, 8), "~");
+    EXPECT_EQ(row(t, 21), "~");
+    EXPECT_EQ(row(t, 22).substr(0, 29), "Select :            0  Free :");
+    EXPECT_NE(row(t, 23).find("U: " + plat_user_name(plat_uid()) + "."), std::string::npos);
+    EXPECT_EQ(row(t, 24), std::string(35, ' ') + "ZEL v3.01");
+    EXPECT_NE(row(t, 25).find("target: Linux/"), std::string::npos);
+
+    t.send_keys("H");
+    ASSERT_TRUE(t.wait_for("ZEL Help ( PageUp/PageDown to scroll )")) << t.capture();
+    EXPECT_TRUE(t.wait_for("*keypad -- Navigation keys"));
+    t.send_keys("Escape");
+    ASSERT_TRUE(wait_row(t, 24, "")) << t.capture();
+    EXPECT_EQ(t.capture().find("ZEL Help"), std::string::npos);
+
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_EQ(last_dir(t), w);
+}
+
+TEST_F(Browse, MovingSelectingDirectoriesSortingMasksAndColumns)
+{
+    Tmux t(zel_command());
+    ASSERT_TRUE(t.ok()) << t.error();
+    std::string w = t.work();
+    for (int i = 0; i < 100; i++) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/f%03d.%s", i, i % 10 == 0 ? "c" : "txt");
+        write_file(w + name, i + 1);
+    }
+    sh("mkdir '" + w + "/sub' '" + w + "/subway' && touch '" + w + "/sub/inner'");
+    start(t);
+    ASSERT_TRUE(t.wait_for("    1 of   102")) << t.capture();
+
+    t.send_keys("Down Down");
+    ASSERT_TRUE(t.wait_for("    3 of   102")) << t.capture();
+    EXPECT_NE(row(t, 6).find(">> f000.c"), std::string::npos);
+    t.send_keys("Up PageDown");
+    ASSERT_TRUE(t.wait_for("   18 of   102")) << t.capture();
+    EXPECT_NE(row(t, 21).find(">> f015.txt"), std::string::npos);
+    t.send_keys("End");
+    ASSERT_TRUE(t.wait_for("  102 of   102")) << t.capture();
+    EXPECT_NE(row(t, 21).find(">> f099.txt"), std::string::npos);
+
+    // Space selects the entry and moves on; the info lines follow.
+    t.send_keys("Home Down Down Space Space");
+    ASSERT_TRUE(t.wait_for("Select :            2")) << t.capture();
+    EXPECT_NE(row(t, 23).find("SelSize:            3"), std::string::npos) << t.capture();
+    EXPECT_NE(row(t, 6).find("  #f000.c"), std::string::npos);
+    EXPECT_NE(row(t, 8).find(">> f002.txt"), std::string::npos);
+
+    // Into a directory and back: the cursor lands on it.
+    t.send_keys("Home Enter");
+    ASSERT_TRUE(t.wait_for("Path: " + w + "/sub/")) << t.capture();
+    EXPECT_NE(row(t, 4).find(">> inner"), std::string::npos);
+    t.send_keys("BSpace");
+    ASSERT_TRUE(t.wait_for("    1 of   102")) << t.capture();
+    t.send_keys("Down Enter");
+    ASSERT_TRUE(t.wait_for("Path: " + w + "/subway/")) << t.capture();
+    t.send_keys("-");
+    ASSERT_TRUE(t.wait_for("    2 of   102")) << t.capture();
+    EXPECT_NE(row(t, 5).find(">> subway"), std::string::npos);
+
+    // Arrange by size, descending.
+    t.send_keys("a");
+    ASSERT_TRUE(t.wait_for("Arrange")) << t.capture();
+    t.send_keys("s");
+    ASSERT_TRUE(t.wait_for("D Descending")) << t.capture();
+    t.send_keys("d");
+    ASSERT_TRUE(t.wait_for("-SiZE")) << t.capture();
+    EXPECT_NE(row(t, 6).find("f099.txt"), std::string::npos) << t.capture();
+    EXPECT_NE(row(t, 7).find("f098.txt"), std::string::npos);
+
+    // The mask prompt sits on row 1.
+    t.send_keys("F");
+    t.send_text("*.c");
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for("    1 of    12")) << t.capture();
+    EXPECT_EQ(row(t, 1).substr(0, 10), "Mask: *.c ");
+    EXPECT_NE(row(t, 6).find("f090.c"), std::string::npos);
+
+    // Columns: all off but the type, then long names, then all on.
+    t.send_keys("1 2 3 4 5");
+    ASSERT_TRUE(wait_row(t, 3, "TP  #NAME" + std::string(56, ' ') + "    1 of    12")) << t.capture();
+    t.send_keys(">");
+    ASSERT_TRUE(t.wait_for("TP  #NAME    ( long name view )")) << t.capture();
+    t.send_keys("> 8");
+    ASSERT_TRUE(t.wait_for("DV----RHSA    OWNER    GROUP MODIFY  TiME          -SiZE TP")) << t.capture();
+
+    t.send_keys("x");
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_EQ(last_dir(t), w);
+}
+
+TEST_F(Browse, PathPromptHistoryEscapeAndSignal)
+{
+    Tmux t(zel_command());
+    ASSERT_TRUE(t.ok()) << t.error();
+    std::string w = t.work();
+    sh("mkdir -p '" + w + "/deep/er' '" + w + "/deep/est' '" + w + "/other'");
+    start(t);
+    ASSERT_TRUE(t.wait_for("    1 of     2")) << t.capture();
+
+    // D with Tab completion: one candidate, then a shared part and the menu.
+    t.send_keys("d");
+    ASSERT_TRUE(t.wait_for("ChDir to? (TAB, PageUp, PageDown, ^X, ^A)")) << t.capture();
+    t.send_text("de");
+    t.send_keys("Tab");
+    ASSERT_TRUE(wait_row(t, 25, "deep/")) << t.capture();
+    t.send_keys("e Tab");
+    ASSERT_TRUE(wait_row(t, 25, "deep/e")) << t.capture();
+    t.send_keys("Tab");
+    ASSERT_TRUE(t.wait_for("Complete..")) << t.capture();
+    t.send_keys("Down Enter");
+    ASSERT_TRUE(wait_row(t, 25, "deep/est/")) << t.capture();
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for("Path: " + w + "/deep/est/")) << t.capture();
+
+    // Alt+D: the work paths left, newest first.
+    t.send_keys("Escape d");
+    ASSERT_TRUE(t.wait_for("ChDir History")) << t.capture();
+    EXPECT_TRUE(t.wait_for("1 " + w + "/"));
+    t.send_keys("1");
+    ASSERT_TRUE(t.wait_for("Path: " + w + "/\n")) << t.capture();
+
+    // Escape asks; Escape in the menu stays.
+    t.send_keys("Escape");
+    ASSERT_TRUE(t.wait_for("Exit ZEL?")) << t.capture();
+    t.send_keys("Escape");
+    Tmux::sleep_ms(200);
+    EXPECT_EQ(t.capture().find("Exit ZEL?"), std::string::npos) << t.capture();
+
+    // A terminating signal saves the state and ends with 200.
+    std::string pid = Tmux::read_file(t.dir() + "/zel.pid");
+    ASSERT_FALSE(pid.empty());
+    sh("kill -TERM " + pid);
+    EXPECT_EQ(t.wait_exit(), 200);
+    std::string hst = Tmux::read_file(t.home() + "/_zel/zel.hst");
+    EXPECT_NE(hst.find("     140," + w + "/deep/est/"), std::string::npos) << hst;
+    EXPECT_NE(hst.find("     130,deep/est/\n"), std::string::npos) << hst;
+}
+
+TEST_F(Browse, EscapeMenuQuitsToTheWorkPath)
+{
+    Tmux t(zel_command());
+    ASSERT_TRUE(t.ok()) << t.error();
+    std::string w = t.work();
+    sh("mkdir '" + w + "/sub'");
+    start(t);
+    ASSERT_TRUE(t.wait_for("    1 of     1")) << t.capture();
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for("Path: " + w + "/sub/")) << t.capture();
+    t.send_keys("Escape");
+    ASSERT_TRUE(t.wait_for("Q Quit (to work path)")) << t.capture();
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_EQ(last_dir(t), w + "/sub");
+}
+
+} // namespace

@@ -1,0 +1,320 @@
+// The key loop on the memory console: dispatch, directories and the parent,
+// columns, help, the arrange and mask commands, reordering, leaving.
+#include "screen.h"
+
+#include "zel.h"
+#include "zeldir.h"
+#include "zelfiles.h"
+#include "zelloop.h"
+#include "zelopt.h"
+#include "zeluti.h"
+#include "zelview.h"
+
+#include "dkstring.h"
+#include "platform.h"
+#include "scroll.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+class KeyLoop : public ScreenTest {
+protected:
+    std::string dir;
+
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        set_option_defaults();
+        for (String &c : ext_colors)
+            c.assign("");
+        opt.show_owner = opt.show_group = opt.show_time = 0;
+        ASSERT_EQ(plat_make_temp_dir("zelloop", dir), 0);
+        ASSERT_EQ(plat_chdir(dir.c_str()), 0);
+        work_path.assign((dir + "/").c_str());
+        startup_path.assign(work_path);
+        home_path.assign((dir + "/").c_str());
+        work_mode = WM_NORMAL;
+        files_mask.assign("*");
+        files_mask_list.split("*");
+        file_list_index.smooth = 1;
+        file_list_index.wrap = 0;
+        history_remove(HID_CHDIR, -1);
+        plat_unset_env("ZEL_LASTDIR");
+    }
+
+    void TearDown() override
+    {
+        plat_unset_env("ZEL_LASTDIR");
+        clear_files_list();
+        plat_chdir("/");
+        std::system(("rm -rf '" + dir + "'").c_str());
+        ScreenTest::TearDown();
+    }
+
+    void file(const std::string &name, int size)
+    {
+        std::FILE *f = std::fopen((dir + "/" + name).c_str(), "w");
+        ASSERT_TRUE(f);
+        for (int i = 0; i < size; i++)
+            std::fputc('x', f);
+        std::fclose(f);
+    }
+
+    void subdir(const std::string &name) { ASSERT_EQ(plat_mkdir((dir + "/" + name).c_str(), 0755), 0); }
+
+    void read_list() { rescan_files(0); }
+
+    std::string names()
+    {
+        std::string s;
+        for (int i = 0; i < files_count; i++)
+            s += std::string(files_list[i]->name()) + " ";
+        return s;
+    }
+
+    const char *current() { return files_list[file_list_index.pos]->name(); }
+
+    // Keys one by one through the loop's dispatch, with its redraws.
+    int keys(std::initializer_list<int> list)
+    {
+        for (int k : list) {
+            redraw_pending();
+            if (handle_key(k) == 0)
+                return 0;
+        }
+        redraw_pending();
+        return 1;
+    }
+};
+
+TEST_F(KeyLoop, BannerAndBuildLines)
+{
+    read_list();
+    EXPECT_THROW(main_loop(), MemoryKeysEmpty);
+    std::string l1 = screen_row(24), l2 = screen_row(25);
+    EXPECT_EQ(l1.substr(0, 44), std::string(35, ' ') + "ZEL v3.01");
+    EXPECT_NE(l2.find("Build date: " __DATE__ ", target: Linux/"), std::string::npos);
+    EXPECT_EQ(screen_attr(36, 24), 15);
+    EXPECT_EQ(screen_text(1, 1, 7), "Mask: *");
+
+    // The next key clears both status lines.
+    push_keys({'5'});
+    EXPECT_THROW(main_loop(), MemoryKeysEmpty);
+    EXPECT_EQ(screen_row(25), std::string(80, ' '));
+}
+
+TEST_F(KeyLoop, EnterAndBackspaceLandOnTheDirectoryLeft)
+{
+    subdir("aaa");
+    subdir("bbb");
+    subdir("ccc");
+    file("inner", 1);
+    read_list();
+    keys({KC_DOWN, KC_ENTER});
+    EXPECT_EQ(std::string(work_path.c_text()), dir + "/bbb/");
+    EXPECT_EQ(files_count, 0);
+    EXPECT_EQ(screen_text(30, 10, 24), " *** No files found *** ");
+    keys({KC_BACKSPACE});
+    EXPECT_EQ(std::string(work_path.c_text()), dir + "/");
+    EXPECT_STREQ(current(), "bbb");
+    EXPECT_EQ(screen_text(29, 5, 6), ">> bbb");
+
+    keys({KC_DOWN, '+', '-'});
+    EXPECT_STREQ(current(), "ccc");
+    EXPECT_EQ(std::string(history_get(HID_CHDIR, 0)), dir + "/ccc/");
+}
+
+TEST_F(KeyLoop, RootHasNoParent)
+{
+    ASSERT_EQ(change_dir("/"), 0);
+    keys({KC_BACKSPACE});
+    EXPECT_STREQ(work_path.c_text(), "/");
+}
+
+TEST_F(KeyLoop, LynxNavigation)
+{
+    subdir("sub");
+    read_list();
+    keys({KC_RIGHT});
+    EXPECT_EQ(std::string(work_path.c_text()), dir + "/");
+    opt.lynx_navigation = 1;
+    keys({KC_RIGHT});
+    EXPECT_EQ(std::string(work_path.c_text()), dir + "/sub/");
+    keys({KC_LEFT});
+    EXPECT_EQ(std::string(work_path.c_text()), dir + "/");
+    opt.lynx_navigation = 0;
+    keys({KC_LEFT});
+    EXPECT_EQ(std::string(work_path.c_text()), dir + "/");
+}
+
+TEST_F(KeyLoop, ColumnDigitsAndLongNames)
+{
+    file("a", 1);
+    read_list();
+    opt.time_type = 0;
+    keys({'7', '7'});
+    EXPECT_EQ(opt.time_type, 2);
+    keys({'7'});
+    EXPECT_EQ(opt.time_type, 0);
+
+    keys({'1', '5', '6'});
+    EXPECT_EQ(opt.show_mode + opt.show_size, 0);
+    EXPECT_EQ(screen_text(1, 3, 10), "TP  #NAME+"); // the type column comes back
+    keys({'8'});
+    EXPECT_EQ(opt.show_mode + opt.show_owner + opt.show_group + opt.show_time + opt.show_size +
+                  opt.show_type,
+              6);
+    keys({'>'});
+    EXPECT_EQ(opt.long_name_view, 1);
+    EXPECT_EQ(screen_text(1, 3, 31), "TP  #NAME+   ( long name view )");
+    EXPECT_EQ(screen_text(1, 4, 6), "-->> a");
+    keys({'0'});
+    EXPECT_EQ(opt.long_name_view, 0);
+}
+
+TEST_F(KeyLoop, HelpScreen)
+{
+    read_list();
+    push_keys({'H'});
+    EXPECT_THROW(main_loop(), MemoryKeysEmpty);
+    EXPECT_NE(screen_row(24).find("ZEL v3.01"), std::string::npos);
+    EXPECT_NE(screen_row(4).find("ZEL Help ( PageUp/PageDown to scroll )"), std::string::npos);
+    EXPECT_NE(screen_row(5).find("*keypad -- Navigation keys"), std::string::npos);
+    push_keys({KC_ESC});
+    EXPECT_THROW(main_loop(), MemoryKeysEmpty);
+    EXPECT_EQ(screen_text(1, 1, 7), "Mask: *");
+}
+
+TEST_F(KeyLoop, ArrangeBySizeDescending)
+{
+    file("small", 1);
+    file("large", 300);
+    file("mid", 20);
+    subdir("zdir");
+    read_list();
+    EXPECT_EQ(names(), "zdir large mid small ");
+    push_keys({'s', 'd'}); // the two menus
+    keys({'a'});
+    EXPECT_EQ(opt.sort_order, 'S');
+    EXPECT_EQ(opt.sort_direction, 'D');
+    EXPECT_EQ(names(), "zdir large mid small ");
+    push_keys({'S', 'A'});
+    keys({'A'});
+    EXPECT_EQ(names(), "zdir small mid large ");
+    EXPECT_EQ(screen_text(21, 3, 9), "+SiZE TP ");
+    push_keys({KC_ESC});
+    keys({'a'});
+    EXPECT_EQ(opt.sort_direction, 'A');
+    push_keys({'n', KC_ESC});
+    keys({'a'});
+    EXPECT_EQ(opt.sort_order, 'S');
+}
+
+TEST_F(KeyLoop, ReorderEntryByHand)
+{
+    file("a", 1);
+    file("b", 1);
+    file("c", 1);
+    read_list();
+    push_keys({'v', KC_DOWN, KC_DOWN, KC_UP, KC_ENTER});
+    keys({'a'});
+    EXPECT_EQ(names(), "b a c ");
+    EXPECT_STREQ(current(), "a");
+    EXPECT_EQ(screen_row(24).substr(0, 1), " ");
+    keys({'r'});
+    EXPECT_EQ(names(), "a b c ");
+}
+
+TEST_F(KeyLoop, FileMaskPromptAndReset)
+{
+    file("x.c", 1);
+    file("y.h", 1);
+    subdir("sub");
+    read_list();
+    push_text("*.c");
+    push_keys({KC_ENTER});
+    keys({'f'});
+    EXPECT_STREQ(files_mask.c_text(), "*.c ");
+    EXPECT_EQ(names(), "sub x.c ");
+    EXPECT_EQ(screen_text(1, 1, 10), "Mask: *.c ");
+
+    // Mask auto expand: a plain word matches every name beginning with it.
+    push_text("y");
+    push_keys({KC_ENTER});
+    keys({'f'});
+    EXPECT_STREQ(files_mask.c_text(), "y* ");
+    EXPECT_EQ(names(), "sub y.h ");
+
+    push_text("   ");
+    push_keys({KC_ESC});
+    keys({'f'});
+    EXPECT_STREQ(files_mask.c_text(), "y* ");
+
+    keys({KC_CTRL_F});
+    EXPECT_STREQ(files_mask.c_text(), "* ");
+    EXPECT_EQ(files_count, 3);
+}
+
+TEST_F(KeyLoop, TimingAndRandomAndUnknownKeys)
+{
+    for (int i = 0; i < 5; i++)
+        file("f" + std::to_string(i), 1);
+    read_list();
+    keys({KC_CTRL_T});
+    EXPECT_EQ(screen_row(24).substr(0, 12), "Draw speed: ");
+    EXPECT_NE(screen_row(24).find(" dps."), std::string::npos);
+    keys({'*'});
+    EXPECT_GE(file_list_index.pos, 0);
+    EXPECT_LT(file_list_index.pos, 5);
+    int pos = file_list_index.pos;
+    EXPECT_EQ(keys({'k', 'g', KC_F5, KC_TAB, 1234}), 1);
+    EXPECT_EQ(file_list_index.pos, pos);
+}
+
+TEST_F(KeyLoop, ResizeRedrawsAtTheNewSize)
+{
+    for (int i = 0; i < 40; i++)
+        file("f" + std::to_string(100 + i), 1);
+    read_list();
+    keys({KC_END});
+    push_resize(100, 30);
+    keys({con_read_key()});
+    EXPECT_EQ(file_list_index.page_size, 23);
+    EXPECT_EQ(screen_text(80, 1, 21), "ZEL 3.01 <H> for help");
+    EXPECT_EQ(screen_text(32, 21, 4), "f139");
+    EXPECT_EQ(screen_row(26), "~" + std::string(99, ' '));
+}
+
+TEST_F(KeyLoop, LeavingWritesTheDirectoryForTheShell)
+{
+    subdir("sub");
+    read_list();
+    std::string note = dir + "/lastdir";
+    plat_set_env("ZEL_LASTDIR", note.c_str());
+    keys({KC_ENTER});
+    EXPECT_EQ(keys({'Q'}), 0);
+    std::FILE *f = std::fopen(note.c_str(), "r");
+    ASSERT_TRUE(f);
+    char buf[512] = {};
+    std::fgets(buf, sizeof buf, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(buf), dir + "/sub");
+
+    EXPECT_EQ(keys({'x'}), 0);
+    f = std::fopen(note.c_str(), "r");
+    ASSERT_TRUE(f);
+    std::fgets(buf, sizeof buf, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(buf), dir);
+
+    // Escape asks first; Escape again stays.
+    push_keys({KC_ESC});
+    EXPECT_EQ(handle_key(KC_ESC), 1);
+    push_keys({'q'});
+    EXPECT_EQ(handle_key(KC_ESC), 0);
+}
+
+} // namespace
