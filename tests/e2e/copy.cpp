@@ -17,7 +17,6 @@ void write_file(const std::string &path, const std::string &bytes)
 
 TEST(E2eCopy, SelectedTreeToANewDirectoryThroughThePrompt)
 {
-    GTEST_SKIP() << "the key loop (main_loop, path_prompt) has not landed yet";
     REQUIRE_TMUX();
     Tmux t(ZEL_BINARY);
     ASSERT_TRUE(t.ok()) << t.error();
