@@ -336,9 +336,16 @@ void read_config_file(const char *path)
     std::fclose(f);
 }
 
-void env_command(String &target, const char *var)
+// An empty variable counts as unset: " %f" would run the file itself.
+static const char *env_value(const char *var)
 {
     const char *v = std::getenv(var);
+    return v && *v ? v : nullptr;
+}
+
+void env_command(String &target, const char *var)
+{
+    const char *v = env_value(var);
     if (!v)
         return;
     target = String(v) + " %f";
@@ -480,9 +487,9 @@ void load_config()
     find_results_load(find_results_file.c_text());
 
     env_command(editor_cmd, "EDITOR");
-    if (std::getenv("PAGER"))
+    if (env_value("PAGER"))
         env_command(viewer_cmd, "PAGER");
-    else if (std::getenv("BROWSER"))
+    else if (env_value("BROWSER"))
         env_command(viewer_cmd, "BROWSER");
     else
         env_command(viewer_cmd, "VIEWER");

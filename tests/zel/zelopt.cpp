@@ -353,6 +353,14 @@ TEST_F(ConfigTest, EnvironmentThenFile)
     load_config();
     EXPECT_EQ(std::string(viewer_cmd.c_text()), "view %f");
 
+    // Set but empty counts as unset, never as a command of its own.
+    setenv("PAGER", "", 1);
+    setenv("EDITOR", "", 1);
+    load_config();
+    EXPECT_EQ(std::string(viewer_cmd.c_text()), "view %f");
+    EXPECT_NE(std::string(editor_cmd.c_text()), " %f");
+    unsetenv("PAGER");
+
     config("viewer=most %f\n");
     load_config();
     EXPECT_EQ(std::string(viewer_cmd.c_text()), "most %f");
