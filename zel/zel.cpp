@@ -303,9 +303,14 @@ static void free_lists()
 }
 
 // The one place where the directory the program leaves in is decided.
+// A child cannot change its shell's directory; ZEL_LASTDIR hands it over,
+// also when the switches (-t) leave without the key loop.
 static int leave_to(const char *path)
 {
     plat_chdir(path);
+    std::string cwd;
+    if (plat_getcwd(cwd) == 0)
+        write_last_dir(cwd.c_str());
     return 0;
 }
 

@@ -259,6 +259,24 @@ TEST_F(Core, ExitMenu)
     EXPECT_EQ(con.keys_left(), 0u);
 }
 
+TEST_F(Core, LeavingThroughTheTreeSwitchHandsTheWorkPathToTheShell)
+{
+    fs::create_directories(dir + "work");
+    std::string note = dir + "lastdir";
+    env.set("ZEL_LASTDIR", note.c_str());
+    work_path.assign((dir + "work/").c_str());
+    const char *argv[] = {"zel", "-t", nullptr};
+    scan_options_reset();
+    process_command_line(2, const_cast<char **>(argv));
+    std::string cwd;
+    plat_getcwd(cwd);
+    EXPECT_EQ(cwd + "/", dir + "work/");
+    std::ifstream in(note);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line + "/", dir + "work/");
+}
+
 // ---------------------------------------------------------------- entries
 
 TEST_F(Core, NameParts)
