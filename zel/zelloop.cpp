@@ -81,12 +81,7 @@ int key_exit(int)
 void refresh_screen()
 {
     con_clear(-1);
-    ScrollRange &r = file_list_index;
-    r.min = 0;
-    r.max = files_count - 1;
-    r.page_size = con_max_y() - 7;
-    if (r.pos < r.page || r.pos >= r.page + r.page_size)
-        r.go(r.pos);
+    fit_list_to_screen();
     invalidate_views();
     redraw_request = 2;
 }

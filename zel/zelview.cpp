@@ -378,8 +378,34 @@ void draw_info()
     put_row_text(1, rows - 2, line.c_text(), 14);
 }
 
+// The screen size the list was last laid out for; -1 before the first turn.
+static int laid_w = -1, laid_h = -1;
+
+void fit_list_to_screen()
+{
+    ScrollRange &r = file_list_index;
+    r.min = 0;
+    r.max = files_count - 1;
+    r.page_size = list_page_size();
+    if (r.pos < r.page || r.pos >= r.page + r.page_size)
+        r.go(r.pos);
+    laid_w = con_max_x();
+    laid_h = con_max_y();
+}
+
 void redraw_pending()
 {
+    if (laid_w < 0) {
+        laid_w = con_max_x();
+        laid_h = con_max_y();
+    } else if (laid_w != con_max_x() || laid_h != con_max_y()) {
+        // Menus and prompts take the resize key themselves; the cached
+        // display lines still have the old width.
+        con_clear(-1);
+        fit_list_to_screen();
+        invalidate_views();
+        redraw_request = 2;
+    }
     if (redraw_request) {
         if (redraw_request > 1)
             info_redraw = 1;

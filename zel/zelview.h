@@ -36,8 +36,11 @@ void draw_entry(int n);  // the row of entry n, when it is on the page
 void draw_info();        // the two info lines
 void draw_counter();     // "%5d of %5d " on row 3
 // Before each key of the loop: what redraw_request and info_redraw ask for,
-// then the counter.
+// then the counter. A screen size that changed while a menu or prompt had
+// the keys is laid out again first, as Ctrl+L does.
 void redraw_pending();
+// The cursor range and the window onto the list for the current screen size.
+void fit_list_to_screen();
 
 // Cursor keys: single rows are redrawn while the page stays, otherwise
 // redraw_request is set.

@@ -288,6 +288,38 @@ TEST_F(KeyLoop, ResizeRedrawsAtTheNewSize)
     EXPECT_EQ(screen_row(26), "~" + std::string(99, ' '));
 }
 
+TEST_F(KeyLoop, ResizeBelowEightRowsKeepsAPositivePage)
+{
+    for (int i = 0; i < 5; i++)
+        file("f" + std::to_string(i), 1);
+    read_list();
+    for (int h : {7, 6, 3}) {
+        push_resize(80, h);
+        keys({con_read_key(), KC_DOWN, KC_PGDN, KC_UP, KC_HOME, KC_END});
+        EXPECT_EQ(file_list_index.page_size, 1) << h;
+        EXPECT_EQ(file_list_index.pos, 4) << h;
+    }
+}
+
+TEST_F(KeyLoop, ResizeInsideAMenuRedrawsTheListAndInfoLinesAfterIt)
+{
+    for (int i = 0; i < 40; i++)
+        file("f" + std::to_string(100 + i), 1);
+    read_list();
+    keys({KC_END});
+    // The Arrange menu takes the resize key; Escape leaves it.
+    push_resize(100, 30);
+    push_keys({KC_ESC});
+    keys({'a'});
+    EXPECT_EQ(file_list_index.page_size, 23);
+    EXPECT_EQ(screen_row(4).size(), 100u);
+    EXPECT_EQ(screen_text(1, 27, 8), "Select :");
+    EXPECT_EQ(screen_text(1, 28, 8), "SelSize:");
+    // The entry rows are laid out for the new width.
+    EXPECT_EQ(files_list[file_list_index.pos]->view()[99], ' ');
+    EXPECT_EQ((int)std::string(files_list[file_list_index.pos]->view()).size(), 100);
+}
+
 TEST_F(KeyLoop, LeavingWritesTheDirectoryForTheShell)
 {
     subdir("sub");
