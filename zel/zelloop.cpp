@@ -53,14 +53,10 @@ int later(int)
     return STAY;
 }
 
+// exit_menu changes to the directory and hands it to ZEL_LASTDIR.
 int leave_to(const char *path)
 {
-    if (exit_menu(path) != 0)
-        return STAY;
-    std::string cwd;
-    if (plat_getcwd(cwd) == 0)
-        write_last_dir(cwd.c_str());
-    return 0;
+    return exit_menu(path) != 0 ? STAY : 0;
 }
 
 int key_exit_menu(int)
