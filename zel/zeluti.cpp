@@ -425,8 +425,9 @@ int run_command(const char *command, const char *options)
         rescan_files(0);
     if (hand_over)
         redraw_request = 2;
-    if (has_option(opts, 'i') && files_count > 0)
-        file_list_index.down();
+    // As the Down key: with "n" nothing else redraws the two rows.
+    if (has_option(opts, 'i'))
+        cursor_down();
     status_line1("", STATUS_ATTR);
     status_line2("", STATUS_ATTR);
     return 0;

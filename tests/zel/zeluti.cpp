@@ -426,6 +426,17 @@ TEST_F(UtiTest, RunOptionsAdvanceTheCursorAndHandTheConsoleOver)
     EXPECT_EQ(con->pauses(), 1);
     EXPECT_EQ(redraw_request, 0);
 
+    // "n" with "i": the cursor moves on screen as with the Down key.
+    write_file(dir / "c", "");
+    set_list({"a", "b", "c"}, 1);
+    draw_screen();
+    ASSERT_EQ(con->row(5).substr(tag_col, 2), ">>");
+    EXPECT_EQ(run_command("true %n%i", ""), 0);
+    EXPECT_EQ(file_list_index.pos, 2);
+    EXPECT_EQ(redraw_request, 0);
+    EXPECT_NE(con->row(5).substr(tag_col, 2), ">>") << con->row(5);
+    EXPECT_EQ(con->row(6).substr(tag_col, 2), ">>") << con->row(6);
+
     shell_prog = "touch shell-ran";
     shell_key();
     EXPECT_TRUE(fs::exists(dir / "shell-ran"));
