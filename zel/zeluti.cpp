@@ -167,6 +167,8 @@ void history_hook(int key, String &text, int &pos)
     con_cursor_hide();
     int row = history_menu(5, 5, "Line History", prompt_id);
     con_cursor_show();
+    // The box leaves its rows over the list, whatever the prompt ends with.
+    redraw_request = 2;
     const char *chosen = history_get(prompt_id, row);
     if (!chosen)
         return;

@@ -219,6 +219,21 @@ TEST_F(UtiTest, PageUpPicksAnEarlierInputByItsDigit)
     EXPECT_STREQ(text.c_text(), "typed");
 }
 
+TEST_F(UtiTest, HistoryMenuLeavesNoRowsBehindOnTheList)
+{
+    write_file(dir / "a", "");
+    set_list({"a"});
+    history_add(100, "remembered");
+    draw_screen();
+    redraw_request = 0;
+    String text = "typed";
+    con->push_keys({KC_PGUP, '1', KC_ESC});
+    EXPECT_FALSE(prompt_line("Enter parameter:", text, 100));
+    redraw_pending();
+    for (int y = 1; y <= 23; y++)
+        EXPECT_EQ(con->row(y).find("remembered"), std::string::npos) << y << con->row(y);
+}
+
 TEST_F(UtiTest, HistoryMenuIsEmptyWithoutTexts)
 {
     EXPECT_EQ(history_menu(5, 5, "Line History", 80), -1);
