@@ -167,6 +167,8 @@ void history_hook(int key, String &text, int &pos)
     con_cursor_hide();
     int row = history_menu(5, 5, "Line History", prompt_id);
     con_cursor_show();
+    // The box leaves its rows over the list, whatever the prompt ends with.
+    redraw_request = 2;
     const char *chosen = history_get(prompt_id, row);
     if (!chosen)
         return;
@@ -425,8 +427,9 @@ int run_command(const char *command, const char *options)
         rescan_files(0);
     if (hand_over)
         redraw_request = 2;
-    if (has_option(opts, 'i') && files_count > 0)
-        file_list_index.down();
+    // As the Down key: with "n" nothing else redraws the two rows.
+    if (has_option(opts, 'i'))
+        cursor_down();
     status_line1("", STATUS_ATTR);
     status_line2("", STATUS_ATTR);
     return 0;

@@ -219,6 +219,21 @@ TEST_F(UtiTest, PageUpPicksAnEarlierInputByItsDigit)
     EXPECT_STREQ(text.c_text(), "typed");
 }
 
+TEST_F(UtiTest, HistoryMenuLeavesNoRowsBehindOnTheList)
+{
+    write_file(dir / "a", "");
+    set_list({"a"});
+    history_add(100, "remembered");
+    draw_screen();
+    redraw_request = 0;
+    String text = "typed";
+    con->push_keys({KC_PGUP, '1', KC_ESC});
+    EXPECT_FALSE(prompt_line("Enter parameter:", text, 100));
+    redraw_pending();
+    for (int y = 1; y <= 23; y++)
+        EXPECT_EQ(con->row(y).find("remembered"), std::string::npos) << y << con->row(y);
+}
+
 TEST_F(UtiTest, HistoryMenuIsEmptyWithoutTexts)
 {
     EXPECT_EQ(history_menu(5, 5, "Line History", 80), -1);
@@ -425,6 +440,17 @@ TEST_F(UtiTest, RunOptionsAdvanceTheCursorAndHandTheConsoleOver)
     EXPECT_EQ(run_command("true %n", ""), 0);
     EXPECT_EQ(con->pauses(), 1);
     EXPECT_EQ(redraw_request, 0);
+
+    // "n" with "i": the cursor moves on screen as with the Down key.
+    write_file(dir / "c", "");
+    set_list({"a", "b", "c"}, 1);
+    draw_screen();
+    ASSERT_EQ(con->row(5).substr(tag_col, 2), ">>");
+    EXPECT_EQ(run_command("true %n%i", ""), 0);
+    EXPECT_EQ(file_list_index.pos, 2);
+    EXPECT_EQ(redraw_request, 0);
+    EXPECT_NE(con->row(5).substr(tag_col, 2), ">>") << con->row(5);
+    EXPECT_EQ(con->row(6).substr(tag_col, 2), ">>") << con->row(6);
 
     shell_prog = "touch shell-ran";
     shell_key();
