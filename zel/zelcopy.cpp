@@ -134,7 +134,20 @@ bool dir_into_itself(const char *src, const char *dst)
 {
     std::string s = canonical_dir(src);
     std::string d = canonical_dir(parent_dir(strip_slash(dst)).c_str());
-    return d.compare(0, s.size(), s) == 0;
+    if (d.compare(0, s.size(), s) == 0)
+        return true;
+    // A bind mount shows src under another name that no text comparison
+    // sees: look for src itself among the existing ancestors of the target.
+    FileStatus sst;
+    if (plat_stat(src, sst) != 0)
+        return false;
+    for (std::string p = strip_slash(d.c_str());; p = strip_slash(parent_dir(p).c_str())) {
+        FileStatus st;
+        if (plat_stat(p.c_str(), st) == 0 && st.dev == sst.dev && st.ino == sst.ino)
+            return true;
+        if (p == "/" || p == ".")
+            return false;
+    }
 }
 
 // The attributes of src as they were before it was read (reading moves the

@@ -539,4 +539,28 @@ TEST_F(Copy, BadModeStopsTheProgram)
                 "CM_MOVE \\|\\| a_mode == CM_LINK");
 }
 
+
+TEST_F(Copy, IntoItselfThroughABindMountIsRefused)
+{
+    if (plat_uid() != 0)
+        GTEST_SKIP() << "needs root for a bind mount";
+    std::string bind = root + "bind/";
+    plat_mkdir(bind.c_str(), 0755);
+    if (std::system(("mount --bind '" + src + "' '" + bind + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "bind mounts are not available here";
+    mounts.push_back(bind);
+    plat_mkdir((src + "d").c_str(), 0755);
+    write_file(src + "d/f", "x");
+    list({"d"});
+    for (int mode : {CM_COPY, CM_MOVE}) {
+        g_target = bind + "d/";
+        keys({'c'});
+        copy_move_files(true, mode);
+        EXPECT_EQ(console->keys_left(), 0u) << "the Copy/Move error question came";
+        EXPECT_FALSE(exists(src + "d/d"));
+        EXPECT_EQ(read_file(src + "d/f"), "x");
+        EXPECT_TRUE(listed("d"));
+    }
+}
+
 } // namespace
