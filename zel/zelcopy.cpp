@@ -554,23 +554,26 @@ int copy_file(const char *src, const char *dst, CopyState &state)
         return state.abort ? CR_ABORTED : CR_SKIPPED;
     }
     FileStatus dst_st;
-    if (exists_lstat(dst, dst_st)) {
-        if (!paths_differ(src, dst))
-            return CR_SKIPPED;
-        // A directory in the way is never removed to make room for a file.
-        if (!is_real_dir(dst_st))
-            erase_file(dst, nullptr);
-    }
+    bool replace = exists_lstat(dst, dst_st);
+    if (replace && !paths_differ(src, dst))
+        return CR_SKIPPED;
     std::string shown = std::string("COPY TO: ") + dst;
     char line[1024];
     ellipsize(shown.size() < sizeof line ? shown.c_str() : dst, line, con_max_x() - 10);
     status_line1(line, STATUS_ATTR);
     show_title(state);
+    // The free-space question comes before the old target goes: Skip and
+    // Abort there must leave it in place.
+    if (mode_is_reg(sst.mode)) {
+        int space = check_file_space(dst, size, state);
+        if (space != CR_OK)
+            return space;
+    }
+    // A directory in the way is never removed to make room for a file.
+    if (replace && !is_real_dir(dst_st))
+        erase_file(dst, nullptr);
     if (!mode_is_reg(sst.mode))
         return copy_special(src, dst, sst);
-    int space = check_file_space(dst, size, state);
-    if (space != CR_OK)
-        return space;
     return copy_regular(src, dst, sst, state);
 }
 

@@ -540,6 +540,30 @@ TEST_F(Copy, BadModeStopsTheProgram)
 }
 
 
+TEST_F(Copy, SkipOrAbortAtTheFileSpaceQuestionKeepsTheOldTarget)
+{
+    std::string small = root + "small/";
+    NEED_SMALL_FS(small, "1m");
+    write_file(src + "big", std::string(2 << 20, 'B'));
+    write_file(small + "big", "old target");
+    list({"big"});
+    opt.copy_calc_totals = 0;
+    g_target = small;
+    for (int mode : {CM_COPY, CM_MOVE}) {
+        for (int answer : {int('s'), KC_ESC}) {
+            keys({'y', answer});
+            // A move whose copy was stopped reports the entry as failed.
+            if (mode == CM_MOVE && answer == KC_ESC)
+                keys({KC_ESC});
+            copy_move_files(true, mode);
+            EXPECT_EQ(console->keys_left(), 0u);
+            EXPECT_EQ(read_file(small + "big"), "old target") << mode << " " << answer;
+            EXPECT_EQ(status_of(src + "big").size, 2 << 20);
+            EXPECT_TRUE(listed("big"));
+        }
+    }
+}
+
 TEST_F(Copy, IntoItselfThroughABindMountIsRefused)
 {
     if (plat_uid() != 0)
