@@ -316,8 +316,8 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
         plat_set_error(EINVAL);
         return CR_ERROR;
     }
-    if (make_path(dst, 0755) != 0 &&
-        ask_error(dst, "Create dir error", CONTINUE_ANYWAY_ROWS) != 'C') {
+    int made_err = make_path(dst, 0755);
+    if (made_err != 0 && ask_error(dst, "Create dir error", CONTINUE_ANYWAY_ROWS) != 'C') {
         state.abort = 1;
         return CR_ABORTED;
     }
@@ -357,6 +357,13 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
             state.abort = 1;
             return CR_ABORTED;
         }
+    }
+    // Going on without the target directory copies nothing into it: even an
+    // empty source is not copied then, and whatever is in the way (a file of
+    // that name) keeps its attributes.
+    if (made_err != 0) {
+        plat_set_error(made_err);
+        return CR_ERROR;
     }
     // The source vanished while it was copied: its status is gone too.
     FileStatus now;

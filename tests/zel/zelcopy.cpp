@@ -564,6 +564,32 @@ TEST_F(Copy, SkipOrAbortAtTheFileSpaceQuestionKeepsTheOldTarget)
     }
 }
 
+TEST_F(Copy, DirectoryOntoAFileIsAFailureAndTheFileStays)
+{
+    plat_mkdir((src + "e").c_str(), 0700);
+    write_file(dst + "e", "a file in the way");
+    plat_chmod((dst + "e").c_str(), 0644);
+    list({"e"});
+    // C at "Create dir error", then the entry itself is reported: C again.
+    keys({'c', 'c'});
+    copy_move_files(true, CM_COPY);
+    EXPECT_EQ(console->keys_left(), 0u) << "the entry was reported as failed";
+    EXPECT_EQ(read_file(dst + "e"), "a file in the way");
+    EXPECT_EQ(status_of(dst + "e").mode & 07777, 0644u);
+
+    std::string small = root + "small/";
+    if (!mount_small(small, "1m"))
+        return;
+    write_file(small + "e", "a file in the way");
+    g_target = small;
+    keys({'c', 'c'});
+    copy_move_files(true, CM_MOVE);
+    EXPECT_EQ(console->keys_left(), 0u);
+    EXPECT_TRUE(exists(src + "e")) << "a move that made nothing keeps its source";
+    EXPECT_TRUE(listed("e"));
+    EXPECT_EQ(read_file(small + "e"), "a file in the way");
+}
+
 TEST_F(Copy, IntoItselfThroughABindMountIsRefused)
 {
     if (plat_uid() != 0)
