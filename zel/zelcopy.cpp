@@ -598,14 +598,27 @@ int move_file(const char *src, const char *dst, CopyState &state)
                 plat_set_error(EISDIR);
                 return CR_ERROR;
             }
-            if (erase_file(dst, nullptr) != 0)
-                return CR_ERROR;
         }
+        // The rename replaces an old target in one step; removing it first
+        // would lose it whenever the rename then fails (a source directory
+        // that may not be changed, for one).
         int err = plat_rename(src, dst);
         if (err == 0)
             return CR_OK;
         if (err != EXDEV)
             return CR_ERROR;
+        // Two mounts of one file system: the copy below replaces the target
+        // the user has already agreed to, without asking again.
+        int mode = state.over_mode;
+        state.over_mode = OM_ALWAYS;
+        status_line2("MOVING FILE", STATUS_ATTR);
+        int r = copy_file(src, dst, state);
+        state.over_mode = mode;
+        if (r == CR_SKIPPED)
+            return CR_SKIPPED;
+        if (r != CR_OK)
+            return CR_ERROR;
+        return erase_file(src, nullptr) == 0 ? CR_OK : CR_ERROR;
     }
     status_line2("MOVING FILE", STATUS_ATTR);
     int r = copy_file(src, dst, state);

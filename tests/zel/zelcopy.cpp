@@ -613,4 +613,45 @@ TEST_F(Copy, IntoItselfThroughABindMountIsRefused)
     }
 }
 
+
+TEST_F(Copy, FailedRenameKeepsTheOldTarget)
+{
+    if (plat_uid() != 0)
+        GTEST_SKIP() << "needs root to make a directory immutable";
+    plat_mkdir((src + "locked").c_str(), 0755);
+    write_file(src + "locked/m", "new");
+    write_file(dst + "m", "old different file");
+    if (std::system(("chattr +i '" + src + "locked' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no immutable flag on this file system";
+    work_path = (src + "locked/").c_str();
+    list({"m"});
+    keys({'y', 'c'});
+    copy_move_files(true, CM_MOVE);
+    std::system(("chattr -i '" + src + "locked'").c_str());
+    EXPECT_EQ(console->keys_left(), 0u) << "the failed move was reported";
+    EXPECT_EQ(read_file(dst + "m"), "old different file");
+    EXPECT_EQ(read_file(src + "locked/m"), "new");
+    EXPECT_TRUE(listed("m"));
+}
+
+TEST_F(Copy, MoveBetweenTwoMountsOfOneFileSystemAsksOnce)
+{
+    if (plat_uid() != 0)
+        GTEST_SKIP() << "needs root for a bind mount";
+    std::string bind = root + "bind/";
+    plat_mkdir(bind.c_str(), 0755);
+    if (std::system(("mount --bind '" + dst + "' '" + bind + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "bind mounts are not available here";
+    mounts.push_back(bind);
+    write_file(src + "m", "new");
+    write_file(dst + "m", "old different file");
+    list({"m"});
+    g_target = bind;
+    keys({'y'});
+    copy_move_files(true, CM_MOVE);
+    EXPECT_EQ(read_file(dst + "m"), "new");
+    EXPECT_FALSE(exists(src + "m"));
+    EXPECT_FALSE(listed("m"));
+}
+
 } // namespace
