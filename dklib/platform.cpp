@@ -327,12 +327,18 @@ int plat_copy_stored_flags(const char *src, const char *dst)
 
 int plat_fs_figures(const char *path, FsFigures &fs)
 {
-    std::string p;
-    int err = plat_canonical_path(path, p);
-    if (err)
-        return err;
     struct statvfs v;
-    while (statvfs(p.c_str(), &v) != 0) {
+    // An existing directory is asked directly: the copy engine asks once
+    // per file, and resolving the whole path each time costs a call per
+    // component. Only a missing path needs the walk up to its ancestor.
+    bool direct = path && *path && statvfs(path, &v) == 0;
+    std::string p;
+    if (!direct) {
+        int err = plat_canonical_path(path, p);
+        if (err)
+            return err;
+    }
+    while (!direct && statvfs(p.c_str(), &v) != 0) {
         if ((errno != ENOENT && errno != ENOTDIR) || p == "/")
             return errno;
         size_t slash = p.rfind('/');

@@ -134,7 +134,20 @@ bool dir_into_itself(const char *src, const char *dst)
 {
     std::string s = canonical_dir(src);
     std::string d = canonical_dir(parent_dir(strip_slash(dst)).c_str());
-    return d.compare(0, s.size(), s) == 0;
+    if (d.compare(0, s.size(), s) == 0)
+        return true;
+    // A bind mount shows src under another name that no text comparison
+    // sees: look for src itself among the existing ancestors of the target.
+    FileStatus sst;
+    if (plat_stat(src, sst) != 0)
+        return false;
+    for (std::string p = strip_slash(d.c_str());; p = strip_slash(parent_dir(p).c_str())) {
+        FileStatus st;
+        if (plat_stat(p.c_str(), st) == 0 && st.dev == sst.dev && st.ino == sst.ino)
+            return true;
+        if (p == "/" || p == ".")
+            return false;
+    }
 }
 
 // The attributes of src as they were before it was read (reading moves the
@@ -303,8 +316,8 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
         plat_set_error(EINVAL);
         return CR_ERROR;
     }
-    if (make_path(dst, 0755) != 0 &&
-        ask_error(dst, "Create dir error", CONTINUE_ANYWAY_ROWS) != 'C') {
+    int made_err = make_path(dst, 0755);
+    if (made_err != 0 && ask_error(dst, "Create dir error", CONTINUE_ANYWAY_ROWS) != 'C') {
         state.abort = 1;
         return CR_ABORTED;
     }
@@ -344,6 +357,13 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
             state.abort = 1;
             return CR_ABORTED;
         }
+    }
+    // Going on without the target directory copies nothing into it: even an
+    // empty source is not copied then, and whatever is in the way (a file of
+    // that name) keeps its attributes.
+    if (made_err != 0) {
+        plat_set_error(made_err);
+        return CR_ERROR;
     }
     // The source vanished while it was copied: its status is gone too.
     FileStatus now;
@@ -541,23 +561,26 @@ int copy_file(const char *src, const char *dst, CopyState &state)
         return state.abort ? CR_ABORTED : CR_SKIPPED;
     }
     FileStatus dst_st;
-    if (exists_lstat(dst, dst_st)) {
-        if (!paths_differ(src, dst))
-            return CR_SKIPPED;
-        // A directory in the way is never removed to make room for a file.
-        if (!is_real_dir(dst_st))
-            erase_file(dst, nullptr);
-    }
+    bool replace = exists_lstat(dst, dst_st);
+    if (replace && !paths_differ(src, dst))
+        return CR_SKIPPED;
     std::string shown = std::string("COPY TO: ") + dst;
     char line[1024];
     ellipsize(shown.size() < sizeof line ? shown.c_str() : dst, line, con_max_x() - 10);
     status_line1(line, STATUS_ATTR);
     show_title(state);
+    // The free-space question comes before the old target goes: Skip and
+    // Abort there must leave it in place.
+    if (mode_is_reg(sst.mode)) {
+        int space = check_file_space(dst, size, state);
+        if (space != CR_OK)
+            return space;
+    }
+    // A directory in the way is never removed to make room for a file.
+    if (replace && !is_real_dir(dst_st))
+        erase_file(dst, nullptr);
     if (!mode_is_reg(sst.mode))
         return copy_special(src, dst, sst);
-    int space = check_file_space(dst, size, state);
-    if (space != CR_OK)
-        return space;
     return copy_regular(src, dst, sst, state);
 }
 
@@ -575,14 +598,27 @@ int move_file(const char *src, const char *dst, CopyState &state)
                 plat_set_error(EISDIR);
                 return CR_ERROR;
             }
-            if (erase_file(dst, nullptr) != 0)
-                return CR_ERROR;
         }
+        // The rename replaces an old target in one step; removing it first
+        // would lose it whenever the rename then fails (a source directory
+        // that may not be changed, for one).
         int err = plat_rename(src, dst);
         if (err == 0)
             return CR_OK;
         if (err != EXDEV)
             return CR_ERROR;
+        // Two mounts of one file system: the copy below replaces the target
+        // the user has already agreed to, without asking again.
+        int mode = state.over_mode;
+        state.over_mode = OM_ALWAYS;
+        status_line2("MOVING FILE", STATUS_ATTR);
+        int r = copy_file(src, dst, state);
+        state.over_mode = mode;
+        if (r == CR_SKIPPED)
+            return CR_SKIPPED;
+        if (r != CR_OK)
+            return CR_ERROR;
+        return erase_file(src, nullptr) == 0 ? CR_OK : CR_ERROR;
     }
     status_line2("MOVING FILE", STATUS_ATTR);
     int r = copy_file(src, dst, state);

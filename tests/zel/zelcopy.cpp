@@ -539,4 +539,119 @@ TEST_F(Copy, BadModeStopsTheProgram)
                 "CM_MOVE \\|\\| a_mode == CM_LINK");
 }
 
+
+TEST_F(Copy, SkipOrAbortAtTheFileSpaceQuestionKeepsTheOldTarget)
+{
+    std::string small = root + "small/";
+    NEED_SMALL_FS(small, "1m");
+    write_file(src + "big", std::string(2 << 20, 'B'));
+    write_file(small + "big", "old target");
+    list({"big"});
+    opt.copy_calc_totals = 0;
+    g_target = small;
+    for (int mode : {CM_COPY, CM_MOVE}) {
+        for (int answer : {int('s'), KC_ESC}) {
+            keys({'y', answer});
+            // A move whose copy was stopped reports the entry as failed.
+            if (mode == CM_MOVE && answer == KC_ESC)
+                keys({KC_ESC});
+            copy_move_files(true, mode);
+            EXPECT_EQ(console->keys_left(), 0u);
+            EXPECT_EQ(read_file(small + "big"), "old target") << mode << " " << answer;
+            EXPECT_EQ(status_of(src + "big").size, 2 << 20);
+            EXPECT_TRUE(listed("big"));
+        }
+    }
+}
+
+TEST_F(Copy, DirectoryOntoAFileIsAFailureAndTheFileStays)
+{
+    plat_mkdir((src + "e").c_str(), 0700);
+    write_file(dst + "e", "a file in the way");
+    plat_chmod((dst + "e").c_str(), 0644);
+    list({"e"});
+    // C at "Create dir error", then the entry itself is reported: C again.
+    keys({'c', 'c'});
+    copy_move_files(true, CM_COPY);
+    EXPECT_EQ(console->keys_left(), 0u) << "the entry was reported as failed";
+    EXPECT_EQ(read_file(dst + "e"), "a file in the way");
+    EXPECT_EQ(status_of(dst + "e").mode & 07777, 0644u);
+
+    std::string small = root + "small/";
+    if (!mount_small(small, "1m"))
+        return;
+    write_file(small + "e", "a file in the way");
+    g_target = small;
+    keys({'c', 'c'});
+    copy_move_files(true, CM_MOVE);
+    EXPECT_EQ(console->keys_left(), 0u);
+    EXPECT_TRUE(exists(src + "e")) << "a move that made nothing keeps its source";
+    EXPECT_TRUE(listed("e"));
+    EXPECT_EQ(read_file(small + "e"), "a file in the way");
+}
+
+TEST_F(Copy, IntoItselfThroughABindMountIsRefused)
+{
+    if (plat_uid() != 0)
+        GTEST_SKIP() << "needs root for a bind mount";
+    std::string bind = root + "bind/";
+    plat_mkdir(bind.c_str(), 0755);
+    if (std::system(("mount --bind '" + src + "' '" + bind + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "bind mounts are not available here";
+    mounts.push_back(bind);
+    plat_mkdir((src + "d").c_str(), 0755);
+    write_file(src + "d/f", "x");
+    list({"d"});
+    for (int mode : {CM_COPY, CM_MOVE}) {
+        g_target = bind + "d/";
+        keys({'c'});
+        copy_move_files(true, mode);
+        EXPECT_EQ(console->keys_left(), 0u) << "the Copy/Move error question came";
+        EXPECT_FALSE(exists(src + "d/d"));
+        EXPECT_EQ(read_file(src + "d/f"), "x");
+        EXPECT_TRUE(listed("d"));
+    }
+}
+
+
+TEST_F(Copy, FailedRenameKeepsTheOldTarget)
+{
+    if (plat_uid() != 0)
+        GTEST_SKIP() << "needs root to make a directory immutable";
+    plat_mkdir((src + "locked").c_str(), 0755);
+    write_file(src + "locked/m", "new");
+    write_file(dst + "m", "old different file");
+    if (std::system(("chattr +i '" + src + "locked' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no immutable flag on this file system";
+    work_path = (src + "locked/").c_str();
+    list({"m"});
+    keys({'y', 'c'});
+    copy_move_files(true, CM_MOVE);
+    std::system(("chattr -i '" + src + "locked'").c_str());
+    EXPECT_EQ(console->keys_left(), 0u) << "the failed move was reported";
+    EXPECT_EQ(read_file(dst + "m"), "old different file");
+    EXPECT_EQ(read_file(src + "locked/m"), "new");
+    EXPECT_TRUE(listed("m"));
+}
+
+TEST_F(Copy, MoveBetweenTwoMountsOfOneFileSystemAsksOnce)
+{
+    if (plat_uid() != 0)
+        GTEST_SKIP() << "needs root for a bind mount";
+    std::string bind = root + "bind/";
+    plat_mkdir(bind.c_str(), 0755);
+    if (std::system(("mount --bind '" + dst + "' '" + bind + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "bind mounts are not available here";
+    mounts.push_back(bind);
+    write_file(src + "m", "new");
+    write_file(dst + "m", "old different file");
+    list({"m"});
+    g_target = bind;
+    keys({'y'});
+    copy_move_files(true, CM_MOVE);
+    EXPECT_EQ(read_file(dst + "m"), "new");
+    EXPECT_FALSE(exists(src + "m"));
+    EXPECT_FALSE(listed("m"));
+}
+
 } // namespace
