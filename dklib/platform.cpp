@@ -361,7 +361,7 @@ int plat_canonical_path(const char *path, std::string &out)
             return err;
     }
     if (resolved.empty())
-        resolved = "/";
+        resolved.push_back('/');
     size_t pos = 0;
     while (pos <= rest.size()) {
         size_t end = rest.find('/', pos);
