@@ -91,6 +91,19 @@ int lower(int c)
 
 // ---- pick_box ---------------------------------------------------------------------
 
+// The keys the two boxes take alike: a new screen size lays the box out
+// again, the cursor keys move in it, and keys outside the byte range do
+// nothing. True when k was one of them.
+template <class Box> bool box_moves(Box &box, int k)
+{
+    if (k == KC_RESIZE) {
+        box.layout();
+        fit_window(box.cur, box.h);
+        return true;
+    }
+    return navigate(box.cur, k) || k > 255 || k < 0;
+}
+
 struct PickBox {
     int x, y;
     const char *title;
@@ -162,12 +175,7 @@ struct PickBox {
     // The chooser's answer to one key, or -3 to go on.
     int key(int k)
     {
-        if (k == KC_RESIZE) {
-            layout();
-            fit_window(cur, h);
-            return -3;
-        }
-        if (navigate(cur, k) || k > 255 || k < 0)
+        if (box_moves(*this, k))
             return -3;
         if (k == KC_ESC) {
             look.action_key = 0;
@@ -294,12 +302,7 @@ struct OptionBox {
 
     int key(int k)
     {
-        if (k == KC_RESIZE) {
-            layout();
-            fit_window(cur, h);
-            return -3;
-        }
-        if (navigate(cur, k) || k > 255 || k < 0)
+        if (box_moves(*this, k))
             return -3;
         if (k == KC_ESC)
             return 0;
@@ -382,6 +385,20 @@ struct PickScreen {
     }
 };
 
+// Draws the menu and hands it keys until it has an answer (-3 is none yet);
+// every key read is left in exit_key first.
+template <class Menu> int run_menu(Menu &menu, MenuLook &look)
+{
+    for (;;) {
+        menu.draw();
+        int k = con_read_key();
+        look.exit_key = k;
+        int r = menu.key(k);
+        if (r != -3)
+            return r;
+    }
+}
+
 } // namespace
 
 int pick_box(int x, int y, const char *title, const StringArray &items, int hotkey_col,
@@ -390,14 +407,7 @@ int pick_box(int x, int y, const char *title, const StringArray &items, int hotk
     PickBox box{x, y, title ? title : "", items, hotkey_col, look};
     box.layout();
     box.cur = {1, 1, 0, items.count() - 1, 0, 0, box.h};
-    for (;;) {
-        box.draw();
-        int k = con_read_key();
-        look.exit_key = k;
-        int r = box.key(k);
-        if (r != -3)
-            return r;
-    }
+    return run_menu(box, look);
 }
 
 int option_box(int x, int y, const char *title, OptionItem *items, MenuLook &look)
@@ -406,26 +416,12 @@ int option_box(int x, int y, const char *title, OptionItem *items, MenuLook &loo
     box.count = option_count(items);
     box.layout();
     box.cur = {1, 1, 0, box.count - 1, 0, 0, box.h};
-    for (;;) {
-        box.draw();
-        int k = con_read_key();
-        look.exit_key = k;
-        int r = box.key(k);
-        if (r != -3)
-            return r;
-    }
+    return run_menu(box, look);
 }
 
 int pick_screen(const char *title, const StringArray &items, MenuLook &look)
 {
     PickScreen ps{title ? title : "", items, look};
     ps.cur = {look.smooth, 0, 0, items.count() - 1, 0, 0, ps.page_size()};
-    for (;;) {
-        ps.draw();
-        int k = con_read_key();
-        look.exit_key = k;
-        int r = ps.key(k);
-        if (r != -3)
-            return r;
-    }
+    return run_menu(ps, look);
 }

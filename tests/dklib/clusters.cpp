@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "clusters.h"
+#include "fixture.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -179,18 +180,6 @@ protected:
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
     std::string path(const char *name) const { return dir + "/" + name; }
-    static std::string read(const std::string &p)
-    {
-        std::ifstream f(p, std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
-    static void write(const std::string &p, const std::string &bytes)
-    {
-        std::ofstream f(p, std::ios::binary);
-        f << bytes;
-    }
     std::string dir;
 };
 
@@ -260,14 +249,14 @@ TEST_F(TempDir, SaveAndLoad)
 {
     StringArray empty;
     EXPECT_EQ(empty.save(path("empty").c_str()), 0);
-    EXPECT_EQ(read(path("empty")), "");
+    EXPECT_EQ(read_file(path("empty")), "");
 
     StringArray a;
     a.append("first");
     a.append("");
     a.append("with space");
     EXPECT_EQ(a.save(path("list").c_str()), 0);
-    EXPECT_EQ(read(path("list")), "first\n\nwith space\n");
+    EXPECT_EQ(read_file(path("list")), "first\n\nwith space\n");
 
     StringArray b;
     EXPECT_EQ(b.load(path("list").c_str(), 512), 0);
@@ -302,7 +291,7 @@ TEST_F(TempDir, LoadCutsLongLinesAndKeepsAnUnterminatedLastLine)
     };
     for (const Case &c : cases) {
         std::string p = path("in");
-        write(p, c.bytes);
+        write_file(p, c.bytes);
         StringArray a(2, 2);
         EXPECT_EQ(a.load(p.c_str(), c.max_line), 0) << c.name;
         std::vector<std::string> got;

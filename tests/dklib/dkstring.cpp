@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "dkstring.h"
+#include "fixture.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -520,23 +522,16 @@ class TimeText : public testing::Test {
 protected:
     void SetUp() override
     {
-        const char *tz = std::getenv("TZ");
-        had_tz = tz != nullptr;
-        if (had_tz)
-            old_tz = tz;
+        tz.emplace("TZ");
         setenv("TZ", "UTC", 1);
         tzset();
     }
     void TearDown() override
     {
-        if (had_tz)
-            setenv("TZ", old_tz.c_str(), 1);
-        else
-            unsetenv("TZ");
+        tz.reset();
         tzset();
     }
-    bool had_tz = false;
-    std::string old_tz;
+    std::optional<EnvGuard> tz;
 };
 
 TEST_F(TimeText, LayoutAndRoundTrip)

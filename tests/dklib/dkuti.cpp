@@ -10,42 +10,11 @@
 #include <vector>
 
 #include "dkuti.h"
+#include "fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void write_file(const std::string &path, const std::string &data)
-{
-    std::ofstream(path, std::ios::binary) << data;
-}
-
-std::string read_all(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-struct EnvGuard {
-    std::string name;
-    bool had;
-    std::string old;
-    explicit EnvGuard(const char *n) : name(n)
-    {
-        const char *v = getenv(n);
-        had = v != nullptr;
-        old = v ? v : "";
-    }
-    ~EnvGuard()
-    {
-        if (had)
-            plat_set_env(name.c_str(), old.c_str());
-        else
-            plat_unset_env(name.c_str());
-    }
-};
 
 class Uti : public testing::Test {
 protected:
@@ -193,7 +162,7 @@ TEST_F(Uti, SaveAndLoadBlock)
     for (int i = 0; i < 100; i++)
         rec[i] = (unsigned char)(i * 13);
     ASSERT_EQ(save_block(path.c_str(), rec, 100), 0);
-    std::string raw = read_all(path);
+    std::string raw = read_file(path);
     ASSERT_EQ(raw.size(), 104u);
     uint32_t crc = crc32_buffer(rec, 100);
     EXPECT_EQ((unsigned char)raw[100], crc & 0xFF);   // least significant first

@@ -7,43 +7,11 @@
 #include <sstream>
 
 #include "platform.h"
+#include "fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_all(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void write_file(const std::string &path, const std::string &data)
-{
-    std::ofstream(path, std::ios::binary) << data;
-}
-
-// Restores an environment variable at the end of a test.
-struct EnvGuard {
-    std::string name;
-    bool had;
-    std::string old;
-    explicit EnvGuard(const char *n) : name(n)
-    {
-        const char *v = getenv(n);
-        had = v != nullptr;
-        old = v ? v : "";
-    }
-    ~EnvGuard()
-    {
-        if (had)
-            plat_set_env(name.c_str(), old.c_str());
-        else
-            plat_unset_env(name.c_str());
-    }
-};
 
 class Platform : public testing::Test {
 protected:
@@ -273,7 +241,7 @@ TEST_F(Platform, RunningCommands)
     std::string capture = dir + "out";
     const char *argv[] = {"printf", "%s|%s", "a b'c$(x)", "%d *", nullptr};
     EXPECT_EQ(plat_run(argv, capture.c_str()), 0);
-    EXPECT_EQ(read_all(capture), "a b'c$(x)|%d *");
+    EXPECT_EQ(read_file(capture), "a b'c$(x)|%d *");
     EXPECT_EQ(unsigned(fs::status(capture).permissions()) & 0777, 0600u);
     const char *missing[] = {"/no/such/program", nullptr};
     EXPECT_EQ(plat_run(missing), 127);

@@ -1,5 +1,6 @@
 // Copying a selected tree to a new directory through the real terminal: the
 // selection key, the copy key, the path prompt with its create question.
+#include "fixture.h"
 #include "tmux.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +10,6 @@
 #include <string>
 
 namespace {
-
-void write_file(const std::string &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 TEST(E2eCopy, SelectedTreeToANewDirectoryThroughThePrompt)
 {

@@ -13,6 +13,15 @@ namespace {
 
 const std::string keyecho = std::string(ZEL_BUILD_DIR) + "/tests/keyecho";
 
+// What a captured screen holds on the row of position at before it: the
+// escape sequences in force where a word starts.
+std::string row_before(const std::string &screen, size_t at)
+{
+    size_t row = screen.rfind('\n', at);
+    size_t start = row == std::string::npos ? 0 : row + 1;
+    return screen.substr(start, at - start);
+}
+
 struct KeyCase {
     std::string keys; // tmux send-keys words, or "hex:.." for raw bytes
     std::string expect;
@@ -129,10 +138,7 @@ TEST(KeyEchoColours, AttributeOneFIsBrightWhiteOnBlue)
     std::string screen = t.capture(true);
     size_t at = screen.find("BLUE");
     ASSERT_NE(at, std::string::npos) << screen;
-    // The escape sequences in force where the word starts.
-    size_t row = screen.rfind('\n', at);
-    std::string before = screen.substr(row == std::string::npos ? 0 : row + 1,
-                                       at - (row == std::string::npos ? 0 : row + 1));
+    std::string before = row_before(screen, at);
     bool bright_white = before.find("97") != std::string::npos
                      || before.find("38;5;15") != std::string::npos;
     bool blue_bg = before.find("44") != std::string::npos
@@ -169,8 +175,7 @@ TEST(KeyEchoColours, EightColourTerminalShowsBrightAsBold)
     std::string screen = t.capture(true);
     size_t at = screen.find("BLUE");
     ASSERT_NE(at, std::string::npos) << screen;
-    size_t row = screen.rfind('\n', at);
-    std::string before = screen.substr(row + 1, at - row - 1);
+    std::string before = row_before(screen, at);
     EXPECT_NE(before.find("44"), std::string::npos) << before;
     EXPECT_NE(before.find("\x1b[1m"), std::string::npos) << before;
     t.send_keys("C-x C-c");

@@ -1,5 +1,7 @@
 #include "tmux.h"
 
+#include "fixture.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -104,10 +106,7 @@ bool tmux_available()
 
 std::string Tmux::read_file(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return ::read_file(path);
 }
 
 void Tmux::sleep_ms(int ms)

@@ -3,6 +3,7 @@
 #include "console.h"
 #include "console_memory.h"
 #include "dkstring.h"
+#include "fixture.h"
 #include "getopt.h"
 #include "platform.h"
 #include "scroll.h"
@@ -16,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,8 +31,7 @@ class EnvScope {
 public:
     EnvScope &set(const char *name, const char *value)
     {
-        const char *old = std::getenv(name);
-        saved_.push_back({name, old != nullptr, old ? old : ""});
+        saved_.push_back(std::make_unique<EnvGuard>(name));
         if (value)
             plat_set_env(name, value);
         else
@@ -39,21 +40,13 @@ public:
     }
     ~EnvScope()
     {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->had)
-                plat_set_env(it->name.c_str(), it->value.c_str());
-            else
-                plat_unset_env(it->name.c_str());
-        }
+        // Newest first, so a variable set twice gets its first old value back.
+        while (!saved_.empty())
+            saved_.pop_back();
     }
 
 private:
-    struct Saved {
-        std::string name;
-        bool had;
-        std::string value;
-    };
-    std::vector<Saved> saved_;
+    std::vector<std::unique_ptr<EnvGuard>> saved_;
 };
 
 class Core : public testing::Test {

@@ -1,6 +1,6 @@
 // The key loop on the memory console: dispatch, directories and the parent,
 // columns, help, the arrange and mask commands, reordering, leaving.
-#include "screen.h"
+#include "file_list.h"
 
 #include "zel.h"
 #include "zeldir.h"
@@ -20,27 +20,18 @@
 
 namespace {
 
-class KeyLoop : public ScreenTest {
+class KeyLoop : public FileListTest {
 protected:
-    std::string dir;
-
     void SetUp() override
     {
-        ScreenTest::SetUp();
-        set_option_defaults();
-        for (String &c : ext_colors)
-            c.assign("");
-        opt.show_owner = opt.show_group = opt.show_time = 0;
-        ASSERT_EQ(plat_make_temp_dir("zelloop", dir), 0);
+        FileListTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(plat_chdir(dir.c_str()), 0);
         work_path.assign((dir + "/").c_str());
         startup_path.assign(work_path);
         home_path.assign((dir + "/").c_str());
-        work_mode = WM_NORMAL;
-        files_mask.assign("*");
-        files_mask_list.split("*");
         file_list_index.smooth = 1;
-        file_list_index.wrap = 0;
         history_remove(HID_CHDIR, -1);
         plat_unset_env("ZEL_LASTDIR");
     }
@@ -48,22 +39,8 @@ protected:
     void TearDown() override
     {
         plat_unset_env("ZEL_LASTDIR");
-        clear_files_list();
-        plat_chdir("/");
-        std::system(("rm -rf '" + dir + "'").c_str());
-        ScreenTest::TearDown();
+        FileListTest::TearDown();
     }
-
-    void file(const std::string &name, int size)
-    {
-        std::FILE *f = std::fopen((dir + "/" + name).c_str(), "w");
-        ASSERT_TRUE(f);
-        for (int i = 0; i < size; i++)
-            std::fputc('x', f);
-        std::fclose(f);
-    }
-
-    void subdir(const std::string &name) { ASSERT_EQ(plat_mkdir((dir + "/" + name).c_str(), 0755), 0); }
 
     void read_list() { rescan_files(0); }
 

@@ -15,6 +15,7 @@
 
 #include "dkuti.h"
 #include "fnmatch.h"
+#include "fixture.h"
 #include "scroll.h"
 #include "screen.h"
 #include "zel.h"
@@ -57,20 +58,6 @@ std::string trimmed(std::string s)
     while (!s.empty() && s.back() == ' ')
         s.pop_back();
     return s;
-}
-
-std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void write_file(const std::string &path, const std::string &data)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << data;
 }
 
 // A fresh state directory with the state file names pointing into it; the

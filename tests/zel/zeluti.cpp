@@ -5,6 +5,7 @@
 #include "console_memory.h"
 #include "screen.h"
 #include "dkstring.h"
+#include "fixture.h"
 #include "platform.h"
 #include "scroll.h"
 #include "zel.h"
@@ -23,19 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_file(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void write_file(const fs::path &p, const std::string &content)
-{
-    std::ofstream(p, std::ios::binary) << content;
-}
 
 // A fresh temporary directory that is the process directory and the work
 // path for the test; a memory console of 80x25.

@@ -1,6 +1,6 @@
 // The file list screen on the memory console: header rows, column header,
 // entry rows with selection and cursor marks, info lines, cursor keys.
-#include "screen.h"
+#include "file_list.h"
 
 #include "zel.h"
 #include "zelfiles.h"
@@ -17,47 +17,19 @@
 
 namespace {
 
-class ListScreen : public ScreenTest {
+class ListScreen : public FileListTest {
 protected:
-    std::string dir;
-
     void SetUp() override
     {
-        ScreenTest::SetUp();
-        set_option_defaults();
-        for (String &c : ext_colors)
-            c.assign("");
-        opt.show_owner = opt.show_group = opt.show_time = 0; // vary by machine
-        ASSERT_EQ(plat_make_temp_dir("zelview", dir), 0);
+        FileListTest::SetUp();
+        if (HasFatalFailure())
+            return;
         user_name.assign("u");
         group_name.assign("g");
         host_name.assign("h");
-        work_mode = WM_NORMAL;
-        files_mask.assign("*");
-        files_mask_list.split("*");
         redraw_request = info_redraw = 0;
         file_list_index.smooth = opt.dynamic_scroll;
-        file_list_index.wrap = 0;
     }
-
-    void TearDown() override
-    {
-        clear_files_list();
-        plat_chdir("/");
-        std::system(("rm -rf '" + dir + "'").c_str());
-        ScreenTest::TearDown();
-    }
-
-    void file(const std::string &name, int size)
-    {
-        std::FILE *f = std::fopen((dir + "/" + name).c_str(), "w");
-        ASSERT_TRUE(f);
-        for (int i = 0; i < size; i++)
-            std::fputc('x', f);
-        std::fclose(f);
-    }
-
-    void subdir(const std::string &name) { ASSERT_EQ(plat_mkdir((dir + "/" + name).c_str(), 0755), 0); }
 
     void read_list()
     {

@@ -1,0 +1,46 @@
+#include "file_list.h"
+
+#include "dkstring.h"
+#include "platform.h"
+#include "scroll.h"
+#include "zel.h"
+#include "zelopt.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+void FileListTest::SetUp()
+{
+    ScreenTest::SetUp();
+    set_option_defaults();
+    for (String &c : ext_colors)
+        c.assign("");
+    opt.show_owner = opt.show_group = opt.show_time = 0;
+    ASSERT_EQ(plat_make_temp_dir("zellist", dir), 0);
+    work_mode = WM_NORMAL;
+    files_mask.assign("*");
+    files_mask_list.split("*");
+    file_list_index.wrap = 0;
+}
+
+void FileListTest::TearDown()
+{
+    clear_files_list();
+    plat_chdir("/");
+    std::system(("rm -rf '" + dir + "'").c_str());
+    ScreenTest::TearDown();
+}
+
+void FileListTest::file(const std::string &name, int size)
+{
+    std::FILE *f = std::fopen((dir + "/" + name).c_str(), "w");
+    ASSERT_TRUE(f);
+    for (int i = 0; i < size; i++)
+        std::fputc('x', f);
+    std::fclose(f);
+}
+
+void FileListTest::subdir(const std::string &name)
+{
+    ASSERT_EQ(plat_mkdir((dir + "/" + name).c_str(), 0755), 0);
+}

@@ -1,0 +1,27 @@
+// Screen tests of the file list over a fresh temporary directory.
+//
+//   class MyTest : public FileListTest { ... };
+//   file("a.txt", 5);                   // five bytes in dir/a.txt
+//   subdir("sub");
+//
+// Every test starts on an 80x25 memory console with the option defaults, no
+// extension colours, the owner, group and time columns off (they vary by
+// machine), the mask "*", the normal work mode and a list that does not
+// wrap; the directory is removed at the end.
+#pragma once
+
+#include "screen.h"
+
+#include <string>
+
+class FileListTest : public ScreenTest {
+protected:
+    std::string dir; // without the trailing "/"
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // A file of size bytes, or a directory, below dir.
+    void file(const std::string &name, int size);
+    void subdir(const std::string &name);
+};

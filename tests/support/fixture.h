@@ -1,0 +1,26 @@
+// Small helpers shared by the tests that work on real files and on the
+// environment.
+//
+//   write_file(dir + "a.txt", "alpha");
+//   EXPECT_EQ(read_file(dir + "a.txt"), "alpha");
+//   EnvGuard home("HOME");              // HOME is put back at the end of scope
+#pragma once
+
+#include <string>
+
+// The whole file, byte for byte (empty when it cannot be read).
+std::string read_file(const std::string &path);
+// Creates or truncates path and writes data to it, byte for byte.
+void write_file(const std::string &path, const std::string &data);
+
+// Remembers an environment variable and puts it back (or unsets it again)
+// when it goes out of scope, whatever the test did with it meanwhile.
+struct EnvGuard {
+    std::string name;
+    bool had;
+    std::string old;
+    explicit EnvGuard(const char *n);
+    ~EnvGuard();
+    EnvGuard(const EnvGuard &) = delete;
+    EnvGuard &operator=(const EnvGuard &) = delete;
+};
