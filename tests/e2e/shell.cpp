@@ -1,0 +1,83 @@
+// The shell key and a configured panelizer in the real program.
+#include "fixture.h"
+#include "tmux.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string zel_with_setup(const std::string &setup)
+{
+    return setup + " " + std::string(ZEL_BINARY);
+}
+
+} // namespace
+
+// "!" hands the terminal to the shell in the work path; leaving the shell
+// brings the list back, and the shell's work is there after R.
+TEST(ShellKey, RunsTheShellInTheWorkPathAndComesBack)
+{
+    REQUIRE_TMUX();
+    TmuxOptions o;
+    o.env.push_back("SHELL=/bin/sh");
+    o.env.push_back("ZEL_SHELL=");
+    Tmux t(zel_with_setup("touch first.txt;"), o);
+    ASSERT_TRUE(t.ok()) << t.error();
+    ASSERT_TRUE(t.wait_for("first.txt")) << t.capture();
+
+    t.send_keys("!");
+    Tmux::sleep_ms(300);
+    t.send_text("touch made-by-shell; pwd > where; exit 0\n");
+    ASSERT_TRUE(t.wait_for("Mask: *")) << t.capture();
+    EXPECT_TRUE(fs::exists(t.work() + "/made-by-shell"));
+    EXPECT_EQ(Tmux::read_file(t.work() + "/where"), fs::canonical(t.work()).string() + "\n");
+
+    t.send_keys("r");
+    ASSERT_TRUE(t.wait_for("made-by-shell")) << t.capture();
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(), 0) << t.capture();
+}
+
+// A panelize line of the configuration appears in the Alt+R menu; its
+// output lines become the list, and only names that exist are listed.
+TEST(Panelizer, ConfiguredCommandOutputBecomesTheList)
+{
+    REQUIRE_TMUX();
+    // The command's own "%" is doubled, as every "%" of a command line is
+    // a macro.
+    char cfg[] = "/tmp/zel-panelize-XXXXXX";
+    int fd = mkstemp(cfg);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    write_file(cfg, "panelize=odd names,printf '%%s\\n' b.c missing.c\n");
+    std::string setup = std::string("mkdir -p \"$HOME/_zel\" && cp ") + cfg +
+                        " \"$HOME/_zel/zel.cfg\" && touch a.c b.c other.txt;";
+    Tmux t(zel_with_setup(setup));
+    ASSERT_TRUE(t.ok()) << t.error();
+    ASSERT_TRUE(t.wait_for("other.txt")) << t.capture();
+
+    t.send_keys("Escape r");
+    ASSERT_TRUE(t.wait_for("Read/Rescan Files")) << t.capture();
+    ASSERT_TRUE(t.wait_for("O dd names")) << t.capture();
+    t.send_keys("o");
+    ASSERT_TRUE(t.wait_for("    1 of     1")) << t.capture();
+    std::string screen = t.capture();
+    EXPECT_NE(screen.find("b.c"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("other.txt"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("missing.c"), std::string::npos) << screen;
+
+    // The next read lists the directory again.
+    t.send_keys("r");
+    ASSERT_TRUE(t.wait_for("other.txt")) << t.capture();
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(), 0) << t.capture();
+    std::remove(cfg);
+}
