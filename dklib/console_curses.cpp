@@ -7,6 +7,7 @@
 #include "fatal.h"
 
 #include <cerrno>
+#include <csignal>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -731,12 +732,18 @@ int CursesSource::next(int wait_ms)
         errno = 0;
         int c = wgetch(stdscr);
         if (c == ERR) {
-            // A signal interrupted the wait: the application may want to
-            // act on it; otherwise wait on.
-            if (wait_ms < 0 && errno == EINTR && con_interrupt_hook())
-                con_interrupt_hook()();
             if (wait_ms >= 0)
                 return -1;
+            // A blocking read ends without a key only when a signal
+            // interrupted it, or when the terminal is gone (end of input,
+            // I/O error): every further read would end the same way at
+            // once, so that is taken as the hangup it is.
+            if (errno != EINTR)
+                std::raise(SIGHUP);
+            // The application may want to act on the signal; otherwise
+            // wait on.
+            if (con_interrupt_hook())
+                con_interrupt_hook()();
             continue;
         }
         if (c < 256)

@@ -34,7 +34,8 @@ static void put_row_text(int x, int y, const char *text, int attr)
             String part;
             part.assign_n(p, n);
             con_put_at(x, y, part.c_text(), attr);
-            x += n;
+            // A UTF-8 name takes fewer cells than bytes.
+            x = con_where_x();
             p += n;
         }
         if (!*p)
@@ -315,7 +316,13 @@ void draw_entry(int n)
         if (color == 120)
             color = 123;
     }
-    put_row_text(1, n - top + 4, line.c_text(), color);
+    int y = n - top + 4;
+    put_row_text(1, y, line.c_text(), color);
+    // The view is as many bytes as the screen is wide; a name in UTF-8 ends
+    // short of the right edge, and the old row must not show behind it. A
+    // full row has moved the cursor on to the next one, which is left alone.
+    if (con_where_y() == y)
+        con_clear_eol(color);
 }
 
 // "1,234.5": up to ten decimals without trailing zeros, digits grouped.
