@@ -6,7 +6,6 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
 mib=${2:-256}
-cmake --build "$build" --target search_bench >/dev/null
-work=$(mktemp -d "${TMPDIR:-/tmp}/zel-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+. "$top/bench/lib.sh"
+bench_prepare search_bench "$build"
 "$build/bench/search_bench" "$work/text" "$mib"

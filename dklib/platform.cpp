@@ -113,6 +113,17 @@ bool dot_name(const char *path)
     return base.size() > 1 && base[0] == '.' && base != "..";
 }
 
+int decode_wait_status(int status)
+{
+    if (status == -1)
+        return -1;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
 int wait_child(pid_t pid)
 {
     int status = 0;
@@ -120,11 +131,7 @@ int wait_child(pid_t pid)
         if (errno != EINTR)
             return -1;
     }
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
-    return -1;
+    return decode_wait_status(status);
 }
 
 // While a child owns the terminal, an interrupt or quit typed there is meant
@@ -139,29 +146,15 @@ struct IgnoreTerminalSignals {
         sigaction(SIGINT, &ign, &old_int);
         sigaction(SIGQUIT, &ign, &old_quit);
     }
-    ~IgnoreTerminalSignals()
-    {
-        sigaction(SIGINT, &old_int, nullptr);
-        sigaction(SIGQUIT, &old_quit, nullptr);
-    }
-    // In the child: the dispositions the parent had before.
-    void restore_in_child() const
+    ~IgnoreTerminalSignals() { restore(); }
+    // The dispositions the parent had before: in the parent once the child
+    // has ended, and in the child before it runs its program.
+    void restore() const
     {
         sigaction(SIGINT, &old_int, nullptr);
         sigaction(SIGQUIT, &old_quit, nullptr);
     }
 };
-
-int decode_wait_status(int status)
-{
-    if (status == -1)
-        return -1;
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
-    return -1;
-}
 
 int make_temp(const char *prefix, std::string &out, bool dir)
 {
@@ -526,7 +519,7 @@ int plat_run(const char *const argv[], const char *stdout_path)
     if (pid < 0)
         return -1;
     if (pid == 0) {
-        guard.restore_in_child();
+        guard.restore();
         if (stdout_path) {
             int fd = open(stdout_path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (fd < 0)

@@ -373,23 +373,38 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
     return CR_OK;
 }
 
+// The overwrite question for a target that replaces an old one whole (a
+// link, a rename): the source itself is skipped and a directory in the way
+// is an error (EISDIR). CR_OK, with there telling whether an old target is
+// to be replaced, when the step may go on.
+int take_target(const char *src, const char *dst, CopyState &state, bool &there)
+{
+    there = false;
+    if (!ask_overwrite(src, dst, state))
+        return state.abort ? CR_ABORTED : CR_SKIPPED;
+    FileStatus dst_st;
+    there = exists_lstat(dst, dst_st);
+    if (!there)
+        return CR_OK;
+    if (!paths_differ(src, dst))
+        return CR_SKIPPED;
+    if (is_real_dir(dst_st)) {
+        plat_set_error(EISDIR);
+        return CR_ERROR;
+    }
+    return CR_OK;
+}
+
 // A symbolic link named dst pointing at src (an absolute path).
 int link_entry(const char *src, const char *dst, CopyState &state)
 {
     plat_set_error(0);
-    if (!ask_overwrite(src, dst, state))
-        return state.abort ? CR_ABORTED : CR_SKIPPED;
-    FileStatus dst_st;
-    if (exists_lstat(dst, dst_st)) {
-        if (!paths_differ(src, dst))
-            return CR_SKIPPED;
-        if (is_real_dir(dst_st)) {
-            plat_set_error(EISDIR);
-            return CR_ERROR;
-        }
-        if (erase_file(dst, nullptr) != 0)
-            return CR_ERROR;
-    }
+    bool there;
+    int r = take_target(src, dst, state, there);
+    if (r != CR_OK)
+        return r;
+    if (there && erase_file(dst, nullptr) != 0)
+        return CR_ERROR;
     return plat_symlink(src, dst) == 0 ? CR_OK : CR_ERROR;
 }
 
@@ -397,6 +412,30 @@ bool entry_taken(int i, bool one)
 {
     FileEntry *e = files_list[i];
     return one ? i == file_list_index.pos : e->_sel != 0;
+}
+
+// What a command does with the list after one entry's step.
+enum class AfterEntry { keep, drop, stop };
+
+// Runs step on each entry the command takes, in list order, until a confirmed
+// break or a step says stop; an entry the step drops is taken out of the list
+// here (the caller packs the list afterwards).
+template <class Step> void each_taken_entry(bool one, Step step)
+{
+    for (int i = 0; i < files_count; i++) {
+        if (poll_break())
+            break;
+        FileEntry *e = files_list[i];
+        if (!e || !entry_taken(i, one))
+            continue;
+        AfterEntry next = step(e);
+        if (next == AfterEntry::stop)
+            break;
+        if (next == AfterEntry::drop) {
+            delete e;
+            files_list[i] = nullptr;
+        }
+    }
 }
 
 bool any_selected()
@@ -503,12 +542,7 @@ void copy_move_files(bool one, int a_mode)
         return;
     }
 
-    for (int i = 0; i < files_count; i++) {
-        if (poll_break())
-            break;
-        FileEntry *e = files_list[i];
-        if (!e || !entry_taken(i, one))
-            continue;
+    each_taken_entry(one, [&](FileEntry *e) {
         std::string src = entry_full_name(e, 0);
         std::string dst = target + e->_name_ext;
         bool dir = e->_is_dir && !e->_is_link;
@@ -519,18 +553,16 @@ void copy_move_files(bool one, int a_mode)
             r = dir ? move_dir(src.c_str(), dst.c_str(), state) : move_file(src.c_str(), dst.c_str(), state);
         else
             r = dir ? copy_dir(src.c_str(), dst.c_str(), state) : copy_file(src.c_str(), dst.c_str(), state);
-        if (r == CR_OK && a_mode == CM_MOVE) {
-            delete e;
-            files_list[i] = nullptr;
-            continue;
-        }
+        if (r == CR_OK && a_mode == CM_MOVE)
+            return AfterEntry::drop;
         if (r == CR_OK || r == CR_SKIPPED)
-            continue;
+            return AfterEntry::keep;
         if (r == CR_ABORTED)
-            break;
+            return AfterEntry::stop;
         if (ask_error(target.c_str(), "Copy/Move error", RUN_ERROR_ROWS) != 'C')
-            break;
-    }
+            return AfterEntry::stop;
+        return AfterEntry::keep;
+    });
 
     if (a_mode == CM_MOVE)
         pack_files_list();
@@ -584,21 +616,30 @@ int copy_file(const char *src, const char *dst, CopyState &state)
     return copy_regular(src, dst, sst, state);
 }
 
+namespace {
+
+// A move that no rename can do: the copy, then the source goes.
+int copy_and_remove(const char *src, const char *dst, CopyState &state)
+{
+    status_line2("MOVING FILE", STATUS_ATTR);
+    int r = copy_file(src, dst, state);
+    if (r == CR_SKIPPED)
+        return CR_SKIPPED;
+    if (r != CR_OK)
+        return CR_ERROR;
+    return erase_file(src, nullptr) == 0 ? CR_OK : CR_ERROR;
+}
+
+} // namespace
+
 int move_file(const char *src, const char *dst, CopyState &state)
 {
     plat_set_error(0);
     if (!drives_differ(src, dst)) {
-        if (!ask_overwrite(src, dst, state))
-            return state.abort ? CR_ABORTED : CR_SKIPPED;
-        FileStatus dst_st;
-        if (exists_lstat(dst, dst_st)) {
-            if (!paths_differ(src, dst))
-                return CR_SKIPPED;
-            if (is_real_dir(dst_st)) {
-                plat_set_error(EISDIR);
-                return CR_ERROR;
-            }
-        }
+        bool there;
+        int taken = take_target(src, dst, state, there);
+        if (taken != CR_OK)
+            return taken;
         // The rename replaces an old target in one step; removing it first
         // would lose it whenever the rename then fails (a source directory
         // that may not be changed, for one).
@@ -611,22 +652,11 @@ int move_file(const char *src, const char *dst, CopyState &state)
         // the user has already agreed to, without asking again.
         int mode = state.over_mode;
         state.over_mode = OM_ALWAYS;
-        status_line2("MOVING FILE", STATUS_ATTR);
-        int r = copy_file(src, dst, state);
+        int r = copy_and_remove(src, dst, state);
         state.over_mode = mode;
-        if (r == CR_SKIPPED)
-            return CR_SKIPPED;
-        if (r != CR_OK)
-            return CR_ERROR;
-        return erase_file(src, nullptr) == 0 ? CR_OK : CR_ERROR;
+        return r;
     }
-    status_line2("MOVING FILE", STATUS_ATTR);
-    int r = copy_file(src, dst, state);
-    if (r == CR_SKIPPED)
-        return CR_SKIPPED;
-    if (r != CR_OK)
-        return CR_ERROR;
-    return erase_file(src, nullptr) == 0 ? CR_OK : CR_ERROR;
+    return copy_and_remove(src, dst, state);
 }
 
 int copy_dir(const char *src, const char *dst, CopyState &state)
@@ -917,25 +947,18 @@ void erase_files(bool one)
     if (key != KC_ENTER)
         return;
 
-    for (int i = 0; i < files_count; i++) {
-        if (poll_break())
-            break;
-        FileEntry *e = files_list[i];
-        if (!e || !entry_taken(i, one))
-            continue;
+    each_taken_entry(one, [&](FileEntry *e) {
         std::string path = entry_full_name(e, 0);
         int r = e->_is_dir && !e->_is_link ? erase_tree(path.c_str(), counter)
                                            : erase_file(path.c_str(), counter);
-        if (r == 0 || r == CR_SKIPPED) {
-            delete e;
-            files_list[i] = nullptr;
-            continue;
-        }
+        if (r == 0 || r == CR_SKIPPED)
+            return AfterEntry::drop;
         if (r == CR_ABORTED)
-            break;
+            return AfterEntry::stop;
         if (ask_error(path.c_str(), ERASE_ERROR_TITLE, RUN_ERROR_ROWS) != 'C')
-            break;
-    }
+            return AfterEntry::stop;
+        return AfterEntry::keep;
+    });
 
     pack_files_list();
     update_totals();

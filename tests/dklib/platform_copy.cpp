@@ -1,11 +1,11 @@
 // The file calls the copy and erase engine uses.
+#include "fixture.h"
 #include "platform.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,17 +24,6 @@ protected:
     std::string p(const char *name) const { return dir + name; }
     std::string dir;
 };
-
-void write_file(const std::string &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST_F(PlatformCopy, CopyChunkCopiesInBlocksAndEndsWithZero)
 {

@@ -19,6 +19,13 @@ void write_file(const std::string &path, const std::string &data)
     std::ofstream(path, std::ios::binary) << data;
 }
 
+std::string numbered(const char *prefix, long n)
+{
+    std::string s = prefix;
+    s += std::to_string(n);
+    return s;
+}
+
 EnvGuard::EnvGuard(const char *n) : name(n)
 {
     const char *v = std::getenv(n);

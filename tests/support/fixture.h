@@ -4,6 +4,7 @@
 //   write_file(dir + "a.txt", "alpha");
 //   EXPECT_EQ(read_file(dir + "a.txt"), "alpha");
 //   EnvGuard home("HOME");              // HOME is put back at the end of scope
+//   touch(numbered("f", 7));            // "f7"
 #pragma once
 
 #include <string>
@@ -12,6 +13,10 @@
 std::string read_file(const std::string &path);
 // Creates or truncates path and writes data to it, byte for byte.
 void write_file(const std::string &path, const std::string &data);
+
+// prefix followed by n in decimal ("f" and 7 give "f7"). Built by appending:
+// g++ 12 at -O3 reports a false -Wrestrict on "literal" + std::to_string(n).
+std::string numbered(const char *prefix, long n);
 
 // Remembers an environment variable and puts it back (or unsets it again)
 // when it goes out of scope, whatever the test did with it meanwhile.

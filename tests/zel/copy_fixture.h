@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "console.h"
 #include "console_memory.h"
 #include "dkstring.h"
+#include "fixture.h"
 #include "platform.h"
 #include "scroll.h"
 #include "zel.h"
@@ -61,16 +62,20 @@ private:
     int pending_ = 0;
 };
 
-inline void write_file(const std::string &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+// Records both status lines each time a key is read, so that a test can see
+// a question after it has been answered and its lines cleared again.
+struct PeekConsole : ScriptConsole {
+    std::string l1, l2;
+    bool first_only = false; // keep the lines of the first question only
+    int read_key() override
+    {
+        if (!first_only || l1.empty()) {
+            l1 = row(24);
+            l2 = row(25);
+        }
+        return ScriptConsole::read_key();
+    }
+};
 
 inline bool exists(const std::string &path) { return plat_exists(path.c_str()) != 0; }
 
@@ -155,6 +160,17 @@ protected:
         return false;
     }
 
+    // Puts a PeekConsole in place of the scripted one for the rest of the
+    // test; the fixture's own console and its rows stay as they were.
+    PeekConsole *peek_console()
+    {
+        peek_ = std::make_unique<PeekConsole>();
+        con_close();
+        con_set_backend(peek_.get());
+        con_open();
+        return peek_.get();
+    }
+
     void keys(std::initializer_list<int> k) { console->push_keys(k); }
     std::string row(int y) { return console->row(y); }
     std::string trimmed_row(int y)
@@ -181,6 +197,9 @@ protected:
     std::string root, src, dst, old_cwd;
     ScriptConsole *console = nullptr;
     std::vector<std::string> mounts;
+
+private:
+    std::unique_ptr<PeekConsole> peek_;
 };
 
 #define NEED_SMALL_FS(path, size)                                                              \

@@ -450,7 +450,7 @@ TEST_F(Core, PackBringsTheWindowToTheClampedCursor)
     FileStatus st;
     st.mode = MODE_REG | 0644;
     for (int i = 0; i < 40; i++)
-        files_list[i] = new FileEntry(("f" + std::to_string(i)).c_str(), &st, 0);
+        files_list[i] = new FileEntry(numbered("f", i).c_str(), &st, 0);
     files_count = 40;
     file_list_index.page_size = list_page_size();
     file_list_index.go(39);

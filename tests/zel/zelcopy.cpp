@@ -125,21 +125,8 @@ TEST_F(Copy, OverwriteQuestionShowsBothFilesWithMarks)
     keys({'n'});
     // The status lines are cleared after the answer; look at them while the
     // question is open through a console that records each key read.
-    struct Peek : ScriptConsole {
-        std::string l1, l2;
-        int read_key() override
-        {
-            if (l1.empty()) {
-                l1 = row(24);
-                l2 = row(25);
-            }
-            return ScriptConsole::read_key();
-        }
-    };
-    auto *peek = new Peek;
-    con_close();
-    con_set_backend(peek);
-    con_open();
+    PeekConsole *peek = peek_console();
+    peek->first_only = true;
     peek->push_key('n');
     EXPECT_FALSE(ask_overwrite((src + "f").c_str(), (dst + "f").c_str(), st));
     char when[32];
@@ -149,10 +136,6 @@ TEST_F(Copy, OverwriteQuestionShowsBothFilesWithMarks)
     EXPECT_EQ(peek->l2.substr(0, 32), std::string("DST: ") + when + marks);
     EXPECT_NE(peek->l2.find(dst + "f"), std::string::npos);
     EXPECT_EQ(trimmed_row(24), "");
-    con_close();
-    con_set_backend(console);
-    con_open();
-    delete peek;
     EXPECT_EQ(read_file(dst + "f"), "abcde");
 }
 
@@ -240,19 +223,7 @@ TEST_F(Copy, DiskFullRemovesThePartialTargetAndAsks)
     list({"big", "tiny"}, {"big", "tiny"});
     opt.copy_free_space_check = 0;
     g_target = small;
-    struct Peek : ScriptConsole {
-        std::string l1, l2;
-        int read_key() override
-        {
-            l1 = row(24);
-            l2 = row(25);
-            return ScriptConsole::read_key();
-        }
-    };
-    auto *peek = new Peek;
-    con_close();
-    con_set_backend(peek);
-    con_open();
+    PeekConsole *peek = peek_console();
     peek->push_key('c');
     copy_move_files(false, CM_COPY);
     EXPECT_EQ(peek->l1.substr(0, small.size()), small);
@@ -267,10 +238,6 @@ TEST_F(Copy, DiskFullRemovesThePartialTargetAndAsks)
     EXPECT_EQ(read_file(src + "big"), big);
     EXPECT_FALSE(exists(small + "big"));
     EXPECT_TRUE(listed("big"));
-    con_close();
-    con_set_backend(console);
-    con_open();
-    delete peek;
 }
 
 TEST_F(Copy, FreeSpaceChecks)
@@ -389,28 +356,13 @@ TEST_F(Copy, VanishedDirectoryIsAnErrorAndNothingIsCreated)
     plat_mkdir((src + "gone").c_str(), 0755);
     list({"gone"});
     plat_rmdir((src + "gone").c_str());
-    struct Peek : ScriptConsole {
-        std::string l2;
-        int read_key() override
-        {
-            l2 = row(25);
-            return ScriptConsole::read_key();
-        }
-    };
-    auto *peek = new Peek;
-    con_close();
-    con_set_backend(peek);
-    con_open();
+    PeekConsole *peek = peek_console();
     for (int mode : {CM_COPY, CM_MOVE}) {
         peek->push_key('c');
         copy_move_files(true, mode);
         EXPECT_EQ(peek->l2.substr(0, 32), "error: No such file or directory");
         EXPECT_FALSE(exists(dst + "gone"));
     }
-    con_close();
-    con_set_backend(console);
-    con_open();
-    delete peek;
 }
 
 TEST_F(Copy, MoveOnOneFileSystem)

@@ -12,19 +12,7 @@ TEST_F(Erase, ConfirmationAndSummary)
     list({"a", "b"}, {"a", "b"});
 
     // Any key but Enter removes nothing and keeps the selection.
-    struct Peek : ScriptConsole {
-        std::string l1, l2;
-        int read_key() override
-        {
-            l1 = row(24);
-            l2 = row(25);
-            return ScriptConsole::read_key();
-        }
-    };
-    auto *peek = new Peek;
-    con_close();
-    con_set_backend(peek);
-    con_open();
+    PeekConsole *peek = peek_console();
     peek->push_key('n');
     erase_files(false);
     EXPECT_EQ(peek->l1.substr(0, 77), "ERASE: 7 bytes in: ( ENTER to confirm, other key to cancel )" + std::string(17, ' '));
@@ -48,10 +36,6 @@ TEST_F(Erase, ConfirmationAndSummary)
     EXPECT_EQ(peek->l2.substr(0, src.size() + 2), src + "c ");
     EXPECT_FALSE(exists(src + "c"));
     EXPECT_EQ(peek->row(25).substr(0, 12), "ERASE DONE  ");
-    con_close();
-    con_set_backend(console);
-    con_open();
-    delete peek;
 }
 
 TEST_F(Erase, CancelledCountShowsNoInfoAndStillAsks)
@@ -59,27 +43,12 @@ TEST_F(Erase, CancelledCountShowsNoInfoAndStillAsks)
     plat_mkdir((src + "d").c_str(), 0755);
     write_file(src + "d/f", "f");
     list({"d"});
-    struct Peek : ScriptConsole {
-        std::string l1;
-        int read_key() override
-        {
-            l1 = row(24);
-            return ScriptConsole::read_key();
-        }
-    };
-    auto *peek = new Peek;
+    PeekConsole *peek = peek_console();
     peek->break_when = [] { return true; };
-    con_close();
-    con_set_backend(peek);
-    con_open();
     peek->push_key(KC_ENTER);
     erase_files(true);
     EXPECT_EQ(peek->l1.substr(0, 25), "ERASE: ( NO INFO! ) bytes");
     EXPECT_FALSE(exists(src + "d"));
-    con_close();
-    con_set_backend(console);
-    con_open();
-    delete peek;
 }
 
 TEST_F(Erase, ReadOnlyFilesAndNestedTrees)

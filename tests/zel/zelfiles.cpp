@@ -4,6 +4,7 @@
 #include "console.h"
 #include "console_memory.h"
 #include "dkstring.h"
+#include "fixture.h"
 #include "platform.h"
 #include "scroll.h"
 #include "zel.h"
@@ -240,7 +241,7 @@ TEST_F(Files, KeepSelectionByNameAndCursorIndex)
 TEST_F(Files, KeepSelectionWindowFollowsTheClampedCursor)
 {
     for (int i = 0; i < 40; i++)
-        touch("f" + std::to_string(100 + i));
+        touch(numbered("f", 100 + i));
     rescan_files(0);
     file_list_index.go(39);
     ASSERT_GT(file_list_index.page, 0);

@@ -1,6 +1,7 @@
 // The key loop on the memory console: dispatch, directories and the parent,
 // columns, help, the arrange and mask commands, reordering, leaving.
 #include "file_list.h"
+#include "fixture.h"
 
 #include "zel.h"
 #include "zeldir.h"
@@ -238,7 +239,7 @@ TEST_F(KeyLoop, FileMaskPromptAndReset)
 TEST_F(KeyLoop, TimingAndRandomAndUnknownKeys)
 {
     for (int i = 0; i < 5; i++)
-        file("f" + std::to_string(i), 1);
+        file(numbered("f", i), 1);
     read_list();
     keys({KC_CTRL_T});
     EXPECT_EQ(screen_row(24).substr(0, 12), "Draw speed: ");
@@ -254,7 +255,7 @@ TEST_F(KeyLoop, TimingAndRandomAndUnknownKeys)
 TEST_F(KeyLoop, ResizeRedrawsAtTheNewSize)
 {
     for (int i = 0; i < 40; i++)
-        file("f" + std::to_string(100 + i), 1);
+        file(numbered("f", 100 + i), 1);
     read_list();
     keys({KC_END});
     push_resize(100, 30);
@@ -268,7 +269,7 @@ TEST_F(KeyLoop, ResizeRedrawsAtTheNewSize)
 TEST_F(KeyLoop, ResizeBelowEightRowsKeepsAPositivePage)
 {
     for (int i = 0; i < 5; i++)
-        file("f" + std::to_string(i), 1);
+        file(numbered("f", i), 1);
     read_list();
     for (int h : {7, 6, 3}) {
         push_resize(80, h);
@@ -281,7 +282,7 @@ TEST_F(KeyLoop, ResizeBelowEightRowsKeepsAPositivePage)
 TEST_F(KeyLoop, ResizeInsideAMenuRedrawsTheListAndInfoLinesAfterIt)
 {
     for (int i = 0; i < 40; i++)
-        file("f" + std::to_string(100 + i), 1);
+        file(numbered("f", 100 + i), 1);
     read_list();
     keys({KC_END});
     // The Arrange menu takes the resize key; Escape leaves it.

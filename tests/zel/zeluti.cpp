@@ -187,7 +187,7 @@ TEST_F(UtiTest, PromptEscapeAddsNothing)
 TEST_F(UtiTest, PageUpPicksAnEarlierInputByItsDigit)
 {
     for (int i = 1; i <= 10; i++)
-        history_add(70, ("text" + std::to_string(i)).c_str());
+        history_add(70, numbered("text", i).c_str());
     // Rows 1..9 and 0: the tenth row is the oldest text, hot key 0.
     String text = "typed";
     con->push_keys({KC_PGUP, '0', KC_ENTER});
