@@ -122,7 +122,6 @@ TEST_F(Copy, OverwriteQuestionShowsBothFilesWithMarks)
     set_mtime(src + "f", 1500000000);
     set_mtime(dst + "f", 1500000000);
     CopyState st{};
-    keys({'n'});
     // The status lines are cleared after the answer; look at them while the
     // question is open through a console that records each key read.
     PeekConsole *peek = peek_console();
@@ -135,7 +134,9 @@ TEST_F(Copy, OverwriteQuestionShowsBothFilesWithMarks)
     EXPECT_EQ(peek->l1, (std::string("SRC: ") + when + marks + src + "f").append(80 - 33 - src.size(), ' '));
     EXPECT_EQ(peek->l2.substr(0, 32), std::string("DST: ") + when + marks);
     EXPECT_NE(peek->l2.find(dst + "f"), std::string::npos);
-    EXPECT_EQ(trimmed_row(24), "");
+    // After the answer both lines are cleared again on the console in use.
+    EXPECT_EQ(peek->row(24), std::string(80, ' '));
+    EXPECT_EQ(peek->row(25), std::string(80, ' '));
     EXPECT_EQ(read_file(dst + "f"), "abcde");
 }
 
