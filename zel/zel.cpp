@@ -11,6 +11,7 @@
 #include "platform.h"
 #include "scroll.h"
 
+#include "zelcopy.h"
 #include "zelfiles.h"
 #include "zelopt.h"
 #include "zelsel.h"
@@ -373,6 +374,7 @@ void check_signal()
     if (!sig)
         return;
     signal_seen = 0;
+    copy_remove_partial();
     done();
     if (console_is_open) {
         con_bell();

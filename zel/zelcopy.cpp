@@ -209,6 +209,9 @@ double copy_blocks(int in, int out, double size, CopyState &state, bool &aborted
     return copied;
 }
 
+// The target being written by copy_regular, empty between files.
+String partial_target;
+
 // The steps after the overwrite question: the target does not exist any more
 // (or could not be removed, which shows up when it is created).
 int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopyState &state)
@@ -223,8 +226,10 @@ int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopySt
         plat_close(in);
         return CR_ERROR;
     }
+    partial_target.assign(dst);
     bool aborted = false, failed = false;
     double copied = copy_blocks(in, out, size, state, aborted, failed);
+    partial_target.assign("");
     int err = failed ? plat_last_error() : 0;
     plat_close(in);
     if (plat_close(out) != 0 && !err) {
@@ -983,3 +988,10 @@ void cmd_link() { copy_move_files(!any_selected(), CM_LINK); }
 void cmd_link_current() { copy_move_files(true, CM_LINK); }
 void cmd_erase() { erase_files(!any_selected()); }
 void cmd_erase_current() { erase_files(true); }
+
+void copy_remove_partial()
+{
+    if (partial_target.length() > 0)
+        plat_unlink(partial_target.c_text());
+    partial_target.assign("");
+}

@@ -38,6 +38,11 @@ extern char *copy_buff;
 bool copy_buff_acquire();
 void copy_buff_release();
 
+// Removes the target file a copy is writing right now, if any. The signal
+// teardown calls it, so that a run ended by a signal never leaves a partial
+// file under the target's name.
+void copy_remove_partial();
+
 // The command of the copy, move and link keys: `one` = the current entry only.
 void copy_move_files(bool one, int a_mode);
 

@@ -3,6 +3,7 @@
 #include "copy_fixture.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -212,6 +213,31 @@ TEST_F(Copy, EscapeDuringALargeCopyRemovesThePartialTargetAndStops)
     EXPECT_FALSE(exists(dst + "c_after"));
     EXPECT_EQ(status_of(src + "b_large").size, 12 << 20);
     EXPECT_EQ(trimmed_row(25), "FILE OPERATION: COPY DONE: 10 bytes copied.");
+}
+
+// A termination signal in the middle of a file ends the program at the next
+// break check; the file being written must not stay behind under its name.
+TEST_F(Copy, SignalDuringACopyRemovesThePartialTarget)
+{
+    write_file(src + "a_small", "done first");
+    write_file(src + "b_large", std::string(12 << 20, 'L'));
+    list({"a_small", "b_large"}, {"a_small", "b_large"});
+    std::string partial = dst + "b_large";
+    EXPECT_EXIT(
+        {
+            install_signal_handlers();
+            console->break_when = [partial] {
+                FileStatus st;
+                if (plat_lstat(partial.c_str(), st) == 0 && st.size > 0)
+                    std::raise(SIGTERM);
+                return false;
+            };
+            copy_move_files(false, CM_COPY);
+        },
+        testing::ExitedWithCode(200), "");
+    EXPECT_EQ(read_file(dst + "a_small"), "done first");
+    EXPECT_FALSE(exists(partial));
+    EXPECT_EQ(status_of(src + "b_large").size, 12 << 20);
 }
 
 TEST_F(Copy, DiskFullRemovesThePartialTargetAndAsks)
