@@ -440,9 +440,9 @@ void load_system_colors()
 
 }  // namespace
 
-void add_ls_colors(const char *spec)
+void add_ls_colors(const char *colors)
 {
-    String copy(spec);
+    String copy(colors);
     char *text = const_cast<char *>(copy.c_text());
     for (char *item = std::strtok(text, ":"); item; item = std::strtok(nullptr, ":")) {
         char *eq = std::strchr(item, '=');

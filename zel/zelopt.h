@@ -146,6 +146,6 @@ int key_from_name(const char *name);
 
 // Adds the colours of an LS_COLORS-style text ("*.tar=01;31:ex=01;32:...")
 // to `ext_colors`, skipping keys the configuration already placed.
-void add_ls_colors(const char *spec);
+void add_ls_colors(const char *colors);
 // The same for a DIR_COLORS-style file (lines such as ".tar 01;31", "EXEC 01;32").
 void add_dir_colors_file(const char *path);

@@ -411,7 +411,7 @@ TEST_F(ConfigTest, LsColorsMappingAndPrecedence)
 TEST_F(ConfigTest, LsColorsCodeForms)
 {
     struct Case {
-        const char *spec;
+        const char *colors;
         int slot;  // -1: no slot takes it
     };
     const Case cases[] = {
@@ -426,10 +426,10 @@ TEST_F(ConfigTest, LsColorsCodeForms)
     for (const Case &c : cases) {
         for (String &s : ext_colors)
             s = "";
-        add_ls_colors(c.spec);
+        add_ls_colors(c.colors);
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ(std::string(ext_colors[i].c_text()), i == c.slot ? ".TC." : "")
-                << c.spec << " slot " << i;
+                << c.colors << " slot " << i;
     }
 }
 
