@@ -129,16 +129,24 @@ INSTANTIATE_TEST_SUITE_P(Terms, KeyEcho, testing::Values("xterm-256color", "scre
                              return n.substr(0, n.find('-'));
                          });
 
-TEST(KeyEchoColours, AttributeOneFIsBrightWhiteOnBlue)
+// Starts keyecho in a terminal of the given kind and answers the colour
+// escapes that stand before its "BLUE" cell (written with attribute 0x1F).
+void escapes_before_blue(Tmux &t, std::string &before)
 {
-    REQUIRE_TMUX();
-    Tmux t(keyecho);
     ASSERT_TRUE(t.ok()) << t.error();
     ASSERT_TRUE(t.wait_for("keyecho ready")) << t.capture();
     std::string screen = t.capture(true);
     size_t at = screen.find("BLUE");
     ASSERT_NE(at, std::string::npos) << screen;
-    std::string before = row_before(screen, at);
+    before = row_before(screen, at);
+}
+
+TEST(KeyEchoColours, AttributeOneFIsBrightWhiteOnBlue)
+{
+    REQUIRE_TMUX();
+    Tmux t(keyecho);
+    std::string before;
+    ASSERT_NO_FATAL_FAILURE(escapes_before_blue(t, before));
     bool bright_white = before.find("97") != std::string::npos
                      || before.find("38;5;15") != std::string::npos;
     bool blue_bg = before.find("44") != std::string::npos
@@ -170,12 +178,8 @@ TEST(KeyEchoColours, EightColourTerminalShowsBrightAsBold)
     TmuxOptions o;
     o.term = "xterm"; // 8 colours, 64 pairs
     Tmux t(keyecho, o);
-    ASSERT_TRUE(t.ok()) << t.error();
-    ASSERT_TRUE(t.wait_for("keyecho ready")) << t.capture();
-    std::string screen = t.capture(true);
-    size_t at = screen.find("BLUE");
-    ASSERT_NE(at, std::string::npos) << screen;
-    std::string before = row_before(screen, at);
+    std::string before;
+    ASSERT_NO_FATAL_FAILURE(escapes_before_blue(t, before));
     EXPECT_NE(before.find("44"), std::string::npos) << before;
     EXPECT_NE(before.find("\x1b[1m"), std::string::npos) << before;
     t.send_keys("C-x C-c");
