@@ -219,24 +219,49 @@ String rc_dir(const char *name)
 
 namespace {
 
-// Lists one directory (dir ends with "/") with the given remaining depth.
-// The names are read first and the directory closed before descending, so a
-// deep tree never holds one open directory per level.
-int walk_level(const std::string &root, const std::string &dir, const WalkCallback &cb, int depth)
+// The names of one directory (dir ends with "/"), the directory closed
+// again; false when it cannot be read.
+bool read_names(const std::string &dir, std::vector<std::string> &names)
 {
-    if (depth == 0)
-        return 0;
-    std::vector<std::string> names;
     PlatDir *d = plat_open_dir(dir.c_str());
     if (!d)
-        return 0;
+        return false;
     while (const char *n = plat_read_dir(d))
         names.emplace_back(n);
     plat_close_dir(d);
+    return true;
+}
 
+int walk_level(const std::string &root, const std::string &dir, const WalkCallback &cb, int depth);
+
+// The entries of a directory (entry is its path without the "/"): read,
+// reported as WALK_DIR_ERROR when that fails, and walked.
+int walk_entries(const std::string &root, const std::string &entry, const FileStatus &st,
+                 const WalkCallback &cb, int depth)
+{
+    std::string dir = entry;
+    if (dir.empty() || dir.back() != '/')
+        dir += '/';
+    std::vector<std::string> names;
+    while (depth != 0 && !read_names(dir, names)) {
+        int r = cb(root.c_str(), entry.c_str(), st, 0, WALK_DIR_ERROR);
+        if (r == WALK_RETRY)
+            continue;
+        return r;
+    }
     int below = depth < 0 ? -1 : depth - 1;
     for (const std::string &name : names) {
-        std::string entry = dir + name;
+        if (int r = walk_level(root, dir + name, cb, below))
+            return r;
+    }
+    return 0;
+}
+
+// One entry and, for a directory, everything below it with the given
+// remaining depth.
+int walk_level(const std::string &root, const std::string &entry, const WalkCallback &cb, int depth)
+{
+    for (;;) {
         FileStatus st;
         // The kind comes from lstat: a link is never taken for what it
         // points at, so a link to a directory (or a loop) is not descended.
@@ -244,16 +269,23 @@ int walk_level(const std::string &root, const std::string &dir, const WalkCallba
         if (listing_status(entry.c_str(), st) == 0)
             kind = mode_is_dir(st.mode) ? WALK_DIR : WALK_FILE;
         int link = kind != WALK_NO_STATUS && mode_is_link(st.mode) ? 1 : 0;
-        if (int r = cb(root.c_str(), entry.c_str(), st, link, kind))
-            return r;
-        if (kind != WALK_DIR)
+        int r = cb(root.c_str(), entry.c_str(), st, link, kind);
+        if (r == WALK_RETRY)
             continue;
-        if (int r = walk_level(root, entry + "/", cb, below))
+        if (kind != WALK_DIR || r == WALK_SKIP)
+            return r < 0 ? 0 : r;
+        if (r)
             return r;
-        if (int r = cb(root.c_str(), entry.c_str(), st, 0, WALK_DIR_DONE))
+        r = walk_entries(root, entry, st, cb, depth);
+        if (r == WALK_SKIP)
+            return 0;
+        if (r)
             return r;
+        r = cb(root.c_str(), entry.c_str(), st, 0, WALK_DIR_DONE);
+        if (r == WALK_RETRY)
+            continue;
+        return r < 0 ? 0 : r;
     }
-    return 0;
 }
 
 } // namespace
@@ -265,7 +297,11 @@ int walk_dir(const char *path, const WalkCallback &callback, int depth)
     std::string root = path;
     if (root.back() != '/')
         root += '/';
-    return walk_level(root, root, callback, depth);
+    FileStatus st;
+    listing_status(path, st);
+    std::string entry = root.size() > 1 ? root.substr(0, root.size() - 1) : root;
+    int r = walk_entries(root, entry, st, callback, depth);
+    return r < 0 ? 0 : r;
 }
 
 // ---------------------------------------------------------------------------

@@ -55,19 +55,32 @@ int listing_status(const char *entry_path, FileStatus &st);
 String rc_dir(const char *name);
 
 // Walk entry kinds.
-constexpr int WALK_FILE = 1;
-constexpr int WALK_DIR = 2;
-constexpr int WALK_DIR_DONE = 3;
-constexpr int WALK_NO_STATUS = 4;
+constexpr int WALK_FILE = 1;      // anything that is not a directory, links included
+constexpr int WALK_DIR = 2;       // a directory, before its entries
+constexpr int WALK_DIR_DONE = 3;  // the same directory, after its entries
+constexpr int WALK_NO_STATUS = 4; // an entry whose status cannot be read
+constexpr int WALK_DIR_ERROR = 5; // a directory (the root too) that cannot be read
 
-// callback(root, entry path, status, is link, kind); non-zero ends the walk.
+// What a callback may answer besides 0 (go on) and a positive number, which
+// ends the walk and becomes its result.
+constexpr int WALK_SKIP = -1;     // to WALK_DIR or WALK_DIR_ERROR: leave the
+                                  // directory out (no WALK_DIR_DONE follows)
+constexpr int WALK_RETRY = -2;    // do the entry again from its first event
+                                  // (to WALK_DIR_ERROR: try reading it again)
+
+// callback(root, entry path, status, is link, kind); see the answers above.
 using WalkCallback =
     std::function<int(const char *root, const char *path, const FileStatus &st, int is_link, int kind)>;
 
-// Recursive walk below path; depth 0 lists nothing, a negative depth has no
-// limit. Links are reported as themselves and never descended into. 255
-// when the path is empty, not a directory, or the callback is absent;
-// otherwise the callback's non-zero result that ended the walk, or 0.
+// The one recursive walk of the program, below path: the names of a
+// directory are read and the directory closed before its entries are
+// visited, so a deep tree never holds one open directory per level. Kinds
+// come from lstat: links are reported as themselves and never descended
+// into. Depth 0 lists nothing, a negative depth has no limit. 255 when the
+// path is empty, not a directory, or the callback is absent; otherwise the
+// callback's positive result that ended the walk, or 0. A directory that
+// cannot be read is reported as WALK_DIR_ERROR (path without a trailing
+// "/" for the root); answered with 0 it counts as empty.
 int walk_dir(const char *path, const WalkCallback &callback, int depth);
 
 // ---------------------------------------------------------------------------

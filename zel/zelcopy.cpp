@@ -1,84 +1,48 @@
-// Copy, move and symlink engine, overwrite decision and questions, erase.
+// Copy, move and symlink engine, the overwrite decision, and erase.
 //
-// Every file-system call goes through the platform layer. Paths are built as
-// std::string so that deep trees never hit a fixed buffer; texts shown to the
-// user go through the status lines, which keep control bytes harmless.
+// Every file-system call goes through the platform layer and everything
+// the user is told or asked goes through the run's hook: this unit never
+// draws. Paths are built as std::string so that deep trees never hit a
+// fixed buffer. The commands of the keys are in zelcopycmd.
 #include "zelcopy.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "clusters.h"
-#include "console.h"
 #include "dkstring.h"
 #include "dkuti.h"
 #include "fatal.h"
-#include "menus.h"
 #include "platform.h"
-#include "scroll.h"
-#include "zel.h"
-#include "zeldir.h"
 #include "zelopt.h"
-#include "zeluti.h"
-#include "zelview.h"
 
 char *copy_buff = nullptr;
 
-CopyTargetPrompt copy_target_prompt = copy_target_path_prompt;
-double copy_poll_interval = 1.0 / 30;
+namespace {
+
+OpHook silent;
+
+} // namespace
+
+OpHook *op_hook = &silent;
 
 namespace {
 
-constexpr int STATUS_ATTR = 15;
-constexpr int PROGRESS_ATTR = 11;
-
-const char *const OVERWRITE_ROWS =
-    "Y Yes,N No,A Always overwrite,V Never overwrite,I If newer (MODIFY),"
-    "W Always if newer (MODIFY),  Abort (ESC)";
-// The free-space question of the whole run and the create-directory
-// question share their rows.
-const char *const CONTINUE_ANYWAY_ROWS = "C Continue anyway,  Abort (ESC)";
-const char *const FILE_SPACE_ROWS =
-    "C Continue anyway,S Skip file,N No free space check,  Abort (ESC)";
-const char *const RUN_ERROR_ROWS = "C Continue operation,  Abort (ESC)";
-const char *const ENTRY_ERROR_ROWS = "T Try again,S Skip/continue,  Abort (ESC)";
-const char *const SPACE_TITLE = "Error prompt";
-const char *const ERASE_ERROR_TITLE = "Erase error";
-const char *const SPACE_TEXT = "Insufficient disk space! Free: %.0f, Required: %.0f";
-
-const char *const MODE_NAMES[] = {"COPY", "MOVE", "SYMLINK"};
-
-// The key check is what sends the screen to the terminal (the console
-// flushes before it looks for a key). Checking before every block and every
-// small file would let the progress output dominate a copy; so the keyboard
-// is looked at no more than about 30 times a second. The screen contents
-// stay exact, only the sending is limited.
-std::chrono::steady_clock::time_point last_poll;
-bool poll_started = false;
-
-void poll_reset() { poll_started = false; }
-
-bool poll_break()
+OpHook &hook_of(const CopyState &state)
 {
-    auto now = std::chrono::steady_clock::now();
-    if (poll_started && std::chrono::duration<double>(now - last_poll).count() < copy_poll_interval)
-        return false;
-    poll_started = true;
-    last_poll = now;
-    return esc_break();
+    return state.hook ? *state.hook : *op_hook;
 }
 
-std::string join_path(const std::string &dir, const char *name)
+// Asks the hook whether to stop; an answer of yes is kept in the state, so
+// that every level of a tree walk sees it.
+bool stopped(CopyState &state)
 {
-    std::string p = dir;
-    if (p.empty() || p.back() != '/')
-        p += '/';
-    return p + name;
+    if (!state.abort && hook_of(state).cancel())
+        state.abort = 1;
+    return state.abort != 0;
 }
 
 std::string strip_slash(const char *path)
@@ -98,20 +62,12 @@ std::string parent_dir(const std::string &path)
     return path.substr(0, slash + 1);
 }
 
-std::string grouped(double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f", v);
-    group_digits(buf);
-    return buf;
-}
-
 bool exists_lstat(const char *path, FileStatus &st) { return plat_lstat(path, st) == 0; }
 
 bool is_real_dir(const FileStatus &st) { return mode_is_dir(st.mode); }
 
-// A failing call leaves its errno for status_error; cleanup calls made after
-// it must not overwrite that.
+// A failing call leaves its errno for the error question; cleanup calls
+// made after it must not overwrite that.
 struct KeepError {
     int err = plat_last_error();
     ~KeepError() { plat_set_error(err); }
@@ -167,19 +123,38 @@ void preserve_from(const FileStatus &st, const char *src, const char *dst)
     plat_set_times(dst, st, link);
 }
 
-// The error question of a failing step: the path, the system's text, the menu.
-int ask_error(const char *path, const char *title, const char *rows)
+// The question of a failed step on path (the system error still set):
+// one place turns every failure of a run into the user's answer.
+Answer ask_fault(CopyState &state, Fault kind, const char *path)
 {
-    int err = plat_last_error();
-    status_line1(path, STATUS_ATTR);
-    plat_set_error(err);
-    status_error();
-    return choice_menu(title, rows);
+    Answer a = hook_of(state).error(kind, path, plat_last_error());
+    if (a == Answer::abort)
+        state.abort = 1;
+    return a;
 }
 
-void show_title(const CopyState &state)
+// The walk's answer for an entry whose step ended with r: go on, do it
+// again, or stop. A skipped or failed-and-skipped entry leaves the tree
+// incomplete.
+int walk_answer(CopyState &state, Fault kind, const char *path, int r, bool &incomplete)
 {
-    con_put_at(1, con_max_y(), state.title, STATUS_ATTR);
+    if (r == CR_OK)
+        return 0;
+    if (r == CR_SKIPPED) {
+        incomplete = true;
+        return 0;
+    }
+    if (r == CR_ABORTED || state.abort)
+        return 1;
+    switch (ask_fault(state, kind, path)) {
+    case Answer::retry:
+        return WALK_RETRY;
+    case Answer::skip:
+        incomplete = true;
+        return 0;
+    default:
+        return 1;
+    }
 }
 
 // Copies the bytes of an open source into an open target in blocks of
@@ -189,9 +164,8 @@ double copy_blocks(int in, int out, double size, CopyState &state, bool &aborted
 {
     double copied = 0;
     for (;;) {
-        if (poll_break()) {
+        if (stopped(state)) {
             aborted = true;
-            state.abort = 1;
             break;
         }
         int64_t n = plat_copy_chunk(in, out, copy_buff, COPY_BUFF_SIZE);
@@ -200,7 +174,7 @@ double copy_blocks(int in, int out, double size, CopyState &state, bool &aborted
             break;
         }
         copied += double(n);
-        copy_progress(copied, size, state);
+        hook_of(state).progress(copied, size, state.done_bytes, state.total_bytes);
         // A short count is only the end when the expected size is reached;
         // the kernel copy may also stop early in the middle of a file.
         if (n == 0 || (uint64_t(n) < COPY_BUFF_SIZE && copied >= size))
@@ -247,7 +221,7 @@ int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopySt
     }
     preserve_from(sst, src, dst);
     state.done_bytes += size;
-    copy_progress(1, 1, state);
+    hook_of(state).progress(1, 1, state.done_bytes, state.total_bytes);
     return CR_OK;
 }
 
@@ -280,18 +254,13 @@ int check_file_space(const char *dst, double size, CopyState &state)
     double free_bytes = free_space_of(dst);
     if (free_bytes >= size)
         return CR_OK;
-    alert_beep();
-    char msg[160];
-    std::snprintf(msg, sizeof msg, SPACE_TEXT, free_bytes, size);
-    status_line1(msg, STATUS_ATTR);
-    status_line2(dst, STATUS_ATTR);
-    switch (choice_menu(SPACE_TITLE, FILE_SPACE_ROWS)) {
-    case 'C':
+    switch (hook_of(state).no_space(dst, free_bytes, size)) {
+    case Answer::go_on:
         return CR_OK;
-    case 'N':
+    case Answer::no_check:
         state.no_free_check = 1;
         return CR_OK;
-    case 'S':
+    case Answer::skip:
         return CR_SKIPPED;
     default:
         state.abort = 1;
@@ -299,18 +268,12 @@ int check_file_space(const char *dst, double size, CopyState &state)
     }
 }
 
-// copy_dir with a report of whether anything inside was left behind
-// (skipped or failed and skipped), so that a move keeps such a source.
-int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &incomplete)
+// The checks before a directory src is copied to dst (or moved by copying):
+// CR_OK when the copy may start.
+int check_dir_source(const char *src, const char *dst, FileStatus &sst)
 {
-    plat_set_error(0);
-    if (poll_break()) {
-        state.abort = 1;
-        return CR_ABORTED;
-    }
     if (!paths_differ(src, dst))
         return CR_SKIPPED;
-    FileStatus sst;
     if (!exists_lstat(src, sst))
         return CR_ERROR;
     if (!is_real_dir(sst)) {
@@ -321,61 +284,107 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
         plat_set_error(EINVAL);
         return CR_ERROR;
     }
-    int made_err = make_path(dst, 0755);
-    if (made_err != 0 && ask_error(dst, "Create dir error", CONTINUE_ANYWAY_ROWS) != 'C') {
-        state.abort = 1;
-        return CR_ABORTED;
-    }
-    PlatDir *dir = plat_open_dir(src);
-    if (!dir)
-        return CR_ERROR;
-    std::vector<std::string> names;
-    while (const char *name = plat_read_dir(dir))
-        names.emplace_back(name);
-    plat_close_dir(dir);
+    return CR_OK;
+}
 
-    for (const std::string &name : names) {
-        std::string s = join_path(src, name.c_str());
-        std::string d = join_path(dst, name.c_str());
-        for (;;) {
-            FileStatus est;
-            int r;
-            if (exists_lstat(s.c_str(), est) && is_real_dir(est))
-                r = copy_dir_tree(s.c_str(), d.c_str(), state, incomplete);
-            else
-                r = copy_file(s.c_str(), d.c_str(), state);
-            if (r == CR_OK)
-                break;
-            if (r == CR_SKIPPED) {
-                incomplete = true;
-                break;
-            }
-            if (r == CR_ABORTED)
-                return CR_ABORTED;
-            int answer = ask_error(d.c_str(), "Copy/Move/SymLink error", ENTRY_ERROR_ROWS);
-            if (answer == 'T')
-                continue;
-            if (answer == 'S') {
-                incomplete = true;
-                break;
-            }
-            state.abort = 1;
-            return CR_ABORTED;
-        }
-    }
-    // Going on without the target directory copies nothing into it: even an
-    // empty source is not copied then, and whatever is in the way (a file of
-    // that name) keeps its attributes.
+// Makes a target directory; false when the user chose to abort after it
+// failed. made_err is the error (0 when it was made or already there).
+bool make_target_dir(const char *dst, CopyState &state, int &made_err)
+{
+    made_err = make_path(dst, 0755);
+    if (made_err == 0)
+        return true;
+    plat_set_error(made_err);
+    return ask_fault(state, Fault::create_dir, dst) == Answer::go_on;
+}
+
+// The end of a copied directory: a target that could not be made means
+// nothing was copied (and whatever is in the way keeps its attributes);
+// a source that vanished meanwhile has no status to give.
+int finish_dir(const char *src, const char *dst, const FileStatus &sst, int made_err)
+{
     if (made_err != 0) {
         plat_set_error(made_err);
         return CR_ERROR;
     }
-    // The source vanished while it was copied: its status is gone too.
     FileStatus now;
     if (plat_lstat(src, now) != 0)
         return CR_ERROR;
     preserve_from(sst, src, dst);
     return CR_OK;
+}
+
+// The tree below src copied into dst through the walk: directories are
+// made on the way down and get their attributes on the way up. incomplete
+// tells whether anything inside was left behind (skipped, or failed and
+// skipped), so that a move keeps such a source.
+int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &incomplete)
+{
+    plat_set_error(0);
+    if (stopped(state))
+        return CR_ABORTED;
+    FileStatus sst;
+    int checked = check_dir_source(src, dst, sst);
+    if (checked != CR_OK)
+        return checked;
+    int made_err;
+    if (!make_target_dir(dst, state, made_err)) {
+        state.abort = 1;
+        return CR_ABORTED;
+    }
+    std::string root = strip_slash(src);
+    // The part of every walked path that the target replaces.
+    std::string from = root == "/" ? std::string() : root;
+    std::string to = strip_slash(dst);
+    // The made-directory errors of the levels being walked, innermost last.
+    std::vector<int> made{made_err};
+    bool root_unreadable = false;
+    auto target_of = [&](const char *path) { return to + (path + from.size()); };
+    int r = walk_dir(src, [&](const char *, const char *path, const FileStatus &st, int, int kind) {
+        std::string d = target_of(path);
+        switch (kind) {
+        case WALK_DIR: {
+            if (stopped(state))
+                return 1;
+            // A bind mount can show an ancestor of the target again below.
+            FileStatus cur;
+            int checked = check_dir_source(path, d.c_str(), cur);
+            if (checked != CR_OK) {
+                int a = walk_answer(state, Fault::copy_entry, d.c_str(), checked, incomplete);
+                return a == 0 ? WALK_SKIP : a;
+            }
+            if (!make_target_dir(d.c_str(), state, made_err))
+                return 1;
+            made.push_back(made_err);
+            return 0;
+        }
+        case WALK_DIR_ERROR: {
+            if (root == path) {
+                root_unreadable = true;
+                return WALK_SKIP;
+            }
+            int a = walk_answer(state, Fault::copy_entry, d.c_str(), CR_ERROR, incomplete);
+            if (a != 0)
+                return a;
+            made.pop_back();
+            return WALK_SKIP;
+        }
+        case WALK_DIR_DONE: {
+            int err = made.back();
+            made.pop_back();
+            int done = finish_dir(path, d.c_str(), st, err);
+            return walk_answer(state, Fault::copy_entry, d.c_str(), done, incomplete);
+        }
+        default:
+            return walk_answer(state, Fault::copy_entry, d.c_str(),
+                               copy_file(path, d.c_str(), state), incomplete);
+        }
+    }, -1);
+    if (r != 0 || state.abort)
+        return CR_ABORTED;
+    if (root_unreadable)
+        return CR_ERROR;
+    return finish_dir(src, dst, sst, made.front());
 }
 
 // The overwrite question for a target that replaces an old one whole (a
@@ -400,71 +409,6 @@ int take_target(const char *src, const char *dst, CopyState &state, bool &there)
     return CR_OK;
 }
 
-// A symbolic link named dst pointing at src (an absolute path).
-int link_entry(const char *src, const char *dst, CopyState &state)
-{
-    plat_set_error(0);
-    bool there;
-    int r = take_target(src, dst, state, there);
-    if (r != CR_OK)
-        return r;
-    if (there && erase_file(dst, nullptr) != 0)
-        return CR_ERROR;
-    return plat_symlink(src, dst) == 0 ? CR_OK : CR_ERROR;
-}
-
-bool entry_taken(int i, bool one)
-{
-    FileEntry *e = files_list[i];
-    return one ? i == file_list_index.pos : e->_sel != 0;
-}
-
-// What a command does with the list after one entry's step.
-enum class AfterEntry { keep, drop, stop };
-
-// Runs step on each entry the command takes, in list order, until a confirmed
-// break or a step says stop; an entry the step drops is taken out of the list
-// here (the caller packs the list afterwards).
-template <class Step> void each_taken_entry(bool one, Step step)
-{
-    for (int i = 0; i < files_count; i++) {
-        if (poll_break())
-            break;
-        FileEntry *e = files_list[i];
-        if (!e || !entry_taken(i, one))
-            continue;
-        AfterEntry next = step(e);
-        if (next == AfterEntry::stop)
-            break;
-        if (next == AfterEntry::drop) {
-            delete e;
-            files_list[i] = nullptr;
-        }
-    }
-}
-
-bool any_selected()
-{
-    for (int i = 0; i < files_count; i++)
-        if (files_list[i] && files_list[i]->_sel)
-            return true;
-    return false;
-}
-
-void compute_totals(CopyState &state, bool one)
-{
-    state.total_bytes = selection_size(one);
-    state.total_count = one ? 1 : 0;
-    if (!one)
-        for (int i = 0; i < files_count; i++)
-            if (files_list[i]->_sel)
-                state.total_count++;
-    state.done_bytes = 0;
-    if (state.total_bytes < 0) {
-        state.no_totals = 1;
-        state.total_bytes = 0;
-    }
-}
 
 } // namespace
 
@@ -482,109 +426,20 @@ void copy_buff_release()
     copy_buff = nullptr;
 }
 
-bool copy_target_path_prompt(const char *question, char *text, int size)
-{
-    String s = text;
-    bool ok = path_prompt(question, s, true);
-    std::snprintf(text, size_t(size), "%s", s.c_text());
-    return ok;
-}
-
-// ---------------------------------------------------------------------------
-// The command
-
-void copy_move_files(bool one, int a_mode)
-{
-    DK_ASSERT_TEXT(a_mode == CM_COPY || a_mode == CM_MOVE || a_mode == CM_LINK,
-                   "a_mode == CM_COPY || a_mode == CM_MOVE || a_mode == CM_LINK");
-    DK_ASSERT_TEXT(!copy_buff, "!copy_buff");
-    if (files_count <= 0)
-        return;
-    const char *mode_name = MODE_NAMES[a_mode];
-    CopyState state{};
-    bool link = a_mode == CM_LINK;
-    poll_reset();
-    if (!link && opt.copy_calc_totals == 2)
-        compute_totals(state, one);
-
-    std::string question = mode_name;
-    if (one) {
-        question += " `";
-        question += files_list[file_list_index.pos]->_name_ext;
-        question += "' to:";
-    } else {
-        question += " SELECTED FILES/DIRS to:";
-    }
-    char text[LAST_TARGET_SIZE * 2];
-    std::snprintf(text, sizeof text, "%s", opt.last_target[a_mode]);
-    if (!copy_target_prompt(question.c_str(), text, int(sizeof text)) || !text[0])
-        return;
-    std::string target = canonical_dir(text);
-    std::snprintf(opt.last_target[a_mode], LAST_TARGET_SIZE, "%s", target.c_str());
-
-    if (!link && opt.copy_calc_totals == 1)
-        compute_totals(state, one);
-    state.no_free_check = opt.copy_free_space_check ? 0 : 1;
-    state.over_mode = OM_ASK;
-    state.abort = 0;
-
-    if (!link && opt.copy_free_space_check && !state.no_totals) {
-        double free_bytes = free_space_of(target.c_str());
-        if (free_bytes < state.total_bytes) {
-            alert_beep();
-            char msg[160];
-            std::snprintf(msg, sizeof msg, SPACE_TEXT, free_bytes, state.total_bytes);
-            status_line1(msg, STATUS_ATTR);
-            status_line2(target.c_str(), STATUS_ATTR);
-            if (choice_menu(SPACE_TITLE, CONTINUE_ANYWAY_ROWS) != 'C')
-                return;
-        }
-    }
-
-    std::snprintf(state.title, sizeof state.title, "FILE OPERATION: %s", mode_name);
-    if (!copy_buff_acquire()) {
-        status_line1("Copy error: cannot allocate copy buffer :( ...", STATUS_ATTR);
-        return;
-    }
-
-    each_taken_entry(one, [&](FileEntry *e) {
-        std::string src = entry_full_name(e, 0);
-        std::string dst = target + e->_name_ext;
-        bool dir = e->_is_dir && !e->_is_link;
-        int r;
-        if (link)
-            r = link_entry(src.c_str(), dst.c_str(), state);
-        else if (a_mode == CM_MOVE)
-            r = dir ? move_dir(src.c_str(), dst.c_str(), state) : move_file(src.c_str(), dst.c_str(), state);
-        else
-            r = dir ? copy_dir(src.c_str(), dst.c_str(), state) : copy_file(src.c_str(), dst.c_str(), state);
-        if (r == CR_OK && a_mode == CM_MOVE)
-            return AfterEntry::drop;
-        if (r == CR_OK || r == CR_SKIPPED)
-            return AfterEntry::keep;
-        if (r == CR_ABORTED)
-            return AfterEntry::stop;
-        if (ask_error(target.c_str(), "Copy/Move error", RUN_ERROR_ROWS) != 'C')
-            return AfterEntry::stop;
-        return AfterEntry::keep;
-    });
-
-    if (a_mode == CM_MOVE)
-        pack_files_list();
-    update_totals();
-    redraw_request = 2;
-    copy_buff_release();
-    status_line1("", STATUS_ATTR);
-    std::string summary = state.title;
-    if (state.done_bytes > 0)
-        summary += " DONE: " + grouped(state.done_bytes) + " bytes copied.";
-    else
-        summary += " DONE";
-    status_line2(summary.c_str(), STATUS_ATTR);
-}
-
 // ---------------------------------------------------------------------------
 // Per-entry steps
+
+int link_entry(const char *src, const char *dst, CopyState &state)
+{
+    plat_set_error(0);
+    bool there;
+    int r = take_target(src, dst, state, there);
+    if (r != CR_OK)
+        return r;
+    if (there && erase_file(dst, nullptr) != 0)
+        return CR_ERROR;
+    return plat_symlink(src, dst) == 0 ? CR_OK : CR_ERROR;
+}
 
 int copy_file(const char *src, const char *dst, CopyState &state)
 {
@@ -601,11 +456,7 @@ int copy_file(const char *src, const char *dst, CopyState &state)
     bool replace = exists_lstat(dst, dst_st);
     if (replace && !paths_differ(src, dst))
         return CR_SKIPPED;
-    std::string shown = std::string("COPY TO: ") + dst;
-    char line[1024];
-    ellipsize(shown.size() < sizeof line ? shown.c_str() : dst, line, con_max_x() - 10);
-    status_line1(line, STATUS_ATTR);
-    show_title(state);
+    hook_of(state).step(Step::copy_to, dst, state.title, -1);
     // The free-space question comes before the old target goes: Skip and
     // Abort there must leave it in place.
     if (mode_is_reg(sst.mode)) {
@@ -626,7 +477,7 @@ namespace {
 // A move that no rename can do: the copy, then the source goes.
 int copy_and_remove(const char *src, const char *dst, CopyState &state)
 {
-    status_line2("MOVING FILE", STATUS_ATTR);
+    hook_of(state).step(Step::moving, src, state.title, -1);
     int r = copy_file(src, dst, state);
     if (r == CR_SKIPPED)
         return CR_SKIPPED;
@@ -697,16 +548,7 @@ int move_dir(const char *src, const char *dst, CopyState &state)
     // the user chose to keep is lost; the entry counts as skipped.
     if (incomplete)
         return CR_SKIPPED;
-    return erase_tree(src, nullptr) == 0 ? CR_OK : CR_ERROR;
-}
-
-int preserve_attrs(const char *src, const char *dst)
-{
-    FileStatus st;
-    if (plat_lstat(src, st) != 0)
-        return 1;
-    preserve_from(st, src, dst);
-    return 0;
+    return erase_tree(src, nullptr, hook_of(state)) == 0 ? CR_OK : CR_ERROR;
 }
 
 bool paths_differ(const char *a, const char *b)
@@ -748,22 +590,8 @@ double free_space_of(const char *path)
     return double(fs.avail_bytes());
 }
 
-void copy_progress(double file_done, double file_size, CopyState &state)
-{
-    DK_ASSERT_TEXT(file_done >= 0 && file_size >= 0, "file_done >= 0 && file_size >= 0");
-    double total = state.total_bytes < 1 ? 1 : state.total_bytes;
-    double size = file_size < 1 ? 1 : file_size;
-    double overall = (file_done + state.done_bytes) * 100 / total;
-    char text[64];
-    if (file_done == size)
-        std::snprintf(text, sizeof text, "     %%%5.1f", overall);
-    else
-        std::snprintf(text, sizeof text, "%5.1f%%%5.1f", file_done * 100 / size, overall);
-    con_put_at(con_max_x() - 12, con_max_y(), text, PROGRESS_ATTR);
-}
-
 // ---------------------------------------------------------------------------
-// Overwrite decision and questions
+// Overwrite decision
 
 bool ask_overwrite(const char *src, const char *dst, CopyState &state)
 {
@@ -781,64 +609,27 @@ bool ask_overwrite(const char *src, const char *dst, CopyState &state)
     if (state.over_mode == OM_IF_NEWER && newer)
         return true;
 
-    char time_mark = s.mtime == d.mtime ? '*' : ' ';
-    char size_mark = s.size == d.size ? '*' : ' ';
-    const struct {
-        const char *label;
-        const FileStatus &st;
-        const char *path;
-    } sides[] = {{"SRC", s, src}, {"DST", d, dst}};
-    for (int i = 0; i < 2; i++) {
-        char when[32];
-        short_time_text(time_t(sides[i].st.mtime), when);
-        std::string size = grouped(double(sides[i].st.size));
-        std::string line(std::strlen(sides[i].path) + 80, '\0');
-        std::snprintf(line.data(), line.size(), "%s: %s%c %11s%c %s", sides[i].label, when,
-                      time_mark, size.c_str(), size_mark, sides[i].path);
-        line.resize(std::strlen(line.c_str()));
-        if (i == 0)
-            status_line1(line.c_str(), STATUS_ATTR);
-        else
-            status_line2(line.c_str(), STATUS_ATTR);
-    }
-    alert_beep();
-    int answer = choice_menu("Overwrite", OVERWRITE_ROWS);
-    status_line1("", STATUS_ATTR);
-    status_line2("", STATUS_ATTR);
+    Overwrite answer = hook_of(state).overwrite(src, s, dst, d);
     switch (answer) {
-    case 'Y':
+    case Overwrite::yes:
         return true;
-    case 'N':
+    case Overwrite::no:
         return false;
-    case 'A':
+    case Overwrite::always:
         state.over_mode = OM_ALWAYS;
         return true;
-    case 'V':
+    case Overwrite::never:
         state.over_mode = OM_NEVER;
         return false;
-    case 'I':
+    case Overwrite::if_newer:
         return newer;
-    case 'W':
+    case Overwrite::always_if_newer:
         state.over_mode = OM_IF_NEWER;
         return false;
     default:
         state.abort = 1;
         return false;
     }
-}
-
-int choice_menu(const char *title, const char *rows)
-{
-    int rows_count = 1;
-    for (const char *p = rows; *p; p++)
-        rows_count += *p == ',';
-    int chosen = app_pick_text(title, rows, con_max_y() - rows_count - 5);
-    if (chosen < 0)
-        return 27;
-    int key = menu_look.exit_key;
-    if (key >= 'a' && key <= 'z')
-        key -= 'a' - 'A';
-    return key;
 }
 
 // ---------------------------------------------------------------------------
@@ -880,8 +671,13 @@ int erase_file(const char *path, double *counter)
 
 int erase_tree(const char *path, double *counter)
 {
+    return erase_tree(path, counter, *op_hook);
+}
+
+int erase_tree(const char *path, double *counter, OpHook &hook)
+{
     plat_set_error(0);
-    if (poll_break())
+    if (hook.cancel())
         return CR_ABORTED;
     std::string dir_path = strip_slash(path);
     FileStatus st;
@@ -891,103 +687,54 @@ int erase_tree(const char *path, double *counter)
     if (!mode_is_dir(st.mode))
         return erase_file(dir_path.c_str(), counter);
     clear_for_erase(dir_path.c_str(), st);
-    PlatDir *dir = plat_open_dir(dir_path.c_str());
-    if (!dir)
-        return 1;
-    std::vector<std::string> names;
-    while (const char *name = plat_read_dir(dir))
-        names.emplace_back(name);
-    plat_close_dir(dir);
-
-    for (const std::string &name : names) {
-        std::string p = join_path(dir_path, name.c_str());
-        for (;;) {
-            status_line1(p.c_str(), STATUS_ATTR);
-            FileStatus est;
-            int r;
-            if (plat_lstat(p.c_str(), est) == 0 && mode_is_dir(est.mode))
-                r = erase_tree(p.c_str(), counter);
-            else
-                r = erase_file(p.c_str(), counter);
-            if (r == 0 || r == CR_SKIPPED)
-                break;
-            if (r == CR_ABORTED)
-                return CR_ABORTED;
-            int answer = ask_error(p.c_str(), ERASE_ERROR_TITLE, ENTRY_ERROR_ROWS);
-            if (answer == 'T')
-                continue;
-            if (answer == 'S')
-                break;
-            return CR_ABORTED;
+    bool stop = false, unreadable = false;
+    // The walk's answer to a step on p that failed (r != 0) or not.
+    auto answer = [&](const char *p, int r) {
+        if (r == 0)
+            return 0;
+        switch (hook.error(Fault::erase_entry, p, plat_last_error())) {
+        case Answer::retry:
+            return WALK_RETRY;
+        case Answer::skip:
+            return 0;
+        default:
+            stop = true;
+            return 1;
         }
-    }
-    if (counter) {
-        std::string freed = "ERASE: " + grouped(*counter) + " bytes freed.";
-        status_line2(freed.c_str(), STATUS_ATTR);
-    }
-    status_line1(dir_path.c_str(), STATUS_ATTR);
+    };
+    walk_dir(dir_path.c_str(), [&](const char *, const char *p, const FileStatus &est, int, int kind) {
+        switch (kind) {
+        case WALK_DIR:
+            if (hook.cancel()) {
+                stop = true;
+                return 1;
+            }
+            hook.step(Step::erase_entry, p, nullptr, -1);
+            clear_for_erase(p, est);
+            return 0;
+        case WALK_DIR_ERROR: {
+            if (dir_path == p) {
+                unreadable = true;
+                return WALK_SKIP;
+            }
+            int a = answer(p, 1);
+            return a == 0 ? WALK_SKIP : a;
+        }
+        case WALK_DIR_DONE:
+            hook.step(Step::erased_dir, p, nullptr, counter ? *counter : -1);
+            return answer(p, plat_rmdir(p) == 0 ? 0 : 1);
+        default:
+            hook.step(Step::erase_entry, p, nullptr, -1);
+            return answer(p, erase_file(p, counter));
+        }
+    }, -1);
+    if (stop)
+        return CR_ABORTED;
+    if (unreadable)
+        return 1;
+    hook.step(Step::erased_dir, dir_path.c_str(), nullptr, counter ? *counter : -1);
     return plat_rmdir(dir_path.c_str()) == 0 ? 0 : 1;
 }
-
-void erase_files(bool one)
-{
-    if (files_count <= 0)
-        return;
-    poll_reset();
-    double freed = 0;
-    double *counter = opt.bytes_freed ? &freed : nullptr;
-    double bytes = selection_size(one);
-    std::string count = bytes < 0 ? std::string("( NO INFO! )") : grouped(bytes);
-    alert_beep();
-    std::string question =
-        "ERASE: " + count + " bytes in: ( ENTER to confirm, other key to cancel )";
-    status_line1(question.c_str(), STATUS_ATTR);
-    if (one)
-        status_line2(entry_full_name(files_list[file_list_index.pos], 0), STATUS_ATTR);
-    else
-        status_line2("SELECTED FILES/DIRS", STATUS_ATTR);
-    int key = con_read_key();
-    status_line1("", STATUS_ATTR);
-    status_line2("", STATUS_ATTR);
-    if (key != KC_ENTER)
-        return;
-
-    each_taken_entry(one, [&](FileEntry *e) {
-        std::string path = entry_full_name(e, 0);
-        int r = e->_is_dir && !e->_is_link ? erase_tree(path.c_str(), counter)
-                                           : erase_file(path.c_str(), counter);
-        if (r == 0 || r == CR_SKIPPED)
-            return AfterEntry::drop;
-        if (r == CR_ABORTED)
-            return AfterEntry::stop;
-        if (ask_error(path.c_str(), ERASE_ERROR_TITLE, RUN_ERROR_ROWS) != 'C')
-            return AfterEntry::stop;
-        return AfterEntry::keep;
-    });
-
-    pack_files_list();
-    update_totals();
-    redraw_request = 2;
-    status_line1("", STATUS_ATTR);
-    if (counter) {
-        std::string done = "ERASE DONE: " + grouped(freed) + " bytes freed.";
-        status_line2(done.c_str(), STATUS_ATTR);
-    } else {
-        status_line2("ERASE DONE", STATUS_ATTR);
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Key commands
-
-void cmd_copy() { copy_move_files(!any_selected(), CM_COPY); }
-void cmd_copy_current() { copy_move_files(true, CM_COPY); }
-void cmd_move() { copy_move_files(!any_selected(), CM_MOVE); }
-void cmd_move_current() { copy_move_files(true, CM_MOVE); }
-void cmd_link() { copy_move_files(!any_selected(), CM_LINK); }
-void cmd_link_current() { copy_move_files(true, CM_LINK); }
-void cmd_erase() { erase_files(!any_selected()); }
-void cmd_erase_current() { erase_files(true); }
 
 void copy_remove_partial()
 {

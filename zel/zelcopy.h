@@ -1,8 +1,11 @@
-// Copy, move and symlink engine, the overwrite decision with its questions,
-// and erase.
+// Copy, move and symlink engine, the overwrite decision, and erase; and the
+// commands of their keys (zelcopycmd), which ask for the target and walk the
+// taken entries of the list.
 #pragma once
 
 #include <cstddef>
+
+#include "zelhook.h"
 
 // Modes of copy_move_files.
 enum { CM_COPY = 0, CM_MOVE = 1, CM_LINK = 2 };
@@ -24,6 +27,7 @@ struct CopyState {
     int over_mode;       // OM_*
     int abort;           // a question was answered with Abort or Escape
     char title[32];      // "FILE OPERATION: COPY" and friends
+    OpHook *hook;        // what the run reports to and asks; null: op_hook
 };
 
 constexpr std::size_t COPY_BUFF_SIZE = 1048576;
@@ -51,10 +55,8 @@ int copy_file(const char *src, const char *dst, CopyState &state);
 int move_file(const char *src, const char *dst, CopyState &state);
 int copy_dir(const char *src, const char *dst, CopyState &state);
 int move_dir(const char *src, const char *dst, CopyState &state);
-
-// Permission bits, times, stored attribute flags and (with copy_keep_mode)
-// owner and group of src onto dst: 0, or 1 when src cannot be examined.
-int preserve_attrs(const char *src, const char *dst);
+// A symbolic link named dst pointing at src (an absolute path).
+int link_entry(const char *src, const char *dst, CopyState &state);
 
 // False when both name the same file (same canonical text, or same device and
 // inode).
@@ -63,21 +65,18 @@ bool paths_differ(const char *a, const char *b);
 bool drives_differ(const char *a, const char *b);
 // Free bytes (for the user) of the file system holding the directory of path.
 double free_space_of(const char *path);
-// The progress figure on the last row.
-void copy_progress(double file_done, double file_size, CopyState &state);
-
-// True when dst may be written (it does not exist or may be replaced).
+// True when dst may be written (it does not exist or may be replaced); the
+// overwrite question goes to the hook when the mode leaves it open.
 bool ask_overwrite(const char *src, const char *dst, CopyState &state);
-// A question menu: rows separated by ","; the answer is the chosen row's
-// hot key in upper case, or 27 for Escape.
-int choice_menu(const char *title, const char *rows);
 
 // The command of the erase keys.
 void erase_files(bool one);
 // counter may be null; 0 done, 1 failed.
 int erase_file(const char *path, double *counter);
-// counter may be null; 0 done, 1 failed, 255 stopped by the user.
+// counter may be null; 0 done, 1 failed, 255 stopped by the user. Without
+// a hook, op_hook is asked.
 int erase_tree(const char *path, double *counter);
+int erase_tree(const char *path, double *counter, OpHook &hook);
 
 // Asks for the target directory of a copy, move or link run. The question is
 // shown, `text` (size bytes) holds the start value and receives the answer.
@@ -85,19 +84,3 @@ int erase_tree(const char *path, double *counter);
 using CopyTargetPrompt = bool (*)(const char *question, char *text, int size);
 extern CopyTargetPrompt copy_target_prompt;
 bool copy_target_path_prompt(const char *question, char *text, int size);
-
-// Least time in seconds between two looks at the keyboard during a run
-// (about 30 a second); tests set 0 so that every unit of work looks.
-extern double copy_poll_interval;
-
-// Key commands (C, M, L, E and their Alt forms): the plain forms act on the
-// selection, or on the current entry when nothing is selected; the Alt forms
-// on the current entry.
-void cmd_copy();
-void cmd_copy_current();
-void cmd_move();
-void cmd_move_current();
-void cmd_link();
-void cmd_link_current();
-void cmd_erase();
-void cmd_erase_current();

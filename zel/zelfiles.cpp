@@ -1,13 +1,12 @@
 // Reading the file list (directory, panelizer command, panelize list) and sorting it.
 #include "zelfiles.h"
 
-#include "zel.h"
+#include "zelhook.h"
+#include "zellist.h"
 #include "zelopt.h"
-#include "zeluti.h"
-#include "zelview.h"
+#include "zelstate.h"
 
 #include "clusters.h"
-#include "console.h"
 #include "dkstring.h"
 #include "dkuti.h"
 #include "fatal.h"
@@ -88,37 +87,24 @@ int add_entry(const char *name, const FileStatus *st, int link)
     if (opt.tree_sizes && work_mode == WM_NORMAL && fi->_is_dir)
         fi->set_size(call_tree_size_of(entry_full_name(fi, 1)));
 
-    if (files_count % 327 == 0) {
-        char msg[64];
-        std::snprintf(msg, sizeof msg, "Rescanning files... (%5d)  ", files_count);
-        status_line1(msg, 15);
-    }
+    if (files_count % 327 == 0)
+        op_hook->step(Step::reading, nullptr, nullptr, files_count);
     return 0;
 }
 
 // The record of a name: stat, or lstat for a dangling link.
 // Returns 0 when the name exists.
-int entry_status(const char *name, FileStatus &st)
-{
-    if (plat_stat(name, st) == 0)
-        return 0;
-    if (plat_lstat(name, st) == 0)
-        return 0;
-    st = FileStatus();
-    return -1;
-}
-
 // ---------------------------------------------------------------- directory
 
 static bool walk_stopped = false;
 
 static int directory_visitor(const char *, const char *path, const FileStatus &lst, int is_link, int kind)
 {
-    if (esc_break()) {
+    if (op_hook->cancel()) {
         walk_stopped = true;
         return 1;
     }
-    if (kind == WALK_DIR_DONE)
+    if (kind == WALK_DIR_DONE || kind == WALK_DIR_ERROR)
         return 0;
     const char *name = path;
     if (name[0] == '.' && name[1] == '/')
@@ -156,8 +142,7 @@ static void automount(int recursive)
     cmd.append(plat_shell_quote(err_file.c_str()).c_str());
 
     plat_chdir("/");
-    status_line1("AutoMount point detected, executing:", 15);
-    status_line2(cmd.c_text(), 15);
+    op_hook->step(Step::automount, cmd.c_text(), nullptr, -1);
     int rc = plat_system(cmd.c_text());
     if (rc == 0) {
         clear_files_list();
@@ -174,10 +159,7 @@ static void automount(int recursive)
         for (char *p = reason; *p; p++)
             if (*p == '\n' || *p == '\r')
                 *p = ' ';
-        status_line1("AutoMount failed! ( press ESC ) reason:", 15);
-        status_line2(reason, 15);
-        alert_beep();
-        con_read_key();
+        op_hook->step(Step::automount_failed, reason, nullptr, -1);
         plat_chdir(work_path.c_text());
     }
     std::remove(err_file.c_str());
@@ -218,7 +200,7 @@ void read_external_panelizer()
 {
     if (external_panelizer.length() == 0)
         return;
-    status_line1("Rescanning files...(external panelizer)", 15);
+    op_hook->step(Step::reading_panelizer, external_panelizer.c_text(), nullptr, -1);
     FILE *pipe = plat_open_pipe(external_panelizer.c_text());
     if (pipe) {
         char line[512];
@@ -245,9 +227,28 @@ void read_panelize_list()
 
 // ---------------------------------------------------------------- rescan
 
+namespace {
+
+// Where the list comes from. The archive and the find results join here.
+enum class ListSource { archive, panelizer, path_list, directory };
+
+ListSource list_source()
+{
+    if (archive_name.length())
+        return ListSource::archive;
+    if (external_panelizer.length())
+        return ListSource::panelizer;
+    if (panelize_list.count())
+        return ListSource::path_list;
+    return ListSource::directory;
+}
+
+} // namespace
+
 void rescan_files(int recursive)
 {
-    status_line1("Rescanning files...", 15);
+    op_hook->start();
+    op_hook->step(Step::reading, nullptr, nullptr, -1);
     clear_files_list();
 
     if (opt.tree_sizes && call_tree_empty()) {
@@ -256,33 +257,38 @@ void rescan_files(int recursive)
             call_tree_rebuild();
     }
 
-    if (archive_name.length()) {
+    ListSource source = list_source();
+    if (source == ListSource::archive)
         DK_ASSERT_TEXT(work_mode == WM_ARCHIVE, "work_mode == WM_ARCHIVE");
-        call_archive_list(recursive);
-    } else {
+    else
         DK_ASSERT_TEXT(work_mode == WM_NORMAL, "work_mode == WM_NORMAL");
-        if (external_panelizer.length())
-            read_external_panelizer();
-        else if (panelize_list.count())
-            read_panelize_list();
-        else
-            read_directory(recursive);
+    switch (source) {
+    case ListSource::archive:
+        call_archive_list(recursive);
+        break;
+    case ListSource::panelizer:
+        read_external_panelizer();
+        break;
+    case ListSource::path_list:
+        read_panelize_list();
+        break;
+    case ListSource::directory:
+        read_directory(recursive);
+        break;
     }
 
     file_list_index.min = 0;
     file_list_index.max = files_count - 1;
     file_list_index.page = 0;
-    file_list_index.page_size = list_page_size();
+    file_list_index.page_size = list_rows();
 
     update_totals();
     clamp_cursor();
     sort_files();
-    invalidate_views();
 
     file_list_index.go(0);
-    status_line1("", 15);
-    status_line2("", 15);
-    redraw_request = 2;
+    op_hook->step(Step::read_done, nullptr, nullptr, -1);
+    list_changed(LIST_ROWS);
 }
 
 void rescan_keep_selection(int recursive)
@@ -455,8 +461,7 @@ void sort_files()
     if (pos >= 0 && pos < files_count)
         current = files_list[pos]->name();
     quick_sort(0, files_count - 1);
-    if (redraw_request < 1)
-        redraw_request = 1;
+    list_changed(LIST_ORDER);
     if (current.empty())
         return;
     for (int i = 0; i < files_count; i++) {

@@ -143,15 +143,6 @@ void save_options()
     find_results_save(find_results_file.c_text());
 }
 
-void options_menu()
-{
-    app_options(30, 5, "Options/Toggles   (scroll down...)", toggles_table);
-    file_list_index.smooth = opt.dynamic_scroll;
-    invalidate_views();
-    // The list and both info lines are drawn again before the next key.
-    redraw_request = 2;
-}
-
 // ---------------------------------------------------------- configuration
 
 namespace {
@@ -471,7 +462,7 @@ void add_dir_colors_file(const char *path)
     std::fclose(f);
 }
 
-void load_config()
+bool load_config()
 {
     user_externals.destroy_all();
     line_history.destroy_all();
@@ -480,8 +471,7 @@ void load_config()
     archive_masks.destroy_all();
 
     set_option_defaults();
-    if (!load_options())
-        status_line1("warning: bad zel.options file, loading defaults...", 15);
+    bool loaded = load_options();
 
     history_load(history_file.c_text());
     find_results_load(find_results_file.c_text());
@@ -501,45 +491,7 @@ void load_config()
         to_upper(s);
     if (opt.use_dir_colors)
         load_system_colors();
-}
-
-// Every "%f" and "%F" of the command becomes the text word, in one pass so
-// that a word holding "%F" itself is left alone.
-static String with_file(const char *command, const char *word)
-{
-    String out;
-    for (const char *p = command; *p; ++p) {
-        if (p[0] == '%' && (p[1] == 'f' || p[1] == 'F')) {
-            out.append(word);
-            ++p;
-        } else if (p[0] == '%' && p[1]) {
-            // Keep other escapes whole, so "%%f" stays a literal "%f".
-            out.append_char(p[0]);
-            out.append_char(p[1]);
-            ++p;
-        } else {
-            out.append_char(*p);
-        }
-    }
-    return out;
-}
-
-void edit_config()
-{
-    // The internal editor is not part of the program yet, so the
-    // configuration is always edited with the external editor command.
-    // The path goes in as one shell word, its "%" doubled so that the
-    // macro expansion gives them back unchanged.
-    String word(plat_shell_quote(conf_file.c_text()).c_str());
-    word.replace_all("%", "%%");
-    String cmd = with_file(editor_cmd.c_text(), word.c_text());
-    run_command(cmd.c_text(), "");
-
-    save_options();
-    load_config();
-    redraw_request = 2;
-    status_line1("", 15);
-    status_line2("", 15);
+    return loaded;
 }
 
 int key_from_name(const char *name)

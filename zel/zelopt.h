@@ -140,7 +140,11 @@ bool load_options();                  // true when zel.opt was valid and loaded
 void save_options();                  // zel.opt, zel.hst, zel.ffr
 void options_menu();                  // key O
 
-void load_config();
+// Reads the options, histories, find results and the configuration file;
+// false when zel.opt was unusable (the defaults are in force then).
+bool load_config();
+// load_config with the warning on the status line when zel.opt was bad.
+void load_config_or_warn();
 void edit_config();                   // key V
 int key_from_name(const char *name);
 

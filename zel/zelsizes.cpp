@@ -1,13 +1,12 @@
 #include "zelsizes.h"
 
-#include "console.h"
 #include "dkstring.h"
+#include "dkuti.h"
 #include "platform.h"
 #include "zelopt.h"
-#include "zeluti.h"
-#include "zelview.h"
 
 #include <string>
+#include <vector>
 
 // The directory tree's size store. Declared weak so that sizes can be
 // computed where the tree unit is absent (tools, early builds).
@@ -21,52 +20,54 @@ void record_size(const char *path, double size)
         tree_set_size(path, size);
 }
 
-// Sum of one directory d (ending in "/"), or -1 when the user stopped.
-// Entries are taken as lstat sees them: a link counts as itself and is
-// never followed into a directory.
-double walk_size(const String &d)
-{
-    if (esc_break())
-        return -1;
-    PlatDir *dir = plat_open_dir(d.c_text());
-    if (!dir)
-        return 0;
-    double total = 0;
-    while (const char *name = plat_read_dir(dir)) {
-        String path = d + name;
-        FileStatus st;
-        if (plat_lstat(path.c_text(), st) != 0)
-            continue;
-        if (!mode_is_dir(st.mode)) {
-            total += (double)st.size;
-            continue;
-        }
-        path.append_char('/');
-        double size = walk_size(path);
-        if (size < 0) {
-            plat_close_dir(dir);
-            return -1;
-        }
-        total += size;
-        record_size(path.c_text(), size);
-    }
-    plat_close_dir(dir);
-    String shown = d;
-    shown.ellipsize(con_max_x() - 1);
-    status_line2(shown.c_text(), 15);
-    return total;
-}
-
 } // namespace
 
 double dir_size(const char *path)
+{
+    return dir_size(path, *op_hook);
+}
+
+// Entries are taken as lstat sees them: a link counts as itself and is
+// never followed into a directory. The walk gives every directory twice,
+// before and after its entries, so the sums of the levels being walked
+// stand on a stack; a directory that cannot be read counts as empty.
+double dir_size(const char *path, OpHook &hook)
 {
     std::string canonical;
     String root = path;
     if (plat_canonical_path(path, canonical) == 0)
         root = canonical.c_str();
     root.ensure_end('/');
-    double size = walk_size(root);
-    record_size(root.c_text(), size);
-    return size;
+    if (hook.cancel())
+        return -1;
+    std::vector<double> sums{0};
+    int r = walk_dir(root.c_text(), [&](const char *, const char *p, const FileStatus &st, int, int kind) {
+        switch (kind) {
+        case WALK_DIR:
+            if (hook.cancel())
+                return 1;
+            sums.push_back(0);
+            return 0;
+        case WALK_DIR_DONE: {
+            double size = sums.back();
+            sums.pop_back();
+            sums.back() += size;
+            std::string dir = std::string(p) + "/";
+            record_size(dir.c_str(), size);
+            hook.step(Step::sized_dir, dir.c_str(), nullptr, size);
+            return 0;
+        }
+        case WALK_FILE:
+            sums.back() += double(st.size);
+            return 0;
+        default:
+            return 0;
+        }
+    }, -1);
+    // A path that is no directory (or is gone) holds nothing.
+    if (r != 0 && r != 255)
+        return -1;
+    hook.step(Step::sized_dir, root.c_text(), nullptr, sums.front());
+    record_size(root.c_text(), sums.front());
+    return sums.front();
 }

@@ -3,6 +3,7 @@
 
 #include "zel.h"
 #include "zelopt.h"
+#include "zeluti.h"
 
 #include "clusters.h"
 #include "console.h"
@@ -12,7 +13,9 @@
 #include "scroll.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 int redraw_request = 0;
 int info_redraw = 0;
@@ -110,12 +113,118 @@ void invalidate_views()
     redraw_request++;
 }
 
-void clamp_cursor()
+int list_page_size()
 {
-    if (file_list_index.pos < 0 || files_count < 1)
-        file_list_index.pos = 0;
-    else if (file_list_index.pos > files_count - 1)
-        file_list_index.pos = files_count - 1;
+    int n = con_max_y() - 7;
+    return n > 0 ? n : 1;
+}
+
+// The list tells what changed; what that costs on screen is decided here.
+static void list_listener(int what)
+{
+    int level = what == LIST_ROWS ? 2 : 1;
+    if (what == LIST_TOTALS)
+        info_redraw = 1;
+    else if (redraw_request < level)
+        redraw_request = level;
+}
+
+void list_screen_attach()
+{
+    list_changed = list_listener;
+    list_rows = list_page_size;
+}
+
+// ---------------------------------------------------------------- entry rows
+
+// Owner and group names are asked of the system once per id.
+struct IdName {
+    uint32_t id;
+    char text[16];
+};
+
+static const char *cached_id_text(IdName *cache, int &used, uint32_t id, bool group)
+{
+    for (int i = 0; i < used; i++)
+        if (cache[i].id == id)
+            return cache[i].text;
+    static IdName scratch;
+    IdName &slot = used < 64 ? cache[used++] : scratch;
+    slot.id = id;
+    // The platform answers the id as text when it has no name, which is
+    // the "%8d" form once right-aligned.
+    std::string name = group ? plat_group_name(id) : plat_user_name(id);
+    std::snprintf(slot.text, sizeof slot.text, "%8s", name.c_str());
+    slot.text[8] = 0;
+    return slot.text;
+}
+
+static const char *owner_text(uint32_t uid)
+{
+    static IdName cache[64];
+    static int used = 0;
+    return cached_id_text(cache, used, uid, false);
+}
+
+static const char *group_text(uint32_t gid)
+{
+    static IdName cache[64];
+    static int used = 0;
+    return cached_id_text(cache, used, gid, true);
+}
+
+const char *entry_view(FileEntry *fi)
+{
+    if (fi->_view)
+        return fi->_view;
+    String line;
+    if (!opt.long_name_view) {
+        if (opt.show_mode) {
+            line.append(fi->_mode_str);
+            line.append(" ");
+        }
+        if (opt.show_owner) {
+            line.append(owner_text(fi->_st.uid));
+            line.append(" ");
+        }
+        if (opt.show_group) {
+            line.append(group_text(fi->_st.gid));
+            line.append(" ");
+        }
+        if (opt.show_time) {
+            char buf[32];
+            line.append(short_time_text((time_t)entry_time(fi, opt.time_type), buf));
+            line.append(" ");
+        }
+        if (opt.show_size) {
+            String size;
+            if (fi->_is_dir && fi->_size < 0) {
+                size.assign("[DIR]");
+            } else {
+                size.assign_whole(fi->_size);
+                size.group_digits(',');
+            }
+            size.pad(14, ' ');
+            line.append(size.c_text());
+            line.append(" ");
+        }
+    }
+    if (opt.show_type || opt.long_name_view)
+        line.append(fi->_type_str);
+    line.append("   ");
+    line.append(fi->_name);
+
+    int w = con_max_x();
+    char *row = new char[w + 1];
+    int n = (int)line.length();
+    if (n > w)
+        n = w;
+    std::memcpy(row, line.c_text(), n);
+    std::memset(row + n, ' ', w - n);
+    row[w] = 0;
+    DK_ASSERT_TEXT(std::strlen(row) == (size_t)con_max_x(), "strlen( _view ) == (size_t)con_max_x()");
+    fi->_view = row;
+    return row;
 }
 
 // ---------------------------------------------------------------- menus
@@ -302,7 +411,7 @@ void draw_entry(int n)
         return;
     FileEntry *fi = files_list[n];
     String line;
-    line.assign(fi->view());
+    line.assign(entry_view(fi));
     int color = fi->_color;
     if (fi->_sel) {
         line.set_char(sel_col, '#');

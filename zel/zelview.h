@@ -15,7 +15,13 @@ void status_line2_centered(const char *text, int attr);
 void status_error();   // "error: " + the last system error on status line two
 
 void invalidate_views();
-void clamp_cursor();
+// Rows of the list on screen: screen rows - 7, at least 1.
+int list_page_size();
+// Makes the list screen follow the changes of the file list.
+void list_screen_attach();
+// The display row of the entry, con_max_x() wide, kept in the entry until
+// its drop_view().
+const char *entry_view(class FileEntry *fi);
 
 // Menus over the file list; the list screen is redrawn behind them.
 int app_pick(int x, int y, const char *title, StringArray &items);

@@ -5,12 +5,14 @@
 #include "scroll.h"
 #include "zel.h"
 #include "zelopt.h"
+#include "zelreport.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 void FileListTest::SetUp()
 {
+    ui_attach();
     ScreenTest::SetUp();
     set_option_defaults();
     for (String &c : ext_colors)

@@ -20,6 +20,7 @@
 #include "zel.h"
 #include "zelcopy.h"
 #include "zelopt.h"
+#include "zelreport.h"
 
 // Answers questions from a script, like a user who reads each question
 // before answering: nothing is "typed ahead" unless the trigger says so.
@@ -111,6 +112,7 @@ protected:
         set_option_defaults();
         opt.allow_beep = 0;
         copy_poll_interval = 0;
+        ui_attach();
         copy_target_prompt = test_prompt;
         g_target = dst;
     }

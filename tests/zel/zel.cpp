@@ -12,6 +12,7 @@
 #include "zelfiles.h"
 #include "zelopt.h"
 #include "zelview.h"
+#include "zelreport.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -58,6 +59,7 @@ protected:
 
     void SetUp() override
     {
+        ui_attach();
         ASSERT_EQ(plat_make_temp_dir("zel-core-", dir), 0);
         dir += "/";
         ASSERT_EQ(plat_getcwd(old_cwd), 0);
@@ -378,13 +380,13 @@ TEST_F(Core, DisplayLineNormalAndLongNameView)
     std::string expected = std::string("---------- ") + " 3999999 " + " 3999998 " + "Jan 01  2000 " +
                            "     1,234,567 " + "--" + "   " + "big.dat";
     expected.resize(80, ' ');
-    EXPECT_EQ(std::string(e.view()), expected);
+    EXPECT_EQ(std::string(entry_view(&e)), expected);
 
     opt.long_name_view = 1;
     e.drop_view();
     std::string lnv = std::string("--   big.dat");
     lnv.resize(80, ' ');
-    EXPECT_EQ(std::string(e.view()), lnv);
+    EXPECT_EQ(std::string(entry_view(&e)), lnv);
 
     // A directory of unknown size shows [DIR]; a long name is cut at the width.
     opt.long_name_view = 0;
@@ -393,7 +395,7 @@ TEST_F(Core, DisplayLineNormalAndLongNameView)
     ds.mode = MODE_DIR | 0755;
     FileEntry d(std::string(100, 'n').c_str(), &ds, 0);
     std::string dl = std::string(9, ' ') + "[DIR] []   " + std::string(100, 'n');
-    EXPECT_EQ(std::string(d.view()), dl.substr(0, 80));
+    EXPECT_EQ(std::string(entry_view(&d)), dl.substr(0, 80));
     unsetenv("TZ");
     tzset();
 }
@@ -504,7 +506,7 @@ TEST_F(Core, MissingNameIsAnInternalError)
     FileStatus st;
     FileEntry e("x", &st, 0);
     e._ext = nullptr;
-    EXPECT_EXIT(e.ext(), testing::ExitedWithCode(1), "Assertion failed at zel line [0-9]+: _ext");
+    EXPECT_EXIT(e.ext(), testing::ExitedWithCode(1), "Assertion failed at zellist line [0-9]+: _ext");
 }
 
 } // namespace

@@ -514,7 +514,7 @@ TEST_F(Copy, SameFileAndOtherFileSystem)
 TEST_F(Copy, BadModeStopsTheProgram)
 {
     EXPECT_EXIT(copy_move_files(true, 3), testing::ExitedWithCode(1),
-                "Assertion failed at zelcopy line [0-9]+: a_mode == CM_COPY \\|\\| a_mode == "
+                "Assertion failed at zelcopycmd line [0-9]+: a_mode == CM_COPY \\|\\| a_mode == "
                 "CM_MOVE \\|\\| a_mode == CM_LINK");
 }
 

@@ -12,6 +12,7 @@
 #include "dkstring.h"
 #include "platform.h"
 #include "scroll.h"
+#include "zelreport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@ protected:
 
     void SetUp() override
     {
+        ui_attach();
         ScreenTest::SetUp();
         set_option_defaults();
         opt.cd_tree = 0;

@@ -11,6 +11,7 @@
 #include "zelfiles.h"
 #include "zelopt.h"
 #include "zelview.h"
+#include "zelreport.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,6 +32,8 @@ protected:
 
     void SetUp() override
     {
+        ui_attach();
+        copy_poll_interval = 0; // every break check looks at the keys
         ASSERT_EQ(plat_make_temp_dir("zel-files-", dir), 0);
         dir += "/";
         ASSERT_EQ(plat_getcwd(old_cwd), 0);

@@ -14,6 +14,7 @@
 #include "dkstring.h"
 #include "platform.h"
 #include "scroll.h"
+#include "zelreport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@ class KeyLoop : public FileListTest {
 protected:
     void SetUp() override
     {
+        ui_attach();
         FileListTest::SetUp();
         if (HasFatalFailure())
             return;
@@ -294,8 +296,8 @@ TEST_F(KeyLoop, ResizeInsideAMenuRedrawsTheListAndInfoLinesAfterIt)
     EXPECT_EQ(screen_text(1, 27, 8), "Select :");
     EXPECT_EQ(screen_text(1, 28, 8), "SelSize:");
     // The entry rows are laid out for the new width.
-    EXPECT_EQ(files_list[file_list_index.pos]->view()[99], ' ');
-    EXPECT_EQ((int)std::string(files_list[file_list_index.pos]->view()).size(), 100);
+    EXPECT_EQ(entry_view(files_list[file_list_index.pos])[99], ' ');
+    EXPECT_EQ((int)std::string(entry_view(files_list[file_list_index.pos])).size(), 100);
 }
 
 TEST_F(KeyLoop, LeavingWritesTheDirectoryForTheShell)

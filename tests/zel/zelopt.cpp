@@ -21,6 +21,7 @@
 #include "zel.h"
 #include "zeluti.h"
 #include "zelview.h"
+#include "zelreport.h"
 
 namespace fs = std::filesystem;
 
@@ -68,6 +69,7 @@ protected:
 
     void SetUp() override
     {
+        ui_attach();
         // A space and a "%" in the path: commands built from it must still work.
         char tmpl[] = "/tmp/zel opt%-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -134,7 +136,7 @@ TEST(OptionsRecord, CrcOfAbcIsTheCheckValue)
 
 TEST_F(ConfigTest, OptionsFileRoundTripAndFirstStart)
 {
-    load_config();
+    load_config_or_warn();
     EXPECT_EQ(trimmed(screen_row(24)), "warning: bad zel.options file, loading defaults...");
     EXPECT_FALSE(fs::exists(dir + "zel.opt"));
 
@@ -155,7 +157,7 @@ TEST_F(ConfigTest, OptionsFileRoundTripAndFirstStart)
 
     set_option_defaults();
     con_clear();
-    load_config();
+    load_config_or_warn();
     EXPECT_EQ(screen_row(24).find("warning"), std::string::npos);
     EXPECT_EQ(opt.time_type, 2);
     EXPECT_EQ(opt.sort_order, 'S');
@@ -197,7 +199,7 @@ TEST_F(ConfigTest, DamagedShortAndExtendedOptionFiles)
     }
 
     write_file(dir + "zel.opt", flipped);
-    load_config();
+    load_config_or_warn();
     EXPECT_EQ(opt.show_owner, 1);
     EXPECT_EQ(trimmed(screen_row(24)), "warning: bad zel.options file, loading defaults...");
 }

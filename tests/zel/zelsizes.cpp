@@ -6,6 +6,7 @@
 #include "screen.h"
 #include "zelopt.h"
 #include "zelsizes.h"
+#include "zelreport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@ class DirSizeTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        ui_attach();
+        copy_poll_interval = 0; // every break check looks at the keys
         char templ[] = "/tmp/zelsizes-XXXXXX";
         ASSERT_NE(mkdtemp(templ), nullptr);
         dir = templ;

@@ -12,6 +12,7 @@
 #include "zelopt.h"
 #include "zelview.h"
 #include "zeluti.h"
+#include "zelreport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,8 @@ class UtiTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        ui_attach();
+        copy_poll_interval = 0; // every break check looks at the keys
         char templ[] = "/tmp/zeluti-XXXXXX";
         ASSERT_NE(mkdtemp(templ), nullptr);
         dir = templ;

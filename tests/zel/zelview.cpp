@@ -3,6 +3,7 @@
 #include "console.h"
 #include "console_memory.h"
 #include "zelview.h"
+#include "zelreport.h"
 
 #include <cerrno>
 #include <string>
@@ -14,6 +15,7 @@ protected:
     MemoryConsole con{80, 25};
     void SetUp() override
     {
+        ui_attach();
         con_set_backend(&con);
         con_open();
     }

@@ -10,6 +10,7 @@
 #include "dkstring.h"
 #include "platform.h"
 #include "scroll.h"
+#include "zelreport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@ class ListScreen : public FileListTest {
 protected:
     void SetUp() override
     {
+        ui_attach();
         FileListTest::SetUp();
         if (HasFatalFailure())
             return;

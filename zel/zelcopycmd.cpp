@@ -1,0 +1,230 @@
+// The commands of the copy, move, link and erase keys: the target prompt,
+// the questions of the whole run and the walk over the taken entries; the
+// per-entry work is the engine's (zelcopy).
+#include "zelcopy.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "console.h"
+#include "dkstring.h"
+#include "fatal.h"
+#include "scroll.h"
+#include "zel.h"
+#include "zeldir.h"
+#include "zelopt.h"
+#include "zelreport.h"
+#include "zeluti.h"
+#include "zelview.h"
+
+CopyTargetPrompt copy_target_prompt = copy_target_path_prompt;
+
+namespace {
+
+constexpr int STATUS_ATTR = 15;
+
+const char *const MODE_NAMES[] = {"COPY", "MOVE", "SYMLINK"};
+
+std::string grouped(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.0f", v);
+    group_digits(buf);
+    return buf;
+}
+
+// The canonical form of a directory, ending in "/".
+std::string canonical_dir(const char *path)
+{
+    std::string out;
+    if (plat_canonical_path(path, out) != 0)
+        out = path;
+    if (out.empty() || out.back() != '/')
+        out += '/';
+    return out;
+}
+
+// What a command does with the list after one entry's step.
+enum class AfterEntry { keep, drop, stop };
+
+// Runs step on each entry the command takes, in list order, until a confirmed
+// break or a step says stop; an entry the step drops is taken out of the list
+// here (the caller packs the list afterwards).
+template <class Fn> void each_taken_entry(bool one, Fn step)
+{
+    for (int i = 0; i < files_count; i++) {
+        if (op_hook->cancel())
+            break;
+        FileEntry *e = files_list[i];
+        if (!entry_taken(i, one))
+            continue;
+        AfterEntry next = step(e);
+        if (next == AfterEntry::stop)
+            break;
+        if (next == AfterEntry::drop) {
+            delete e;
+            files_list[i] = nullptr;
+        }
+    }
+}
+
+void compute_totals(CopyState &state, bool one)
+{
+    state.total_bytes = selection_size(one);
+    state.total_count = one ? 1 : 0;
+    if (!one)
+        for (int i = 0; i < files_count; i++)
+            if (files_list[i]->_sel)
+                state.total_count++;
+    state.done_bytes = 0;
+    if (state.total_bytes < 0) {
+        state.no_totals = 1;
+        state.total_bytes = 0;
+    }
+}
+
+} // namespace
+
+bool copy_target_path_prompt(const char *question, char *text, int size)
+{
+    String s = text;
+    bool ok = path_prompt(question, s, true);
+    std::snprintf(text, size_t(size), "%s", s.c_text());
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// The command
+
+void copy_move_files(bool one, int a_mode)
+{
+    DK_ASSERT_TEXT(a_mode == CM_COPY || a_mode == CM_MOVE || a_mode == CM_LINK,
+                   "a_mode == CM_COPY || a_mode == CM_MOVE || a_mode == CM_LINK");
+    DK_ASSERT_TEXT(!copy_buff, "!copy_buff");
+    if (files_count <= 0)
+        return;
+    const char *mode_name = MODE_NAMES[a_mode];
+    CopyState state{};
+    bool link = a_mode == CM_LINK;
+    op_hook->start();
+    if (!link && opt.copy_calc_totals == 2)
+        compute_totals(state, one);
+
+    std::string question = mode_name;
+    if (one) {
+        question += " `";
+        question += files_list[file_list_index.pos]->_name_ext;
+        question += "' to:";
+    } else {
+        question += " SELECTED FILES/DIRS to:";
+    }
+    char text[LAST_TARGET_SIZE * 2];
+    std::snprintf(text, sizeof text, "%s", opt.last_target[a_mode]);
+    if (!copy_target_prompt(question.c_str(), text, int(sizeof text)) || !text[0])
+        return;
+    std::string target = canonical_dir(text);
+    std::snprintf(opt.last_target[a_mode], LAST_TARGET_SIZE, "%s", target.c_str());
+
+    if (!link && opt.copy_calc_totals == 1)
+        compute_totals(state, one);
+    state.no_free_check = opt.copy_free_space_check ? 0 : 1;
+    state.over_mode = OM_ASK;
+    state.abort = 0;
+
+    if (!link && opt.copy_free_space_check && !state.no_totals) {
+        double free_bytes = free_space_of(target.c_str());
+        if (free_bytes < state.total_bytes &&
+            !ask_space_for_run(target.c_str(), free_bytes, state.total_bytes))
+            return;
+    }
+
+    std::snprintf(state.title, sizeof state.title, "FILE OPERATION: %s", mode_name);
+    if (!copy_buff_acquire()) {
+        status_line1("Copy error: cannot allocate copy buffer :( ...", STATUS_ATTR);
+        return;
+    }
+
+    each_taken_entry(one, [&](FileEntry *e) {
+        std::string src = entry_full_name(e, 0);
+        std::string dst = target + e->_name_ext;
+        bool dir = e->_is_dir && !e->_is_link;
+        int r;
+        if (link)
+            r = link_entry(src.c_str(), dst.c_str(), state);
+        else if (a_mode == CM_MOVE)
+            r = dir ? move_dir(src.c_str(), dst.c_str(), state) : move_file(src.c_str(), dst.c_str(), state);
+        else
+            r = dir ? copy_dir(src.c_str(), dst.c_str(), state) : copy_file(src.c_str(), dst.c_str(), state);
+        if (r == CR_OK && a_mode == CM_MOVE)
+            return AfterEntry::drop;
+        if (r == CR_OK || r == CR_SKIPPED)
+            return AfterEntry::keep;
+        if (r == CR_ABORTED)
+            return AfterEntry::stop;
+        if (!ask_continue_run(target.c_str(), false))
+            return AfterEntry::stop;
+        return AfterEntry::keep;
+    });
+
+    if (a_mode == CM_MOVE)
+        pack_files_list();
+    update_totals();
+    redraw_request = 2;
+    copy_buff_release();
+    status_line1("", STATUS_ATTR);
+    std::string summary = state.title;
+    if (state.done_bytes > 0)
+        summary += " DONE: " + grouped(state.done_bytes) + " bytes copied.";
+    else
+        summary += " DONE";
+    status_line2(summary.c_str(), STATUS_ATTR);
+}
+
+void erase_files(bool one)
+{
+    if (files_count <= 0)
+        return;
+    op_hook->start();
+    double freed = 0;
+    double *counter = opt.bytes_freed ? &freed : nullptr;
+    double bytes = selection_size(one);
+    std::string count = bytes < 0 ? std::string("( NO INFO! )") : grouped(bytes);
+    alert_beep();
+    std::string question =
+        "ERASE: " + count + " bytes in: ( ENTER to confirm, other key to cancel )";
+    status_line1(question.c_str(), STATUS_ATTR);
+    if (one)
+        status_line2(entry_full_name(files_list[file_list_index.pos], 0), STATUS_ATTR);
+    else
+        status_line2("SELECTED FILES/DIRS", STATUS_ATTR);
+    int key = con_read_key();
+    status_line1("", STATUS_ATTR);
+    status_line2("", STATUS_ATTR);
+    if (key != KC_ENTER)
+        return;
+
+    each_taken_entry(one, [&](FileEntry *e) {
+        std::string path = entry_full_name(e, 0);
+        int r = e->_is_dir && !e->_is_link ? erase_tree(path.c_str(), counter, *op_hook)
+                                           : erase_file(path.c_str(), counter);
+        if (r == 0 || r == CR_SKIPPED)
+            return AfterEntry::drop;
+        if (r == CR_ABORTED)
+            return AfterEntry::stop;
+        if (!ask_continue_run(path.c_str(), true))
+            return AfterEntry::stop;
+        return AfterEntry::keep;
+    });
+
+    pack_files_list();
+    update_totals();
+    redraw_request = 2;
+    status_line1("", STATUS_ATTR);
+    if (counter) {
+        std::string done = "ERASE DONE: " + grouped(freed) + " bytes freed.";
+        status_line2(done.c_str(), STATUS_ATTR);
+    } else {
+        status_line2("ERASE DONE", STATUS_ATTR);
+    }
+}

@@ -1,0 +1,300 @@
+#include "zellist.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "dkstring.h"
+#include "fatal.h"
+#include "platform.h"
+#include "scroll.h"
+#include "zelopt.h"
+#include "zelstate.h"
+
+namespace {
+
+void no_listener(int) {}
+
+int one_row()
+{
+    return 1;
+}
+
+} // namespace
+
+ListListener list_changed = no_listener;
+int (*list_rows)() = one_row;
+
+FileEntry *files_list[MAX_FILES];
+int files_count = 0;
+ScrollRange file_list_index;
+int work_mode = WM_NORMAL;
+FileTotals totals;
+
+void clear_files_list()
+{
+    for (int i = 0; i < MAX_FILES; i++) {
+        delete files_list[i];
+        files_list[i] = nullptr;
+    }
+    files_count = 0;
+    totals = FileTotals();
+}
+
+// ---------------------------------------------------------------- file entry
+
+static constexpr unsigned MODE_EXEC = 0111;
+
+FileEntry::FileEntry(const char *name, const FileStatus *st, int link)
+{
+    size_t n = std::strlen(name);
+    _name = new char[n + 1];
+    std::memcpy(_name, name, n + 1);
+    const char *slash = std::strrchr(_name, '/');
+    _name_ext = slash ? slash + 1 : _name;
+    const char *dot = std::strrchr(_name, '.');
+    _ext = (dot && dot > _name) ? dot : _name + n;
+    refresh(st, link);
+}
+
+FileEntry::~FileEntry()
+{
+    delete[] _name;
+    delete[] _view;
+}
+
+// The attribute bits of the entry from the record it already holds, so that
+// reading a directory adds no second status call per entry.
+static unsigned entry_attrs(const FileEntry *fi)
+{
+    return plat_attrs_of(fi->_name, fi->_st);
+}
+
+static const char *type_mark(unsigned mode, int is_link)
+{
+    unsigned type = mode & MODE_TYPE;
+    if (type == MODE_DIR && is_link)
+        return "<>";
+    if (type == MODE_BLK)
+        return "==";
+    if (type == MODE_CHR)
+        return "++";
+    if (type == MODE_FIFO)
+        return "()";
+    if (is_link)
+        return "->";
+    if (type == MODE_DIR)
+        return "[]";
+    if (mode & MODE_EXEC)
+        return "**";
+    return "--";
+}
+
+void FileEntry::refresh(const FileStatus *st, int link)
+{
+    if (st)
+        _st = *st;
+    else
+        entry_status(_name, _st);
+    _is_link = link >= 0 ? link : plat_is_link(_name);
+    _is_dir = (_st.mode & MODE_TYPE) == MODE_DIR;
+    std::memcpy(_type_str, type_mark(_st.mode, _is_link), 3);
+    std::memcpy(_mode_str, "----------", 11);
+    if (work_mode != WM_ARCHIVE)
+        plat_attr_string(entry_attrs(this), _mode_str);
+    _size = _is_dir ? -1 : (double)_st.size;
+    _color = entry_color(this);
+    drop_view();
+}
+
+void FileEntry::set_size(double size)
+{
+    _size = size;
+    drop_view();
+}
+
+void FileEntry::drop_view()
+{
+    delete[] _view;
+    _view = nullptr;
+}
+
+const char *FileEntry::name() const
+{
+    DK_ASSERT_TEXT(_name, "_name");
+    return _name;
+}
+
+const char *FileEntry::name_ext() const
+{
+    DK_ASSERT_TEXT(_name_ext, "_name_ext");
+    return _name_ext;
+}
+
+const char *FileEntry::ext() const
+{
+    DK_ASSERT_TEXT(_ext, "_ext");
+    return _ext;
+}
+
+int64_t entry_time(const FileEntry *fi, int time_type)
+{
+    if (time_type == 0)
+        return fi->_st.ctime;
+    if (time_type == 2)
+        return fi->_st.atime;
+    return fi->_st.mtime;
+}
+
+// ---------------------------------------------------------------- list helpers
+
+// The shared buffer grows with the path: a path cut at a fixed length can
+// name another, existing file, and erase or move would act on that one.
+const char *entry_full_name(const FileEntry *fi, int with_slash)
+{
+    static std::string buf;
+    buf.clear();
+    if (fi->name()[0] != '/')
+        buf = work_mode == WM_ARCHIVE ? archive_path.c_text() : work_path.c_text();
+    buf += fi->name();
+    if (with_slash && fi->_is_dir)
+        buf += '/';
+    return buf.c_str();
+}
+
+static int color_with_key(const char *key)
+{
+    for (int i = 0; i < 16; i++)
+        if (std::strstr(ext_colors[i].c_text(), key))
+            return i;
+    return -1;
+}
+
+int entry_color(const FileEntry *fi)
+{
+    if (fi->_is_dir)
+        return 3;
+    if (!opt.use_colors)
+        return 7;
+    String key;
+    if (fi->name()[0] == '.')
+        key.assign(".dotfiles");
+    else if (fi->ext()[0])
+        key.assign(fi->ext());
+    else
+        key.assign(".");
+    key.append(".");
+    for (int i = 0; i < key.length(); i++) {
+        char ch = key.char_at(i);
+        if (ch >= 'a' && ch <= 'z')
+            key.set_char(i, (char)(ch - 32));
+    }
+    int c = color_with_key(key.c_text());
+    if (c >= 0)
+        return c;
+    key.assign(".");
+    key.append(fi->_type_str);
+    key.append(".");
+    c = color_with_key(key.c_text());
+    return c >= 0 ? c : 7;
+}
+
+static double counted_size(const FileEntry *fi)
+{
+    return fi->_size < 0 ? 0 : fi->_size;
+}
+
+void update_totals()
+{
+    totals.files_size = 0;
+    totals.sel_count = 0;
+    totals.sel_size = 0;
+    for (int i = 0; i < files_count; i++) {
+        const FileEntry *fi = files_list[i];
+        totals.files_size += counted_size(fi);
+        if (fi->_sel) {
+            totals.sel_count++;
+            totals.sel_size += counted_size(fi);
+        }
+    }
+    FsFigures fs;
+    if (plat_fs_figures(".", fs) == 0) {
+        double blocks = (double)(opt.show_user_free ? fs.avail_blocks : fs.free_blocks);
+        totals.free_bytes = (double)fs.block_size * blocks;
+        totals.total_bytes = (double)fs.block_size * (double)fs.total_blocks;
+        totals.block_size = (double)fs.block_size;
+    } else {
+        totals.free_bytes = 0;
+        totals.total_bytes = 0;
+        totals.block_size = 0;
+    }
+    list_changed(LIST_TOTALS);
+}
+
+void pack_files_list()
+{
+    int old_count = files_count;
+    int next = 0;
+    for (int i = 0; i < old_count; i++) {
+        if (files_list[i])
+            continue;
+        if (next <= i)
+            next = i + 1;
+        while (next < old_count && !files_list[next])
+            next++;
+        if (next >= old_count)
+            break;
+        files_list[i] = files_list[next];
+        files_list[next] = nullptr;
+    }
+    int n = 0;
+    while (n < MAX_FILES && files_list[n])
+        n++;
+    files_count = n;
+    file_list_index.min = 0;
+    file_list_index.max = files_count - 1;
+    file_list_index.page_size = list_rows();
+    update_totals();
+    clamp_cursor();
+    // Removing entries at the end can leave the window past the new end,
+    // with the cursor off screen: bring the window to the cursor's page.
+    int top = file_list_index.page;
+    if (file_list_index.pos < top || file_list_index.pos >= top + file_list_index.page_size)
+        file_list_index.go(file_list_index.pos);
+    list_changed(LIST_ROWS);
+}
+
+int entry_status(const char *name, FileStatus &st)
+{
+    if (plat_stat(name, st) == 0)
+        return 0;
+    if (plat_lstat(name, st) == 0)
+        return 0;
+    st = FileStatus();
+    return -1;
+}
+
+void clamp_cursor()
+{
+    if (file_list_index.pos < 0 || files_count < 1)
+        file_list_index.pos = 0;
+    else if (file_list_index.pos > files_count - 1)
+        file_list_index.pos = files_count - 1;
+}
+
+bool any_selected()
+{
+    for (int i = 0; i < files_count; i++)
+        if (files_list[i] && files_list[i]->_sel)
+            return true;
+    return false;
+}
+
+bool entry_taken(int i, bool one)
+{
+    const FileEntry *e = files_list[i];
+    if (!e)
+        return false;
+    return one ? i == file_list_index.pos : e->_sel != 0;
+}
+

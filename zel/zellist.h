@@ -1,0 +1,93 @@
+// The file list: its entries, their order, the cursor, the selection and
+// the totals. This unit never draws; the list screen lays out its rows and
+// learns of changes through list_changed.
+#pragma once
+
+#include <cstdint>
+
+#include "platform.h"
+
+struct ScrollRange;
+
+// ---------------------------------------------------------------- file entry
+constexpr int MAX_FILES = 64000;
+
+enum { WM_NORMAL = 0, WM_ARCHIVE = 1 };
+
+class FileEntry {
+public:
+    // st may be null (the entry's status is read), link may be -1 (tested).
+    FileEntry(const char *name, const FileStatus *st, int link);
+    ~FileEntry();
+    FileEntry(const FileEntry &) = delete;
+    FileEntry &operator=(const FileEntry &) = delete;
+
+    void refresh(const FileStatus *st, int link);
+    void set_size(double size);
+    void drop_view();                     // forget the display row of the list screen
+
+    // Checked accessors: a missing field is an internal error.
+    const char *name() const;
+    const char *name_ext() const;
+    const char *ext() const;
+
+    char *_name = nullptr;
+    const char *_name_ext = nullptr;      // into _name
+    const char *_ext = nullptr;           // into _name
+    FileStatus _st;
+    char _type_str[3] = "--";
+    int _is_link = 0;
+    int _is_dir = 0;
+    char _mode_str[11] = "----------";
+    double _size = 0;                     // -1: directory size not computed
+    char *_view = nullptr;                // display row, made by the list screen
+    int _color = 7;
+    int _sel = 0;
+};
+
+// The record of a name: stat, or the lstat record for a dangling link.
+// 0 when the name exists; otherwise st is left zeroed.
+int entry_status(const char *name, FileStatus &st);
+
+// Time of the entry chosen by time_type (0 change, 1 modify, 2 access).
+int64_t entry_time(const FileEntry *fi, int time_type);
+
+struct FileTotals {
+    double files_size = 0;
+    int sel_count = 0;
+    double sel_size = 0;
+    double free_bytes = 0;
+    double total_bytes = 0;
+    double block_size = 0;
+};
+
+extern FileEntry *files_list[MAX_FILES];
+extern int files_count;
+extern ScrollRange file_list_index;
+extern int work_mode;
+extern FileTotals totals;
+
+// Full path of the entry, in a shared buffer valid until the next call.
+const char *entry_full_name(const FileEntry *fi, int with_slash);
+int entry_color(const FileEntry *fi);
+void update_totals();
+void pack_files_list();
+// Destroy every entry and empty the list and the totals.
+void clear_files_list();
+// Keeps the cursor on an entry of the list (0 when the list is empty).
+void clamp_cursor();
+
+// The entries a command takes: the selection, or with `one` the current
+// entry only. Commands without an Alt form take the current entry when
+// nothing is selected (one = !any_selected()).
+bool any_selected();
+bool entry_taken(int i, bool one);
+
+// What changed in the list; the list screen listens and redraws: the
+// totals, the order of the same entries, or the entries themselves.
+enum { LIST_TOTALS = 1, LIST_ORDER = 2, LIST_ROWS = 3 };
+using ListListener = void (*)(int what);
+extern ListListener list_changed;
+// Rows the list screen shows at once, asked whenever the window onto the
+// list is placed again; the list screen answers it.
+extern int (*list_rows)();

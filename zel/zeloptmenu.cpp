@@ -1,0 +1,65 @@
+// The options menu and the editing of the configuration file: the parts of
+// the options that talk to the user.
+#include "zelopt.h"
+
+#include "dkstring.h"
+#include "menus.h"
+#include "platform.h"
+#include "scroll.h"
+#include "zel.h"
+#include "zeluti.h"
+#include "zelview.h"
+
+void options_menu()
+{
+    app_options(30, 5, "Options/Toggles   (scroll down...)", toggles_table);
+    file_list_index.smooth = opt.dynamic_scroll;
+    invalidate_views();
+    // The list and both info lines are drawn again before the next key.
+    redraw_request = 2;
+}
+
+void load_config_or_warn()
+{
+    if (!load_config())
+        status_line1("warning: bad zel.options file, loading defaults...", 15);
+}
+
+// Every "%f" and "%F" of the command becomes the text word, in one pass so
+// that a word holding "%F" itself is left alone.
+static String with_file(const char *command, const char *word)
+{
+    String out;
+    for (const char *p = command; *p; ++p) {
+        if (p[0] == '%' && (p[1] == 'f' || p[1] == 'F')) {
+            out.append(word);
+            ++p;
+        } else if (p[0] == '%' && p[1]) {
+            // Keep other escapes whole, so "%%f" stays a literal "%f".
+            out.append_char(p[0]);
+            out.append_char(p[1]);
+            ++p;
+        } else {
+            out.append_char(*p);
+        }
+    }
+    return out;
+}
+
+void edit_config()
+{
+    // The internal editor is not part of the program yet, so the
+    // configuration is always edited with the external editor command.
+    // The path goes in as one shell word, its "%" doubled so that the
+    // macro expansion gives them back unchanged.
+    String word(plat_shell_quote(conf_file.c_text()).c_str());
+    word.replace_all("%", "%%");
+    String cmd = with_file(editor_cmd.c_text(), word.c_text());
+    run_command(cmd.c_text(), "");
+
+    save_options();
+    load_config_or_warn();
+    redraw_request = 2;
+    status_line1("", 15);
+    status_line2("", 15);
+}

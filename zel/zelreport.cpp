@@ -1,0 +1,294 @@
+// The default hook of the engines: status lines, progress figure, questions.
+#include "zelreport.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "console.h"
+#include "dkstring.h"
+#include "fatal.h"
+#include "menus.h"
+#include "platform.h"
+#include "zelcopy.h"
+#include "zeluti.h"
+#include "zelview.h"
+
+double copy_poll_interval = 1.0 / 30;
+
+namespace {
+
+constexpr int STATUS_ATTR = 15;
+constexpr int PROGRESS_ATTR = 11;
+
+const char *const OVERWRITE_ROWS =
+    "Y Yes,N No,A Always overwrite,V Never overwrite,I If newer (MODIFY),"
+    "W Always if newer (MODIFY),  Abort (ESC)";
+// The free-space question of the whole run and the create-directory
+// question share their rows.
+const char *const CONTINUE_ANYWAY_ROWS = "C Continue anyway,  Abort (ESC)";
+const char *const FILE_SPACE_ROWS =
+    "C Continue anyway,S Skip file,N No free space check,  Abort (ESC)";
+const char *const RUN_ERROR_ROWS = "C Continue operation,  Abort (ESC)";
+const char *const ENTRY_ERROR_ROWS = "T Try again,S Skip/continue,  Abort (ESC)";
+const char *const SPACE_TITLE = "Error prompt";
+const char *const ERASE_ERROR_TITLE = "Erase error";
+const char *const SPACE_TEXT = "Insufficient disk space! Free: %.0f, Required: %.0f";
+
+std::string grouped(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.0f", v);
+    group_digits(buf);
+    return buf;
+}
+
+// The error question of a failing step: the path, the system's text, the menu.
+int ask_error(const char *path, const char *title, const char *rows, int err)
+{
+    status_line1(path, STATUS_ATTR);
+    plat_set_error(err);
+    status_error();
+    return choice_menu(title, rows);
+}
+
+void show_space(const char *path, double free_bytes, double need)
+{
+    alert_beep();
+    char msg[160];
+    std::snprintf(msg, sizeof msg, SPACE_TEXT, free_bytes, need);
+    status_line1(msg, STATUS_ATTR);
+    status_line2(path, STATUS_ATTR);
+}
+
+void show_progress(double file_done, double file_size, double done_bytes, double total_bytes)
+{
+    DK_ASSERT_TEXT(file_done >= 0 && file_size >= 0, "file_done >= 0 && file_size >= 0");
+    double total = total_bytes < 1 ? 1 : total_bytes;
+    double size = file_size < 1 ? 1 : file_size;
+    double overall = (file_done + done_bytes) * 100 / total;
+    char text[64];
+    if (file_done == size)
+        std::snprintf(text, sizeof text, "     %%%5.1f", overall);
+    else
+        std::snprintf(text, sizeof text, "%5.1f%%%5.1f", file_done * 100 / size, overall);
+    con_put_at(con_max_x() - 12, con_max_y(), text, PROGRESS_ATTR);
+}
+
+// The status lines of a running engine.
+void show_step(Step what, const char *path, const char *title, double bytes)
+{
+    switch (what) {
+    case Step::copy_to: {
+        std::string shown = std::string("COPY TO: ") + path;
+        char line[1024];
+        ellipsize(shown.size() < sizeof line ? shown.c_str() : path, line, con_max_x() - 10);
+        status_line1(line, STATUS_ATTR);
+        con_put_at(1, con_max_y(), title, STATUS_ATTR);
+        break;
+    }
+    case Step::moving:
+        status_line2("MOVING FILE", STATUS_ATTR);
+        break;
+    case Step::erase_entry:
+        status_line1(path, STATUS_ATTR);
+        break;
+    case Step::erased_dir:
+        if (bytes >= 0) {
+            std::string freed = "ERASE: " + grouped(bytes) + " bytes freed.";
+            status_line2(freed.c_str(), STATUS_ATTR);
+        }
+        status_line1(path, STATUS_ATTR);
+        break;
+    case Step::sized_dir: {
+        String shown = path;
+        shown.ellipsize(con_max_x() - 1);
+        status_line2(shown.c_text(), STATUS_ATTR);
+        break;
+    }
+    case Step::reading:
+        if (bytes < 0) {
+            status_line1("Rescanning files...", STATUS_ATTR);
+        } else {
+            char msg[64];
+            std::snprintf(msg, sizeof msg, "Rescanning files... (%5d)  ", int(bytes));
+            status_line1(msg, STATUS_ATTR);
+        }
+        break;
+    case Step::reading_panelizer:
+        status_line1("Rescanning files...(external panelizer)", STATUS_ATTR);
+        break;
+    case Step::read_done:
+        status_line1("", STATUS_ATTR);
+        status_line2("", STATUS_ATTR);
+        break;
+    case Step::automount:
+        status_line1("AutoMount point detected, executing:", STATUS_ATTR);
+        status_line2(path, STATUS_ATTR);
+        break;
+    case Step::automount_failed:
+        status_line1("AutoMount failed! ( press ESC ) reason:", STATUS_ATTR);
+        status_line2(path, STATUS_ATTR);
+        alert_beep();
+        con_read_key();
+        break;
+    }
+}
+
+Overwrite ask_overwrite_question(const char *src, const FileStatus &s, const char *dst,
+                                 const FileStatus &d)
+{
+    char time_mark = s.mtime == d.mtime ? '*' : ' ';
+    char size_mark = s.size == d.size ? '*' : ' ';
+    const struct {
+        const char *label;
+        const FileStatus &st;
+        const char *path;
+    } sides[] = {{"SRC", s, src}, {"DST", d, dst}};
+    for (int i = 0; i < 2; i++) {
+        char when[32];
+        short_time_text(time_t(sides[i].st.mtime), when);
+        std::string size = grouped(double(sides[i].st.size));
+        std::string line(std::strlen(sides[i].path) + 80, '\0');
+        std::snprintf(line.data(), line.size(), "%s: %s%c %11s%c %s", sides[i].label, when,
+                      time_mark, size.c_str(), size_mark, sides[i].path);
+        line.resize(std::strlen(line.c_str()));
+        if (i == 0)
+            status_line1(line.c_str(), STATUS_ATTR);
+        else
+            status_line2(line.c_str(), STATUS_ATTR);
+    }
+    alert_beep();
+    int answer = choice_menu("Overwrite", OVERWRITE_ROWS);
+    status_line1("", STATUS_ATTR);
+    status_line2("", STATUS_ATTR);
+    static const struct {
+        int key;
+        Overwrite answer;
+    } answers[] = {
+        {'Y', Overwrite::yes},      {'N', Overwrite::no},       {'A', Overwrite::always},
+        {'V', Overwrite::never},    {'I', Overwrite::if_newer}, {'W', Overwrite::always_if_newer},
+    };
+    for (const auto &a : answers)
+        if (a.key == answer)
+            return a.answer;
+    return Overwrite::abort;
+}
+
+// The menu keys of the answers the questions offer.
+Answer answer_of(int key)
+{
+    switch (key) {
+    case 'T':
+        return Answer::retry;
+    case 'S':
+        return Answer::skip;
+    case 'C':
+        return Answer::go_on;
+    case 'N':
+        return Answer::no_check;
+    default:
+        return Answer::abort;
+    }
+}
+
+class UiHook : public OpHook {
+public:
+    void start() override { poll_started_ = false; }
+
+    // The key check is what sends the screen to the terminal (the console
+    // flushes before it looks for a key). Checking before every block and
+    // every small file would let the progress output dominate a copy; so
+    // the keyboard is looked at no more than about 30 times a second. The
+    // screen contents stay exact, only the sending is limited.
+    bool cancel() override
+    {
+        auto now = std::chrono::steady_clock::now();
+        if (poll_started_ &&
+            std::chrono::duration<double>(now - last_poll_).count() < copy_poll_interval)
+            return false;
+        poll_started_ = true;
+        last_poll_ = now;
+        return esc_break();
+    }
+
+    void progress(double file_done, double file_size, double done_bytes, double total_bytes) override
+    {
+        show_progress(file_done, file_size, done_bytes, total_bytes);
+    }
+
+    void step(Step what, const char *path, const char *title, double bytes) override
+    {
+        show_step(what, path, title, bytes);
+    }
+
+    Answer error(Fault kind, const char *path, int err) override
+    {
+        static const char *const titles[] = {"Copy/Move/SymLink error", ERASE_ERROR_TITLE,
+                                             "Create dir error"};
+        const char *rows = kind == Fault::create_dir ? CONTINUE_ANYWAY_ROWS : ENTRY_ERROR_ROWS;
+        return answer_of(ask_error(path, titles[int(kind)], rows, err));
+    }
+
+    Overwrite overwrite(const char *src, const FileStatus &s, const char *dst,
+                        const FileStatus &d) override
+    {
+        return ask_overwrite_question(src, s, dst, d);
+    }
+
+    Answer no_space(const char *dst, double free_bytes, double need) override
+    {
+        show_space(dst, free_bytes, need);
+        return answer_of(choice_menu(SPACE_TITLE, FILE_SPACE_ROWS));
+    }
+
+private:
+    std::chrono::steady_clock::time_point last_poll_;
+    bool poll_started_ = false;
+};
+
+} // namespace
+
+OpHook &ui_hook()
+{
+    static UiHook hook;
+    return hook;
+}
+
+void ui_attach()
+{
+    op_hook = &ui_hook();
+    list_screen_attach();
+}
+
+void copy_progress(double file_done, double file_size, CopyState &state)
+{
+    show_progress(file_done, file_size, state.done_bytes, state.total_bytes);
+}
+
+int choice_menu(const char *title, const char *rows)
+{
+    int rows_count = 1;
+    for (const char *p = rows; *p; p++)
+        rows_count += *p == ',';
+    int chosen = app_pick_text(title, rows, con_max_y() - rows_count - 5);
+    if (chosen < 0)
+        return 27;
+    int key = menu_look.exit_key;
+    if (key >= 'a' && key <= 'z')
+        key -= 'a' - 'A';
+    return key;
+}
+
+bool ask_continue_run(const char *path, bool erase)
+{
+    const char *title = erase ? ERASE_ERROR_TITLE : "Copy/Move error";
+    return ask_error(path, title, RUN_ERROR_ROWS, plat_last_error()) == 'C';
+}
+
+bool ask_space_for_run(const char *target, double free_bytes, double need)
+{
+    show_space(target, free_bytes, need);
+    return choice_menu(SPACE_TITLE, CONTINUE_ANYWAY_ROWS) == 'C';
+}

@@ -1,0 +1,30 @@
+// The default hook of the engines: what a long operation shows on the status
+// lines and asks in its menus, with the program's texts and colours.
+#pragma once
+
+#include "zelhook.h"
+
+struct CopyState;
+
+// The hook the program installs in op_hook at start-up.
+OpHook &ui_hook();
+// Wires the engines and the file list to the screen: op_hook becomes
+// ui_hook() and the list screen follows the list.
+void ui_attach();
+
+// Least time in seconds between two looks at the keyboard during a run
+// (about 30 a second); tests set 0 so that every unit of work looks.
+extern double copy_poll_interval;
+
+// The progress figure on the last row.
+void copy_progress(double file_done, double file_size, CopyState &state);
+
+// A question menu: rows separated by ","; the answer is the chosen row's
+// hot key in upper case, or 27 for Escape.
+int choice_menu(const char *title, const char *rows);
+
+// The question after one entry of a run failed (the system error still
+// set): true to go on with the next entry. erase picks the erase title.
+bool ask_continue_run(const char *path, bool erase);
+// Too little free space for a whole run into target: true to go on.
+bool ask_space_for_run(const char *target, double free_bytes, double need);

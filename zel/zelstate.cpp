@@ -1,0 +1,35 @@
+#include "zelstate.h"
+
+#include "dkstring.h"
+
+String work_path;
+String startup_path;
+String home_path;
+String tmp_path;
+String state_dir;
+String opt_file;
+String conf_file;
+String tree_file;
+String history_file;
+String find_results_file;
+String shell_prog;
+String user_name;
+String group_name;
+String host_name;
+String archive_name;
+String archive_path;
+String archive_list_file;
+String external_panelizer;
+String files_mask;
+TextSplitter files_mask_list(" ,;\t", 32);
+
+static const char *const default_conf_candidates[] = {
+#ifdef ZEL_SYSCONFDIR
+    ZEL_SYSCONFDIR "/zel.cfg",
+#endif
+    "/etc/zel.cfg",
+    "/usr/local/etc/zel.cfg",
+    "/usr/local/zel.cfg",
+    nullptr,
+};
+const char *const *conf_candidates = default_conf_candidates;

@@ -1,0 +1,37 @@
+// The program's global paths, names and the state of the current listing
+// (archive, panelizer, masks). Set up at start-up, read by every unit.
+#pragma once
+
+class String;
+class TextSplitter;
+
+// Every directory path ends in "/".
+extern String work_path;
+extern String startup_path;
+extern String home_path;
+extern String tmp_path;
+extern String state_dir;
+
+extern String opt_file;          // state_dir + "zel.opt"
+extern String conf_file;         // state_dir + "zel.cfg" or a system-wide file
+extern String tree_file;         // state_dir + "zel.tre"
+extern String history_file;      // state_dir + "zel.hst"
+extern String find_results_file; // state_dir + "zel.ffr"
+
+extern String shell_prog;
+extern String user_name;
+extern String group_name;
+extern String host_name;
+
+extern String archive_name;      // archive being browsed, empty otherwise
+extern String archive_path;      // directory inside the archive, empty or ending in "/"
+extern String archive_list_file; // temporary listing file of the archive script
+extern String external_panelizer;
+
+extern String files_mask;
+extern TextSplitter files_mask_list;
+
+// System-wide configuration candidates, tested in order when the per-user
+// zel.cfg is not readable; the last readable one wins. Null-terminated.
+// Tests replace it.
+extern const char *const *conf_candidates;
