@@ -73,16 +73,6 @@ struct KeepError {
     ~KeepError() { plat_set_error(err); }
 };
 
-// The canonical form of a directory, ending in "/".
-std::string canonical_dir(const char *path)
-{
-    std::string out;
-    if (plat_canonical_path(path, out) != 0)
-        out = path;
-    if (out.empty() || out.back() != '/')
-        out += '/';
-    return out;
-}
 
 // True when the directory that will hold dst is src itself or lies below it:
 // copying or moving there would recurse into its own output.
@@ -549,6 +539,16 @@ int move_dir(const char *src, const char *dst, CopyState &state)
     if (incomplete)
         return CR_SKIPPED;
     return erase_tree(src, nullptr, hook_of(state)) == 0 ? CR_OK : CR_ERROR;
+}
+
+std::string canonical_dir(const char *path)
+{
+    std::string out;
+    if (plat_canonical_path(path, out) != 0)
+        out = path;
+    if (out.empty() || out.back() != '/')
+        out += '/';
+    return out;
 }
 
 bool paths_differ(const char *a, const char *b)

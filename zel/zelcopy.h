@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "zelhook.h"
 
@@ -58,6 +59,9 @@ int move_dir(const char *src, const char *dst, CopyState &state);
 // A symbolic link named dst pointing at src (an absolute path).
 int link_entry(const char *src, const char *dst, CopyState &state);
 
+// The canonical form of a directory path, ending in "/" (the path itself
+// when it cannot be resolved).
+std::string canonical_dir(const char *path);
 // False when both name the same file (same canonical text, or same device and
 // inode).
 bool paths_differ(const char *a, const char *b);

@@ -26,25 +26,6 @@ constexpr int STATUS_ATTR = 15;
 
 const char *const MODE_NAMES[] = {"COPY", "MOVE", "SYMLINK"};
 
-std::string grouped(double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f", v);
-    group_digits(buf);
-    return buf;
-}
-
-// The canonical form of a directory, ending in "/".
-std::string canonical_dir(const char *path)
-{
-    std::string out;
-    if (plat_canonical_path(path, out) != 0)
-        out = path;
-    if (out.empty() || out.back() != '/')
-        out += '/';
-    return out;
-}
-
 // What a command does with the list after one entry's step.
 enum class AfterEntry { keep, drop, stop };
 
@@ -175,7 +156,7 @@ void copy_move_files(bool one, int a_mode)
     status_line1("", STATUS_ATTR);
     std::string summary = state.title;
     if (state.done_bytes > 0)
-        summary += " DONE: " + grouped(state.done_bytes) + " bytes copied.";
+        summary += " DONE: " + grouped_number(state.done_bytes) + " bytes copied.";
     else
         summary += " DONE";
     status_line2(summary.c_str(), STATUS_ATTR);
@@ -189,7 +170,7 @@ void erase_files(bool one)
     double freed = 0;
     double *counter = opt.bytes_freed ? &freed : nullptr;
     double bytes = selection_size(one);
-    std::string count = bytes < 0 ? std::string("( NO INFO! )") : grouped(bytes);
+    std::string count = bytes < 0 ? std::string("( NO INFO! )") : grouped_number(bytes);
     alert_beep();
     std::string question =
         "ERASE: " + count + " bytes in: ( ENTER to confirm, other key to cancel )";
@@ -222,7 +203,7 @@ void erase_files(bool one)
     redraw_request = 2;
     status_line1("", STATUS_ATTR);
     if (counter) {
-        std::string done = "ERASE DONE: " + grouped(freed) + " bytes freed.";
+        std::string done = "ERASE DONE: " + grouped_number(freed) + " bytes freed.";
         status_line2(done.c_str(), STATUS_ATTR);
     } else {
         status_line2("ERASE DONE", STATUS_ATTR);

@@ -617,6 +617,7 @@ void toggle_column(int key)
         break;
     default: return;
     }
+    settle_view_options();
     invalidate_views();
 }
 
@@ -726,6 +727,7 @@ void arrange_menu()
         return;
     opt.sort_order = order;
     opt.sort_direction = dirs.get(d)[0];
+    settle_view_options();
     status_line1("Sorting...", 15);
     sort_files();
     status_line1("", 15);

@@ -127,6 +127,15 @@ void set_option_defaults()
     set_block_defaults(opt.editor_opts);
 }
 
+void settle_view_options()
+{
+    if (opt.sort_order == 'D')
+        opt.sort_order = 'T';
+    if (!opt.show_mode && !opt.show_owner && !opt.show_group && !opt.show_time &&
+        !opt.show_size && !opt.show_type)
+        opt.show_type = 1;
+}
+
 bool load_options()
 {
     static Options scratch;
@@ -472,6 +481,7 @@ bool load_config()
 
     set_option_defaults();
     bool loaded = load_options();
+    settle_view_options();
 
     history_load(history_file.c_text());
     find_results_load(find_results_file.c_text());

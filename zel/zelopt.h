@@ -137,6 +137,9 @@ extern TextSplitter trim_locate;
 
 void set_option_defaults();
 bool load_options();                  // true when zel.opt was valid and loaded
+// After any change of the options: the time order 'D' reads 'T' (both sort
+// by time), and with every column off the type column is turned on.
+void settle_view_options();
 void save_options();                  // zel.opt, zel.hst, zel.ffr
 void options_menu();                  // key O
 

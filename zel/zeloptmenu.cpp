@@ -13,6 +13,7 @@
 void options_menu()
 {
     app_options(30, 5, "Options/Toggles   (scroll down...)", toggles_table);
+    settle_view_options();
     file_list_index.smooth = opt.dynamic_scroll;
     invalidate_views();
     // The list and both info lines are drawn again before the next key.

@@ -36,13 +36,6 @@ const char *const SPACE_TITLE = "Error prompt";
 const char *const ERASE_ERROR_TITLE = "Erase error";
 const char *const SPACE_TEXT = "Insufficient disk space! Free: %.0f, Required: %.0f";
 
-std::string grouped(double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f", v);
-    group_digits(buf);
-    return buf;
-}
 
 // The error question of a failing step: the path, the system's text, the menu.
 int ask_error(const char *path, const char *title, const char *rows, int err)
@@ -96,7 +89,7 @@ void show_step(Step what, const char *path, const char *title, double bytes)
         break;
     case Step::erased_dir:
         if (bytes >= 0) {
-            std::string freed = "ERASE: " + grouped(bytes) + " bytes freed.";
+            std::string freed = "ERASE: " + grouped_number(bytes) + " bytes freed.";
             status_line2(freed.c_str(), STATUS_ATTR);
         }
         status_line1(path, STATUS_ATTR);
@@ -149,7 +142,7 @@ Overwrite ask_overwrite_question(const char *src, const FileStatus &s, const cha
     for (int i = 0; i < 2; i++) {
         char when[32];
         short_time_text(time_t(sides[i].st.mtime), when);
-        std::string size = grouped(double(sides[i].st.size));
+        std::string size = grouped_number(double(sides[i].st.size));
         std::string line(std::strlen(sides[i].path) + 80, '\0');
         std::snprintf(line.data(), line.size(), "%s: %s%c %11s%c %s", sides[i].label, when,
                       time_mark, size.c_str(), size_mark, sides[i].path);
@@ -249,6 +242,14 @@ private:
 };
 
 } // namespace
+
+std::string grouped_number(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.0f", v);
+    group_digits(buf);
+    return buf;
+}
 
 OpHook &ui_hook()
 {

@@ -2,6 +2,8 @@
 // lines and asks in its menus, with the program's texts and colours.
 #pragma once
 
+#include <string>
+
 #include "zelhook.h"
 
 struct CopyState;
@@ -18,6 +20,9 @@ extern double copy_poll_interval;
 
 // The progress figure on the last row.
 void copy_progress(double file_done, double file_size, CopyState &state);
+
+// A whole number with its digits grouped by commas ("1,234,567").
+std::string grouped_number(double v);
 
 // A question menu: rows separated by ","; the answer is the chosen row's
 // hot key in upper case, or 27 for Escape.

@@ -355,8 +355,7 @@ double selection_size(bool one)
     double total = 0;
     for (int i = 0; i < files_count; i++) {
         FileEntry *fi = files_list[i];
-        bool take = one ? i == file_list_index.pos : fi->_sel != 0;
-        if (!take || fi->_is_link)
+        if (!entry_taken(i, one) || fi->_is_link)
             continue;
         if (!fi->_is_dir) {
             total += fi->_size;

@@ -137,6 +137,15 @@ void list_screen_attach()
 
 // ---------------------------------------------------------------- entry rows
 
+// A row always shows at least one column besides the name: with every
+// other column off, the type column stands in.
+static bool type_column_shown()
+{
+    bool none = !opt.show_mode && !opt.show_owner && !opt.show_group && !opt.show_time &&
+                !opt.show_size && !opt.show_type;
+    return opt.show_type || opt.long_name_view || none;
+}
+
 // Owner and group names are asked of the system once per id.
 struct IdName {
     uint32_t id;
@@ -209,7 +218,7 @@ const char *entry_view(FileEntry *fi)
             line.append(" ");
         }
     }
-    if (opt.show_type || opt.long_name_view)
+    if (type_column_shown())
         line.append(fi->_type_str);
     line.append("   ");
     line.append(fi->_name);
@@ -294,7 +303,9 @@ static const char *option_value_name(const int *value)
 
 static char sort_mark(int key)
 {
-    if (opt.sort_order != key)
+    // 'D' sorts by time as 'T' does, and is marked on the time column.
+    int order = opt.sort_order == 'D' ? 'T' : opt.sort_order;
+    if (order != key)
         return ' ';
     return opt.sort_direction == 'A' ? '+' : '-';
 }
@@ -327,8 +338,6 @@ static void draw_header()
 
 static void draw_column_header()
 {
-    if (opt.sort_order == 'D')
-        opt.sort_order = 'T';
     String head, part;
     if (!opt.long_name_view) {
         if (opt.show_mode) {
@@ -352,10 +361,7 @@ static void draw_column_header()
             head.append(part);
         }
     }
-    if (!opt.show_mode && !opt.show_owner && !opt.show_group && !opt.show_time &&
-        !opt.show_size && !opt.show_type)
-        opt.show_type = 1;
-    if (opt.show_type || opt.long_name_view)
+    if (type_column_shown())
         head.append("TP ");
     tag_col = head.length() - 1;
     sel_col = head.length() + 1;

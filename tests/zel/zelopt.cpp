@@ -20,6 +20,7 @@
 #include "screen.h"
 #include "zel.h"
 #include "zeluti.h"
+#include "zelloop.h"
 #include "zelview.h"
 #include "zelreport.h"
 
@@ -540,4 +541,33 @@ TEST(TogglesTable, RowsAndStates)
     EXPECT_STREQ(toggles_table[9].names[6], "\xAF\xAF");
     EXPECT_EQ(toggles_table[9].names[7], nullptr);
     EXPECT_EQ(toggles_table[36].value, &opt.bytes_freed);
+}
+
+// The screen never writes the options; the rules it used to apply while
+// drawing hold wherever the options change: a stored time order 'D' reads
+// 'T' once loaded, and turning off the last column turns the type on.
+TEST_F(ConfigTest, OptionChangesSettleTheTimeOrderAndTheTypeColumn)
+{
+    set_option_defaults();
+    opt.sort_order = 'D';
+    opt.show_mode = opt.show_owner = opt.show_group = opt.show_time = opt.show_size = 0;
+    opt.show_type = 0;
+    save_options();
+    set_option_defaults();
+    load_config();
+    EXPECT_EQ(opt.sort_order, 'T');
+    EXPECT_EQ(opt.show_type, 1);
+
+    opt.show_type = 1;
+    toggle_column('6');
+    EXPECT_EQ(opt.show_type, 1);
+    opt.show_size = 1;
+    toggle_column('6');
+    EXPECT_EQ(opt.show_type, 0);
+
+    // Arrange, "D Time", "A Ascending".
+    push_keys({'d', 'a'});
+    arrange_menu();
+    EXPECT_EQ(opt.sort_order, 'T');
+    EXPECT_EQ(opt.sort_direction, 'A');
 }

@@ -86,7 +86,7 @@ TEST_F(ListScreen, SortMarksAndTheTimeOrderD)
     opt.sort_order = 'D';
     opt.sort_direction = 'D';
     draw_screen();
-    EXPECT_EQ(opt.sort_order, 'T');
+    EXPECT_EQ(opt.sort_order, 'D'); // drawing changes no option
     EXPECT_EQ(screen_text(1, 3, 55),
               padded("DV----RHSA MODIFY -TiME           SiZE TP  #NAME    ", 55));
 
@@ -110,7 +110,7 @@ TEST_F(ListScreen, AllColumnsOffShowsTheTypeColumn)
     opt.show_mode = opt.show_size = opt.show_type = 0;
     invalidate_views();
     draw_screen();
-    EXPECT_EQ(opt.show_type, 1);
+    EXPECT_EQ(opt.show_type, 0); // drawing changes no option
     EXPECT_EQ(screen_text(1, 3, 20), padded("TP  #NAME+", 20));
     EXPECT_EQ(tag_col, 2);
     EXPECT_EQ(screen_row(4), padded("-->> a"));
