@@ -299,4 +299,64 @@ TEST_F(Walk, RejectionsAndStop)
     EXPECT_EQ(size, 1);
 }
 
+// The answers of a callback: WALK_SKIP keeps the walk out of a directory
+// (and its after-event away), WALK_RETRY gives an entry again, and a
+// directory that vanished before it was read comes as WALK_DIR_ERROR, which
+// may be retried once it can be read.
+TEST_F(Walk, SkipRetryAndUnreadableDirectories)
+{
+    std::vector<std::string> seen;
+    auto rel = [&](const char *p) { return std::string(p).substr(dir.size()); };
+    auto skip_d1 = [&](const char *, const char *p, const FileStatus &, int, int kind) {
+        seen.push_back(rel(p) + ":" + std::to_string(kind));
+        return kind == WALK_DIR && rel(p) == "d1" ? WALK_SKIP : 0;
+    };
+    EXPECT_EQ(walk_dir(dir.c_str(), skip_d1, -1), 0);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"d1:2", "dangling:1", "f1:1", "lnkdir:1"}));
+
+    int f1_calls = 0;
+    auto retry_f1 = [&](const char *, const char *p, const FileStatus &, int, int) {
+        return rel(p) == "f1" && ++f1_calls < 3 ? WALK_RETRY : 0;
+    };
+    EXPECT_EQ(walk_dir(dir.c_str(), retry_f1, -1), 0);
+    EXPECT_EQ(f1_calls, 3);
+
+    // d1/d2 goes away between its before-event and its reading; the first
+    // error is retried after it is made again, and then it is walked.
+    std::vector<std::string> events;
+    bool put_back = false;
+    auto vanish = [&](const char *, const char *p, const FileStatus &, int, int kind) {
+        std::string r = rel(p);
+        events.push_back(r + ":" + std::to_string(kind));
+        if (r == "d1/d2" && kind == WALK_DIR)
+            fs::remove_all(dir + "d1/d2");
+        if (r == "d1/d2" && kind == WALK_DIR_ERROR && !put_back) {
+            put_back = true;
+            fs::create_directory(dir + "d1/d2");
+            write_file(dir + "d1/d2/again", "x");
+            return WALK_RETRY;
+        }
+        return 0;
+    };
+    EXPECT_EQ(walk_dir(dir.c_str(), vanish, -1), 0);
+    auto at = [&](const std::string &e) { return std::find(events.begin(), events.end(), e) - events.begin(); };
+    ASSERT_LT(at("d1/d2:5"), (long)events.size());
+    EXPECT_LT(at("d1/d2:5"), at("d1/d2/again:1"));
+    EXPECT_LT(at("d1/d2/again:1"), at("d1/d2:3"));
+
+    // Answered with 0, an unreadable directory counts as empty: its
+    // after-event follows.
+    events.clear();
+    auto gone = [&](const char *, const char *p, const FileStatus &, int, int kind) {
+        std::string r = rel(p);
+        events.push_back(r + ":" + std::to_string(kind));
+        if (r == "d1/d2" && kind == WALK_DIR)
+            fs::remove_all(dir + "d1/d2");
+        return 0;
+    };
+    EXPECT_EQ(walk_dir(dir.c_str(), gone, -1), 0);
+    EXPECT_EQ(at("d1/d2:5") + 1, at("d1/d2:3"));
+}
+
 } // namespace

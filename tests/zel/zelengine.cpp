@@ -1,0 +1,366 @@
+// The copy, move, erase and size engines seen through their hook: every
+// question and report is counted and answered by the test; no console is
+// open, so an engine that tried to draw would have nothing to draw on.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "platform.h"
+#include "zelcopy.h"
+#include "zelopt.h"
+#include "zelsizes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Counts every call and answers from what the test sets.
+struct CountingHook : OpHook {
+    int cancels = 0, cancel_after = -1;
+    int progress_calls = 0;
+    std::map<Step, int> steps;
+    std::vector<std::string> error_paths;
+    std::vector<Fault> error_kinds;
+    std::function<Answer(Fault, const char *)> on_error = [](Fault, const char *) { return Answer::skip; };
+    int overwrites = 0;
+    Overwrite overwrite_answer = Overwrite::no;
+    int no_spaces = 0;
+
+    bool cancel() override { return ++cancels == cancel_after; }
+    void progress(double, double, double, double) override { progress_calls++; }
+    void step(Step what, const char *, const char *, double) override { steps[what]++; }
+    Answer error(Fault kind, const char *path, int) override
+    {
+        error_paths.push_back(path);
+        error_kinds.push_back(kind);
+        return on_error(kind, path);
+    }
+    Overwrite overwrite(const char *, const FileStatus &, const char *, const FileStatus &) override
+    {
+        overwrites++;
+        return overwrite_answer;
+    }
+    Answer no_space(const char *, double, double) override
+    {
+        no_spaces++;
+        return Answer::skip;
+    }
+};
+
+// A Unix socket: a special file no copy can recreate, for any user.
+void make_socket(const std::string &path)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof addr.sun_path);
+    std::strcpy(addr.sun_path, path.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    close(fd);
+}
+
+class Engine : public testing::Test {
+protected:
+    std::string root, src, dst;
+    CountingHook hook;
+    CopyState state{};
+
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/zel_engine_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = std::string(tmpl) + "/";
+        src = root + "src";
+        dst = root + "dst";
+        fs::create_directories(src + "/b");
+        fs::create_directories(dst);
+        write_file(src + "/f1", "one");
+        write_file(src + "/b/f2", "two");
+        set_option_defaults();
+        state.hook = &hook;
+        ASSERT_TRUE(copy_buff_acquire());
+    }
+    void TearDown() override
+    {
+        copy_buff_release();
+        std::system(("chattr -R -i '" + root + "' 2>/dev/null; chmod -R u+rwx '" + root +
+                     "' 2>/dev/null; rm -rf '" + root + "'")
+                        .c_str());
+    }
+};
+
+// A failing entry inside a copied tree is asked about once per try; Skip
+// leaves the rest copied and the tree incomplete (so a move keeps its
+// source), Abort stops the run, Try again asks again.
+TEST_F(Engine, FailingEntryInATreeIsAskedThroughTheHook)
+{
+    make_socket(src + "/b/sock");
+    const std::string bad = dst + "/a/b/sock";
+    struct Row {
+        const char *name;
+        std::vector<Answer> answers;
+        int result;
+        size_t questions;
+        bool rest_copied;
+    } rows[] = {
+        {"skip", {Answer::skip}, CR_OK, 1, true},
+        {"retry then skip", {Answer::retry, Answer::retry, Answer::skip}, CR_OK, 3, true},
+        {"abort", {Answer::abort}, CR_ABORTED, 1, false},
+    };
+    for (const Row &r : rows) {
+        fs::remove_all(dst + "/a");
+        hook = CountingHook{};
+        state = CopyState{};
+        state.hook = &hook;
+        size_t n = 0;
+        hook.on_error = [&](Fault, const char *) { return r.answers[std::min(n++, r.answers.size() - 1)]; };
+        EXPECT_EQ(copy_dir(src.c_str(), (dst + "/a").c_str(), state), r.result) << r.name;
+        EXPECT_EQ(hook.error_paths.size(), r.questions) << r.name;
+        for (size_t i = 0; i < hook.error_paths.size(); i++) {
+            EXPECT_EQ(hook.error_paths[i], bad) << r.name;
+            EXPECT_EQ(hook.error_kinds[i], Fault::copy_entry) << r.name;
+        }
+        EXPECT_FALSE(fs::exists(bad)) << r.name;
+        if (r.rest_copied) {
+            EXPECT_EQ(read_file(dst + "/a/f1"), "one") << r.name;
+            EXPECT_EQ(read_file(dst + "/a/b/f2"), "two") << r.name;
+        }
+        EXPECT_GE(hook.steps[Step::copy_to], 1) << r.name;
+    }
+
+    // A move to another file system that skipped an entry keeps the whole
+    // source.
+    char other[] = "/dev/shm/zel_engine_XXXXXX";
+    if (!mkdtemp(other))
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    if (!drives_differ(src.c_str(), (std::string(other) + "/a").c_str())) {
+        fs::remove_all(other);
+        GTEST_SKIP() << "/dev/shm is on the same file system";
+    }
+    hook = CountingHook{};
+    state = CopyState{};
+    state.hook = &hook;
+    EXPECT_EQ(move_dir(src.c_str(), (std::string(other) + "/a").c_str(), state), CR_SKIPPED);
+    EXPECT_EQ(read_file(src + "/b/f2"), "two");
+    EXPECT_TRUE(fs::exists(src + "/b/sock"));
+    EXPECT_EQ(read_file(std::string(other) + "/a/b/f2"), "two");
+    fs::remove_all(other);
+}
+
+// A target directory that cannot be made (a file is in its way) is asked
+// about as such; going on, its contents fail one by one and so does the
+// directory at its end, and the file in the way keeps its mode.
+TEST_F(Engine, DirectoryThatCannotBeMadeAsksCreateThenEachEntry)
+{
+    fs::create_directories(dst + "/a");
+    write_file(dst + "/a/b", "in the way");
+    fs::permissions(dst + "/a/b", fs::perms(0640));
+    hook.on_error = [](Fault kind, const char *) {
+        return kind == Fault::create_dir ? Answer::go_on : Answer::skip;
+    };
+    EXPECT_EQ(copy_dir(src.c_str(), (dst + "/a").c_str(), state), CR_OK);
+    ASSERT_EQ(hook.error_kinds.size(), 3u);
+    EXPECT_EQ(hook.error_kinds[0], Fault::create_dir);
+    EXPECT_EQ(hook.error_paths[0], dst + "/a/b");
+    EXPECT_EQ(hook.error_kinds[1], Fault::copy_entry);
+    EXPECT_EQ(hook.error_paths[1], dst + "/a/b/f2");
+    EXPECT_EQ(hook.error_kinds[2], Fault::copy_entry);
+    EXPECT_EQ(hook.error_paths[2], dst + "/a/b");
+    EXPECT_EQ(read_file(dst + "/a/b"), "in the way");
+    EXPECT_EQ(fs::status(dst + "/a/b").permissions() & fs::perms::all, fs::perms(0640));
+    EXPECT_EQ(read_file(dst + "/a/f1"), "one");
+
+    // Abort at the create question ends the run there.
+    hook = CountingHook{};
+    hook.on_error = [](Fault, const char *) { return Answer::abort; };
+    state = CopyState{};
+    state.hook = &hook;
+    EXPECT_EQ(copy_dir(src.c_str(), (dst + "/a").c_str(), state), CR_ABORTED);
+    EXPECT_EQ(hook.error_kinds.size(), 1u);
+    EXPECT_EQ(state.abort, 1);
+}
+
+// The overwrite answers and the mode they leave for the rest of the run,
+// over two files whose targets exist and are older.
+TEST_F(Engine, OverwriteAnswersAndTheModeTheyLeave)
+{
+    fs::remove_all(src + "/b");
+    write_file(src + "/f2", "two");
+    struct Row {
+        Overwrite answer;
+        int questions;
+        int replaced;
+        int result;
+        int mode;
+    } rows[] = {
+        {Overwrite::yes, 2, 2, CR_OK, OM_ASK},
+        {Overwrite::no, 2, 0, CR_OK, OM_ASK},
+        {Overwrite::always, 1, 2, CR_OK, OM_ALWAYS},
+        {Overwrite::never, 1, 0, CR_OK, OM_NEVER},
+        {Overwrite::if_newer, 2, 2, CR_OK, OM_ASK},
+        // This target stays; the next, newer source replaces its target unasked.
+        {Overwrite::always_if_newer, 1, 1, CR_OK, OM_IF_NEWER},
+        {Overwrite::abort, 1, 0, CR_ABORTED, OM_ASK},
+    };
+    for (const Row &r : rows) {
+        fs::remove_all(dst + "/a");
+        fs::create_directories(dst + "/a");
+        for (const char *n : {"/f1", "/f2"}) {
+            write_file(dst + "/a" + n, "old");
+            fs::last_write_time(dst + "/a" + n, fs::file_time_type::clock::now() - std::chrono::hours(48));
+        }
+        hook = CountingHook{};
+        hook.overwrite_answer = r.answer;
+        state = CopyState{};
+        state.hook = &hook;
+        EXPECT_EQ(copy_dir(src.c_str(), (dst + "/a").c_str(), state), r.result) << int(r.answer);
+        EXPECT_EQ(hook.overwrites, r.questions) << int(r.answer);
+        int replaced = (read_file(dst + "/a/f1") != "old") + (read_file(dst + "/a/f2") != "old");
+        EXPECT_EQ(replaced, r.replaced) << int(r.answer);
+        EXPECT_EQ(state.over_mode, r.mode) << int(r.answer);
+    }
+}
+
+// A stop asked for in the middle of a file: the run ends, and no partial
+// file stays under the target's name.
+TEST_F(Engine, CancelStopsTheCopyAndLeavesNoPartialFile)
+{
+    std::string big(3 * COPY_BUFF_SIZE + 5, 'x');
+    write_file(src + "/big", big);
+    hook.cancel_after = 3;
+    EXPECT_EQ(copy_file((src + "/big").c_str(), (dst + "/big").c_str(), state), CR_ABORTED);
+    EXPECT_EQ(state.abort, 1);
+    EXPECT_FALSE(fs::exists(dst + "/big"));
+    EXPECT_GE(hook.progress_calls, 1);
+
+    hook = CountingHook{};
+    state = CopyState{};
+    state.hook = &hook;
+    EXPECT_EQ(copy_file((src + "/big").c_str(), (dst + "/big").c_str(), state), CR_OK);
+    EXPECT_EQ(read_file(dst + "/big"), big);
+    EXPECT_EQ(state.done_bytes, double(big.size()));
+}
+
+// The per-file free-space question comes through the hook, and Skip keeps
+// the old target.
+TEST_F(Engine, NoSpaceQuestionSkipsTheFile)
+{
+    hook.overwrite_answer = Overwrite::yes;
+    // A sparse source larger than any file system here has free.
+    std::string huge = src + "/huge";
+    int fd = ::open(huge.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, off_t(1) << 42), 0) << "a sparse file of 4 TiB";
+    close(fd);
+    write_file(dst + "/huge", "old");
+    EXPECT_EQ(copy_file(huge.c_str(), (dst + "/huge").c_str(), state), CR_SKIPPED);
+    EXPECT_EQ(hook.no_spaces, 1);
+    EXPECT_EQ(read_file(dst + "/huge"), "old");
+}
+
+// Erasing a tree: a step that fails is asked about through the hook; a
+// skipped entry leaves its directories behind, Abort stops at once, and
+// Try again after the cause is gone finishes the tree.
+TEST_F(Engine, EraseTreeAsksForEachFailedStep)
+{
+    if (plat_uid() != 0)
+        GTEST_SKIP() << "needs root and chattr to make a file that cannot be removed";
+    struct Row {
+        const char *name;
+        Answer answer;
+        int result;
+        size_t questions;
+    } rows[] = {
+        {"skip", Answer::skip, 1, 2},   // the file, then its directory
+        {"abort", Answer::abort, CR_ABORTED, 1},
+        {"retry", Answer::retry, 0, 1}, // the test lifts the flag first
+    };
+    for (const Row &r : rows) {
+        std::string tree = root + "tree";
+        fs::create_directories(tree + "/low");
+        write_file(tree + "/low/stuck", "s");
+        write_file(tree + "/low/free", "f");
+        write_file(tree + "/top", "t");
+        if (std::system(("chattr +i '" + tree + "/low/stuck' 2>/dev/null").c_str()) != 0) {
+            GTEST_SKIP() << "no immutable flag on this file system";
+        }
+        hook = CountingHook{};
+        hook.on_error = [&](Fault kind, const char *path) {
+            EXPECT_EQ(kind, Fault::erase_entry);
+            if (r.answer == Answer::retry)
+                std::system(("chattr -i '" + std::string(path) + "'").c_str());
+            return r.answer;
+        };
+        double freed = 0;
+        EXPECT_EQ(erase_tree(tree.c_str(), &freed, hook), r.result) << r.name;
+        ASSERT_EQ(hook.error_paths.size(), r.questions) << r.name;
+        EXPECT_EQ(hook.error_paths[0], tree + "/low/stuck") << r.name;
+        if (r.answer == Answer::skip) {
+            EXPECT_EQ(hook.error_paths[1], tree + "/low") << r.name;
+            EXPECT_FALSE(fs::exists(tree + "/low/free")) << r.name;
+            EXPECT_FALSE(fs::exists(tree + "/top")) << r.name;
+        }
+        if (r.answer == Answer::retry) {
+            EXPECT_FALSE(fs::exists(tree)) << r.name;
+        }
+        EXPECT_GE(hook.steps[Step::erase_entry], 1) << r.name;
+        std::system(("chattr -R -i '" + tree + "' 2>/dev/null; rm -rf '" + tree + "'").c_str());
+    }
+}
+
+// A file with other names is removed without its attributes being cleared
+// first: the names that stay keep read-only and the stored flags.
+TEST_F(Engine, EraseLeavesTheAttributesOfOtherHardLinks)
+{
+    std::string tree = root + "tree";
+    fs::create_directories(tree);
+    write_file(tree + "/x", "shared");
+    fs::create_hard_link(tree + "/x", root + "kept");
+    bool flags = plat_set_attrs((tree + "/x").c_str(), ATTR_SYSTEM) == 0;
+    fs::permissions(tree + "/x", fs::perms(0444));
+    EXPECT_EQ(erase_tree(tree.c_str(), nullptr, hook), 0);
+    EXPECT_FALSE(fs::exists(tree));
+    EXPECT_EQ(fs::status(root + "kept").permissions() & fs::perms::all, fs::perms(0444));
+    unsigned attrs = 0;
+    if (flags) {
+        ASSERT_EQ(plat_get_attrs((root + "kept").c_str(), attrs), 0);
+        EXPECT_TRUE(attrs & ATTR_SYSTEM);
+    }
+    EXPECT_EQ(read_file(root + "kept"), "shared");
+
+    // A file with one name has its flags cleared and goes as well.
+    write_file(root + "single", "s");
+    fs::permissions(root + "single", fs::perms(0444));
+    EXPECT_EQ(erase_file((root + "single").c_str(), nullptr), 0);
+    EXPECT_FALSE(fs::exists(root + "single"));
+}
+
+// Directory sizes: one report per directory, the sum of the files below,
+// and -1 when the hook says stop.
+TEST_F(Engine, DirSizeReportsEachDirectoryAndStops)
+{
+    fs::create_directories(src + "/b/c");
+    write_file(src + "/b/c/f3", "three");
+    EXPECT_EQ(dir_size(src.c_str(), hook), 3 + 3 + 5);
+    EXPECT_EQ(hook.steps[Step::sized_dir], 3); // b/c, b and the root
+
+    hook = CountingHook{};
+    hook.cancel_after = 2;
+    EXPECT_EQ(dir_size(src.c_str(), hook), -1);
+}
+
+} // namespace
