@@ -123,9 +123,24 @@ Answer ask_fault(CopyState &state, Fault kind, const char *path)
     return a;
 }
 
-// The walk's answer for an entry whose step ended with r: go on, do it
-// again, or stop. A skipped or failed-and-skipped entry leaves the tree
-// incomplete.
+// The one answer of a walk to a failed step on path (the system error still
+// set): Try again gives the entry again, Skip goes on and leaves the tree
+// incomplete, anything else stops the walk.
+int ask_walk(OpHook &hook, Fault kind, const char *path, bool &incomplete, bool &stop)
+{
+    switch (hook.error(kind, path, plat_last_error())) {
+    case Answer::retry:
+        return WALK_RETRY;
+    case Answer::skip:
+        incomplete = true;
+        return 0;
+    default:
+        stop = true;
+        return 1;
+    }
+}
+
+// The walk's answer for an entry of a copied tree whose step ended with r.
 int walk_answer(CopyState &state, Fault kind, const char *path, int r, bool &incomplete)
 {
     if (r == CR_OK)
@@ -136,15 +151,11 @@ int walk_answer(CopyState &state, Fault kind, const char *path, int r, bool &inc
     }
     if (r == CR_ABORTED || state.abort)
         return 1;
-    switch (ask_fault(state, kind, path)) {
-    case Answer::retry:
-        return WALK_RETRY;
-    case Answer::skip:
-        incomplete = true;
-        return 0;
-    default:
-        return 1;
-    }
+    bool stop = false;
+    int next = ask_walk(hook_of(state), kind, path, incomplete, stop);
+    if (stop)
+        state.abort = 1;
+    return next;
 }
 
 // Copies the bytes of an open source into an open target in blocks of
@@ -687,20 +698,10 @@ int erase_tree(const char *path, double *counter, OpHook &hook)
     if (!mode_is_dir(st.mode))
         return erase_file(dir_path.c_str(), counter);
     clear_for_erase(dir_path.c_str(), st);
-    bool stop = false, unreadable = false;
+    bool stop = false, unreadable = false, skipped = false;
     // The walk's answer to a step on p that failed (r != 0) or not.
     auto answer = [&](const char *p, int r) {
-        if (r == 0)
-            return 0;
-        switch (hook.error(Fault::erase_entry, p, plat_last_error())) {
-        case Answer::retry:
-            return WALK_RETRY;
-        case Answer::skip:
-            return 0;
-        default:
-            stop = true;
-            return 1;
-        }
+        return r == 0 ? 0 : ask_walk(hook, Fault::erase_entry, p, skipped, stop);
     };
     walk_dir(dir_path.c_str(), [&](const char *, const char *p, const FileStatus &est, int, int kind) {
         switch (kind) {
