@@ -196,6 +196,15 @@ int plat_lstat(const char *path, FileStatus &st)
     return 0;
 }
 
+int plat_fstat(int fd, FileStatus &st)
+{
+    struct stat s;
+    if (fstat(fd, &s) != 0)
+        return errno;
+    fill_status(s, st);
+    return 0;
+}
+
 int plat_is_link(const char *path)
 {
     struct stat s;

@@ -40,6 +40,8 @@ struct FileStatus {
 
 int plat_stat(const char *path, FileStatus &st);
 int plat_lstat(const char *path, FileStatus &st);
+// The status of an open descriptor.
+int plat_fstat(int fd, FileStatus &st);
 // 1 when lstat says the path is a symbolic link, else 0.
 int plat_is_link(const char *path);
 // 1 when the path exists (a dangling link counts: it is there to be listed).

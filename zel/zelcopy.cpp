@@ -206,6 +206,8 @@ int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopySt
     double copied = copy_blocks(in, out, size, state, aborted, failed);
     partial_target.assign("");
     int err = failed ? plat_last_error() : 0;
+    FileStatus written;
+    bool known = plat_fstat(out, written) == 0;
     plat_close(in);
     if (plat_close(out) != 0 && !err) {
         err = plat_last_error();
@@ -219,6 +221,16 @@ int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopySt
         plat_unlink(dst);
         plat_set_error(err);
         return aborted ? CR_ABORTED : CR_ERROR;
+    }
+    // The bytes went into the file that was opened; the target is only
+    // copied when that file is still there under its name (a target
+    // directory removed meanwhile takes it away, and a move must then
+    // keep its source).
+    FileStatus now;
+    if (!known || plat_lstat(dst, now) != 0 || now.dev != written.dev || now.ino != written.ino ||
+        now.size < sst.size) {
+        plat_set_error(ENOENT);
+        return CR_ERROR;
     }
     preserve_from(sst, src, dst);
     state.done_bytes += size;
@@ -549,6 +561,13 @@ int move_dir(const char *src, const char *dst, CopyState &state)
     // the user chose to keep is lost; the entry counts as skipped.
     if (incomplete)
         return CR_SKIPPED;
+    // Every file was checked as it was written; the tree that holds them
+    // must still be where it was made before the source goes.
+    FileStatus made;
+    if (plat_lstat(dst, made) != 0 || !is_real_dir(made)) {
+        plat_set_error(ENOENT);
+        return CR_ERROR;
+    }
     return erase_tree(src, nullptr, hook_of(state)) == 0 ? CR_OK : CR_ERROR;
 }
 

@@ -40,7 +40,13 @@ struct CountingHook : OpHook {
     int no_spaces = 0;
 
     bool cancel() override { return ++cancels == cancel_after; }
-    void progress(double, double, double, double) override { progress_calls++; }
+    std::function<void()> on_progress;
+    void progress(double, double, double, double) override
+    {
+        progress_calls++;
+        if (on_progress)
+            on_progress();
+    }
     void step(Step what, const char *, const char *, double) override { steps[what]++; }
     Answer error(Fault kind, const char *path, int) override
     {
@@ -361,6 +367,42 @@ TEST_F(Engine, DirSizeReportsEachDirectoryAndStops)
     hook = CountingHook{};
     hook.cancel_after = 2;
     EXPECT_EQ(dir_size(src.c_str(), hook), -1);
+}
+
+// A move to another file system whose target directory is removed while
+// the file is copied: the bytes went into a file that has no name any more,
+// so the source stays and the move reports the failure. The same for a
+// tree whose target goes away.
+TEST_F(Engine, MoveKeepsTheSourceWhenTheTargetVanishesMeanwhile)
+{
+    char other[] = "/dev/shm/zel_engine_XXXXXX";
+    if (!mkdtemp(other))
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    std::string target_dir = std::string(other) + "/in";
+    fs::create_directories(target_dir);
+    if (!drives_differ(src.c_str(), target_dir.c_str())) {
+        fs::remove_all(other);
+        GTEST_SKIP() << "/dev/shm is on the same file system";
+    }
+    std::string big(3 * COPY_BUFF_SIZE, 'm');
+    write_file(src + "/big", big);
+    hook.on_progress = [&] { fs::remove_all(target_dir); };
+    EXPECT_EQ(move_file((src + "/big").c_str(), (target_dir + "/big").c_str(), state), CR_ERROR);
+    EXPECT_EQ(read_file(src + "/big"), big);
+    EXPECT_FALSE(fs::exists(target_dir + "/big"));
+
+    // A tree: the target tree goes while its last file is written.
+    hook = CountingHook{};
+    state = CopyState{};
+    state.hook = &hook;
+    fs::remove(src + "/big");
+    std::string tree_target = std::string(other) + "/tree";
+    hook.on_progress = [&] { fs::remove_all(tree_target); };
+    hook.on_error = [](Fault, const char *) { return Answer::abort; };
+    EXPECT_NE(move_dir(src.c_str(), tree_target.c_str(), state), CR_OK);
+    EXPECT_EQ(read_file(src + "/f1"), "one");
+    EXPECT_EQ(read_file(src + "/b/f2"), "two");
+    fs::remove_all(other);
 }
 
 } // namespace
