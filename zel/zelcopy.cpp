@@ -19,6 +19,7 @@
 #include "dkuti.h"
 #include "fatal.h"
 #include "menus.h"
+#include "modal.h"
 #include "platform.h"
 #include "scroll.h"
 #include "zel.h"
@@ -946,7 +947,7 @@ void erase_files(bool one)
         status_line2(entry_full_name(files_list[file_list_index.pos], 0), STATUS_ATTR);
     else
         status_line2("SELECTED FILES/DIRS", STATUS_ATTR);
-    int key = con_read_key();
+    int key = modal_read_key();
     status_line1("", STATUS_ATTR);
     status_line2("", STATUS_ATTR);
     if (key != KC_ENTER)

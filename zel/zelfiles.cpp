@@ -12,6 +12,7 @@
 #include "dkuti.h"
 #include "fatal.h"
 #include "fnmatch.h"
+#include "modal.h"
 #include "platform.h"
 #include "scroll.h"
 
@@ -177,7 +178,7 @@ static void automount(int recursive)
         status_line1("AutoMount failed! ( press ESC ) reason:", 15);
         status_line2(reason, 15);
         alert_beep();
-        con_read_key();
+        modal_read_key();
         plat_chdir(work_path.c_text());
     }
     std::remove(err_file.c_str());
