@@ -44,11 +44,6 @@ void modal_set_backdrop(ModalBackdrop backdrop)
     backdrop_hook = backdrop;
 }
 
-ModalBackdrop modal_backdrop()
-{
-    return backdrop_hook;
-}
-
 void modal_resized()
 {
     if (backdrop_hook)

@@ -25,7 +25,6 @@ void run_modal(ModalScreen &screen);
 // one a resize redraws only the open screens.
 using ModalBackdrop = void (*)();
 void modal_set_backdrop(ModalBackdrop backdrop);
-ModalBackdrop modal_backdrop();
 
 // After a resize outside a modal loop (a long operation that polls for
 // keys) or inside one: the backdrop, then every open screen laid out again

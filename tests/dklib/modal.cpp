@@ -25,10 +25,16 @@ struct LogScreen : ModalScreen {
     LogScreen *inner = nullptr;
     explicit LogScreen(const char *n) : name(n) {}
     void draw() override { events += name; }
-    void relayout() override { events += name + "~"; }
+    void relayout() override
+    {
+        events += name;
+        events += '~';
+    }
     bool key(int k) override
     {
-        events += "<" + std::string(1, char(k)) + ">";
+        events += '<';
+        events += char(k);
+        events += '>';
         if (k == 'n' && inner)
             run_modal(*inner);
         return k == 'q';

@@ -65,6 +65,17 @@ protected:
     }
 
     static std::string last_dir(Tmux &t) { return Tmux::read_file(t.dir() + "/lastdir"); }
+
+    // Starts the program and enters the subdirectory "sub" of its start
+    // directory.
+    static void start_in_sub(Tmux &t)
+    {
+        sh("mkdir '" + t.work() + "/sub'");
+        start(t);
+        ASSERT_TRUE(t.wait_for("    1 of     1")) << t.capture();
+        t.send_keys("Enter");
+        ASSERT_TRUE(t.wait_for("Path: " + t.work() + "/sub/")) << t.capture();
+    }
 };
 
 std::string fit(std::string s, size_t w)
@@ -248,11 +259,7 @@ TEST_F(Browse, EscapeMenuQuitsToTheWorkPath)
     Tmux t(zel_command());
     ASSERT_TRUE(t.ok()) << t.error();
     std::string w = t.work();
-    sh("mkdir '" + w + "/sub'");
-    start(t);
-    ASSERT_TRUE(t.wait_for("    1 of     1")) << t.capture();
-    t.send_keys("Enter");
-    ASSERT_TRUE(t.wait_for("Path: " + w + "/sub/")) << t.capture();
+    ASSERT_NO_FATAL_FAILURE(start_in_sub(t));
     t.send_keys("Escape");
     ASSERT_TRUE(t.wait_for("Q Quit (to work path)")) << t.capture();
     t.send_keys("q");
@@ -267,11 +274,7 @@ TEST_F(Browse, AltXLeavesToTheStartDirectoryWithoutAsking)
     Tmux t(zel_command());
     ASSERT_TRUE(t.ok()) << t.error();
     std::string w = t.work();
-    sh("mkdir '" + w + "/sub'");
-    start(t);
-    ASSERT_TRUE(t.wait_for("    1 of     1")) << t.capture();
-    t.send_keys("Enter");
-    ASSERT_TRUE(t.wait_for("Path: " + w + "/sub/")) << t.capture();
+    ASSERT_NO_FATAL_FAILURE(start_in_sub(t));
     t.send_keys("Escape x");
     EXPECT_EQ(t.wait_exit(), 0) << t.capture();
     EXPECT_EQ(t.capture().find("Exit ZEL?"), std::string::npos);
