@@ -19,7 +19,7 @@ struct InputLine : ModalScreen {
     EditLineHandler handler;
     int result = 0;
 
-    void draw() override { line_edit_draw(edit, x, y); }
+    void draw() override { line_edit_draw(edit, x, y < 0 ? con_max_y() : y); }
 
     // The field first, so that the caller's handler can redraw the rest of
     // its screen around it.

@@ -184,8 +184,6 @@ bool prompt_line(const char *prompt, String &text, int id, int x, int y)
 {
     if (x < 0)
         x = 1;
-    if (y < 0)
-        y = con_max_y();
     int width = con_max_x() - x - 3;
 
     if (prompt && *prompt)

@@ -176,6 +176,22 @@ TEST_F(UtiTest, PromptOffersTheNewestTextAndRemembersTheAnswer)
     EXPECT_EQ(con->row(24).find_first_not_of(' '), std::string::npos);
 }
 
+// A prompt on the bottom row stays on the bottom row of a new screen size,
+// its question above it.
+TEST_F(UtiTest, PromptFollowsTheBottomRowOnAResize)
+{
+    modal_set_backdrop(redraw_list_screen);
+    String text = "abc";
+    con->push_resize(100, 40);
+    con->push_keys({'x'});
+    EXPECT_THROW(prompt_line("Command: ", text, 120), MemoryKeysEmpty);
+    modal_set_backdrop(nullptr);
+    EXPECT_EQ(con->row(39).substr(0, 9), "Command: ");
+    EXPECT_EQ(con->row(40).substr(0, 4), " x  ");
+    EXPECT_EQ(cursor_y(), 40);
+    EXPECT_EQ(con->row(25).substr(0, 2), "~ ") << con->row(25);
+}
+
 TEST_F(UtiTest, PromptEscapeAddsNothing)
 {
     String text = "abc";
