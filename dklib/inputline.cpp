@@ -1,146 +1,82 @@
 #include "inputline.h"
 
 #include "console.h"
-#include "scroll.h"
+#include "lineedit.h"
+#include "modal.h"
 
 #include <cstring>
 
 namespace {
 
-struct EditState {
-    int x, y, width;
-    String work;
-    ScrollRange cur;
-    int insert_mode = 1;
-    int first_key = 1;
-};
-
-void draw(EditState &s)
+bool is_typed(int key, const LineEdit &e)
 {
-    String shown;
-    shown.assign_substr(s.work.c_text(), s.cur.page, s.width);
-    shown.pad(-s.width, ' ');
-    String field = " ";
-    field += shown;
-    field += " ";
-    if (s.cur.page > 0)
-        field.set_char(0, '<');
-    if (s.work.length() > s.cur.page + s.width)
-        field.set_char(field.length() - 1, '>');
-    con_put_at(s.x, s.y, field.c_text(), s.first_key ? EDIT_LINE_FIRST_ATTR : EDIT_LINE_ATTR);
-    con_goto(s.x + (s.cur.pos - s.cur.page) + 1, s.y);
+    return key >= 32 && key <= 128 && e.text.length() <= EDIT_LINE_TYPING_LIMIT - 1;
 }
 
-bool is_typed(int key, const EditState &s)
-{
-    return key >= 32 && key <= 128 && s.work.length() <= EDIT_LINE_TYPING_LIMIT - 1;
-}
+struct InputLine : ModalScreen {
+    int x, y;
+    LineEdit edit;
+    EditLineHandler handler;
+    int result = 0;
 
-void type_char(EditState &s, int key)
-{
-    if (s.first_key) {
-        s.work.assign("");
-        s.cur.go(0);
-        s.first_key = 0;
+    void draw() override { line_edit_draw(edit, x, y < 0 ? con_max_y() : y); }
+
+    // The field first, so that the caller's handler can redraw the rest of
+    // its screen around it.
+    void relayout() override
+    {
+        draw();
+        call_handler(KC_RESIZE);
     }
-    if (!s.insert_mode)
-        s.work.erase(s.cur.pos, 1);
-    s.work.insert_char(s.cur.pos, char(key));
-    s.cur.down();
-}
 
-// The editing keys; false when the key is not one of them (or does nothing
-// where the cursor stands), so that it goes to the handler.
-bool edit_key(EditState &s, int key)
-{
-    int len = s.work.length();
-    switch (key) {
-    case KC_BACKSPACE:
-        if (s.cur.pos <= 0)
+    void call_handler(int key)
+    {
+        if (!handler)
+            return;
+        int pos = edit.cur.pos;
+        handler(key, edit.text, pos);
+        if (pos != edit.cur.pos)
+            line_edit_cursor(edit, pos);
+    }
+
+    bool key(int k) override
+    {
+        if (is_typed(k, edit)) {
+            line_edit_type(edit, k);
+            call_handler(k);
             return false;
-        s.cur.up();
-        s.work.erase(s.cur.pos, 1);
-        return true;
-    case KC_INS:
-        s.insert_mode = !s.insert_mode;
-        return true;
-    case KC_LEFT:
-        s.cur.up();
-        return true;
-    case KC_RIGHT:
-        if (s.cur.pos >= len)
-            return false;
-        s.cur.down();
-        return true;
-    case KC_HOME:
-        s.cur.go(0);
-        return true;
-    case KC_END:
-        s.cur.go(len);
-        return true;
-    case KC_DEL:
-        if (s.cur.pos >= len)
-            return false;
-        s.work.erase(s.cur.pos, 1);
-        return true;
-    default:
+        }
+        if (edit.first_key) {
+            // The field takes the editing colour before the key acts, also
+            // when the key ends the edit.
+            edit.first_key = 0;
+            draw();
+        }
+        if (k == KC_ESC || k == KC_ENTER) {
+            result = k == KC_ENTER;
+            return true;
+        }
+        if (!line_edit_key(edit, k))
+            call_handler(k);
         return false;
     }
-}
-
-void call_handler(EditState &s, EditLineHandler handler, int key)
-{
-    if (!handler)
-        return;
-    int pos = s.cur.pos;
-    handler(key, s.work, pos);
-    if (pos != s.cur.pos)
-        s.cur.go(pos);
-}
+};
 
 } // namespace
 
 int edit_line(int x, int y, int max_len, int width, String &text, EditLineHandler handler)
 {
-    EditState s;
-    s.x = x;
-    s.y = y;
-    s.width = width > 0 ? width : 1;
-    s.work = text;
-    s.cur = {1, 0, 0, max_len, 0, 0, s.width};
-    s.cur.go(s.work.length());
+    InputLine line;
+    line.x = x;
+    line.y = y;
+    line.handler = handler;
+    line_edit_start(line.edit, text, width, max_len);
     con_cursor_show();
-    int result = -1;
-    while (result < 0) {
-        draw(s);
-        int key = con_read_key();
-        if (key == KC_RESIZE) {
-            draw(s);
-            call_handler(s, handler, key);
-            continue;
-        }
-        if (is_typed(key, s)) {
-            type_char(s, key);
-            call_handler(s, handler, key);
-            continue;
-        }
-        if (s.first_key) {
-            // The field takes the editing colour before the key acts, also
-            // when the key ends the edit.
-            s.first_key = 0;
-            draw(s);
-        }
-        if (key == KC_ESC) {
-            result = 0;
-        } else if (key == KC_ENTER) {
-            text = s.work;
-            result = 1;
-        } else if (!edit_key(s, key)) {
-            call_handler(s, handler, key);
-        }
-    }
+    run_modal(line);
     con_cursor_hide();
-    return result;
+    if (line.result == 1)
+        text = line.edit.text;
+    return line.result;
 }
 
 int edit_line(int x, int y, int max_len, int width, char *text, EditLineHandler handler)

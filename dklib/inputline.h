@@ -20,7 +20,8 @@ constexpr int EDIT_LINE_FIRST_ATTR = 0x70;
 constexpr int EDIT_LINE_ATTR = 0x1F;
 
 // Edits text in a field at (x, y) that shows width characters and occupies
-// width + 2 cells; max_len bounds the cursor. Returns 1 for Enter (text then
+// width + 2 cells; max_len bounds the cursor. y = -1 is the last row, also
+// after a resize. Returns 1 for Enter (text then
 // holds the edited text) and 0 for Escape (text unchanged).
 int edit_line(int x, int y, int max_len, int width, String &text,
               EditLineHandler handler = nullptr);

@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "dkstring.h"
+#include "modal.h"
 #include "scroll.h"
 
 #include <cstring>
@@ -91,17 +92,18 @@ int lower(int c)
 
 // ---- pick_box ---------------------------------------------------------------------
 
-// The keys the two boxes take alike: a new screen size lays the box out
-// again, the cursor keys move in it, and keys outside the byte range do
-// nothing. True when k was one of them.
+// The keys the two boxes take alike: the cursor keys move in it, and keys
+// outside the byte range do nothing. True when k was one of them.
 template <class Box> bool box_moves(Box &box, int k)
 {
-    if (k == KC_RESIZE) {
-        box.layout();
-        fit_window(box.cur, box.h);
-        return true;
-    }
     return navigate(box.cur, k) || k > 255 || k < 0;
+}
+
+// A new screen size lays a box out again.
+template <class Box> void box_relayout(Box &box)
+{
+    box.layout();
+    fit_window(box.cur, box.h);
 }
 
 struct PickBox {
@@ -147,6 +149,8 @@ struct PickBox {
         if (b)
             put_row(x, y + h + 1, bottom_line(w), look.normal);
     }
+
+    void relayout() { box_relayout(*this); }
 
     int hotkey(int n) const
     {
@@ -300,6 +304,8 @@ struct OptionBox {
             put_row(x, y + h + 1, bottom_line(w), look.normal);
     }
 
+    void relayout() { box_relayout(*this); }
+
     int key(int k)
     {
         if (box_moves(*this, k))
@@ -358,6 +364,8 @@ struct PickScreen {
         con_put_at(con_max_x() - 15, 1, counter.c_text(), look.title);
     }
 
+    void relayout() { fit_window(cur, page_size()); }
+
     int key(int k)
     {
         if (k == KC_ENTER) {
@@ -370,10 +378,6 @@ struct PickScreen {
             look.exit_key = 27;
             return -1;
         }
-        if (k == KC_RESIZE) {
-            fit_window(cur, page_size());
-            return -3;
-        }
         if (navigate(cur, k))
             return -3;
         // An action key of 0 (or the -1/-2 left by an earlier run) means none.
@@ -385,18 +389,33 @@ struct PickScreen {
     }
 };
 
-// Draws the menu and hands it keys until it has an answer (-3 is none yet);
-// every key read is left in exit_key first.
+// A menu on the modal loop: it answers -3 while it has no answer yet, and
+// every key read (the resize code too) is left in exit_key first.
+template <class Menu> struct MenuScreen : ModalScreen {
+    Menu &menu;
+    MenuLook &look;
+    int answer = -3;
+
+    MenuScreen(Menu &m, MenuLook &l) : menu(m), look(l) {}
+    void draw() override { menu.draw(); }
+    void relayout() override
+    {
+        look.exit_key = KC_RESIZE;
+        menu.relayout();
+    }
+    bool key(int k) override
+    {
+        look.exit_key = k;
+        answer = menu.key(k);
+        return answer != -3;
+    }
+};
+
 template <class Menu> int run_menu(Menu &menu, MenuLook &look)
 {
-    for (;;) {
-        menu.draw();
-        int k = con_read_key();
-        look.exit_key = k;
-        int r = menu.key(k);
-        if (r != -3)
-            return r;
-    }
+    MenuScreen<Menu> screen(menu, look);
+    run_modal(screen);
+    return screen.answer;
 }
 
 } // namespace

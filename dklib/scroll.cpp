@@ -85,3 +85,12 @@ void ScrollRange::page_down()
     else if (page + page_size <= max)
         page += page_size;
 }
+
+void ScrollRange::fit(int new_page_size)
+{
+    page_size = new_page_size > 0 ? new_page_size : 1;
+    if (max - min + 1 <= page_size)
+        page = min;
+    else if (pos < page || pos >= page + page_size)
+        go(pos);
+}

@@ -25,6 +25,10 @@ struct ScrollRange {
     // the edge line of the window, the second moves the window.
     void page_up();
     void page_down();
+    // A new page size (at least 1): a range that fits shows from its first
+    // index; otherwise the window stays where it is while it still holds
+    // the cursor, else it goes to the cursor's page.
+    void fit(int new_page_size);
 
 private:
     int page_of(int n) const { return (n / page_size) * page_size; }

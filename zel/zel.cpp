@@ -8,6 +8,7 @@
 #include "fatal.h"
 #include "getopt.h"
 #include "menus.h"
+#include "modal.h"
 #include "platform.h"
 #include "scroll.h"
 
@@ -211,10 +212,14 @@ const char *help_text()
     return text;
 }
 
-static void show_help()
+static void put_help()
 {
     con_put_at(1, 1, help_text(), 3);
-    con_read_key();
+}
+
+static void show_help()
+{
+    modal_read_key(put_help);
 }
 
 void process_command_line(int argc, char **argv)
@@ -368,6 +373,7 @@ int zel_main(int argc, char **argv)
     std::fflush(stdout);
     con_open();
     console_is_open = true;
+    modal_set_backdrop(redraw_list_screen);
     con_clear(-1);
     con_set_fg(7);
     con_set_bg(0);

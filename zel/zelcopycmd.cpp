@@ -10,6 +10,7 @@
 #include "console.h"
 #include "dkstring.h"
 #include "fatal.h"
+#include "modal.h"
 #include "scroll.h"
 #include "zel.h"
 #include "zeldir.h"
@@ -179,7 +180,7 @@ void erase_files(bool one)
         status_line2(entry_full_name(files_list[file_list_index.pos], 0), STATUS_ATTR);
     else
         status_line2("SELECTED FILES/DIRS", STATUS_ATTR);
-    int key = con_read_key();
+    int key = modal_read_key();
     status_line1("", STATUS_ATTR);
     status_line2("", STATUS_ATTR);
     if (key != KC_ENTER)

@@ -12,6 +12,9 @@
 #include "dkstring.h"
 #include "dkuti.h"
 #include "fnmatch.h"
+#include "inputline.h"
+#include "lineedit.h"
+#include "modal.h"
 #include "platform.h"
 
 #include <algorithm>
@@ -24,6 +27,8 @@
 
 // Typing stops at this cursor position.
 constexpr int PROMPT_TYPE_LIMIT = 70;
+// The cursor is bounded by the text only.
+constexpr int PATH_CURSOR_LIMIT = 1 << 30;
 
 // ---------------------------------------------------------------- small texts
 
@@ -77,17 +82,22 @@ void write_last_dir(const char *dir)
 
 namespace {
 
+// The prompt's own keys go on top of the line-editing core; it shows the
+// text on the bottom row, without a window onto it.
 struct PathEdit {
-    String &text;
-    int pos;
-    bool insert = true;
-    bool first = true;
+    LineEdit line;
+    // Tab found several candidates: a second Tab offers them in a menu.
+    bool offered = false;
+
+    String &text() { return line.text; }
+    int pos() const { return line.cur.pos; }
+    void to_end() { line_edit_cursor(line, line.text.length()); }
 };
 
-void show_edit(const PathEdit &e, int attr)
+void show_edit(const PathEdit &e)
 {
-    status_line2(e.text.c_text(), attr);
-    con_goto(e.pos + 1, con_max_y());
+    status_line2(e.line.text.c_text(), e.line.first_key ? EDIT_LINE_FIRST_ATTR : EDIT_LINE_ATTR);
+    con_goto(e.pos() + 1, con_max_y());
 }
 
 // Ctrl+A: drop the last path component.
@@ -144,37 +154,37 @@ int shared_length(const std::vector<std::string> &c)
     return n;
 }
 
-// Tab. Returns a key read while offering several candidates that was not a
-// second Tab (it is handled next), else 0.
-int complete(PathEdit &e)
+void offer_candidates(PathEdit &e, const std::vector<std::string> &c)
 {
-    std::vector<std::string> c = completion_candidates(e.text.c_text());
-    int kept = 0;
+    con_cursor_hide();
+    StringArray items((int)c.size(), 16);
+    for (const std::string &s : c)
+        items.append(s.c_str());
+    int r = app_pick(10, 5, "Complete...", items);
+    if (r >= 0)
+        e.text().assign(items.get(r));
+    con_cursor_show();
+}
+
+// Tab: one candidate replaces the text; several give their shared part and
+// a beep, and a second Tab right after offers them all.
+void complete(PathEdit &e)
+{
+    bool second = e.offered;
+    e.offered = false;
+    std::vector<std::string> c = completion_candidates(e.text().c_text());
     if (c.empty()) {
         alert_beep();
+    } else if (second && c.size() > 1) {
+        offer_candidates(e, c);
     } else if (c.size() == 1) {
-        e.text.assign(c[0].c_str());
+        e.text().assign(c[0].c_str());
     } else {
-        e.text.assign_n(c[0].c_str(), shared_length(c));
-        e.pos = e.text.length();
-        show_edit(e, 31);
+        e.text().assign_n(c[0].c_str(), shared_length(c));
         alert_beep();
-        int key = con_read_key();
-        if (key == KC_TAB) {
-            con_cursor_hide();
-            StringArray items((int)c.size(), 16);
-            for (const std::string &s : c)
-                items.append(s.c_str());
-            int r = app_pick(10, 5, "Complete...", items);
-            if (r >= 0)
-                e.text.assign(items.get(r));
-            con_cursor_show();
-        } else {
-            kept = key;
-        }
+        e.offered = true;
     }
-    e.pos = e.text.length();
-    return kept;
+    e.to_end();
 }
 
 void from_history(PathEdit &e, int id)
@@ -186,96 +196,89 @@ void from_history(PathEdit &e, int id)
     const char *t = history_get(id, r);
     if (!t)
         return;
-    e.text.assign(t);
-    e.pos = e.text.length();
-}
-
-void type_char(PathEdit &e, int key)
-{
-    if (e.pos >= PROMPT_TYPE_LIMIT)
-        return;
-    if (e.first) {
-        e.text.assign("");
-        e.pos = 0;
-    }
-    if (!e.insert && e.pos < e.text.length())
-        e.text.erase(e.pos, 1);
-    e.text.insert_char(e.pos, (char)key);
-    e.pos++;
+    e.text().assign(t);
+    e.to_end();
 }
 
 // "/" right after "~" or "~user": the home directory replaces the text.
 bool expand_on_slash(PathEdit &e)
 {
-    if (e.text.char_at(0) != '~' || std::strchr(e.text.c_text(), '/'))
+    if (e.text().char_at(0) != '~' || std::strchr(e.text().c_text(), '/'))
         return false;
-    String before = e.text;
-    expand_home(e.text);
-    if (e.text == before)
+    String before = e.text();
+    expand_home(e.text());
+    if (e.text() == before)
         return false;
-    e.pos = e.text.length();
+    e.to_end();
     return true;
 }
 
+void cut_key(PathEdit &e)
+{
+    cut_component(e.text());
+    line_edit_cursor(e.line, std::min(e.pos(), e.text().length()));
+}
+
+void clear_key(PathEdit &e)
+{
+    e.text().assign("");
+    line_edit_cursor(e.line, 0);
+}
+
+void absolute_key(PathEdit &e)
+{
+    std::string canon;
+    if (plat_canonical_path(e.text().c_text(), canon) == 0) {
+        e.text().assign(canon.c_str());
+        e.text().ensure_end('/');
+    }
+    e.to_end();
+}
+
+void old_paths_key(PathEdit &e)
+{
+    from_history(e, HID_PATH);
+}
+
+void old_dirs_key(PathEdit &e)
+{
+    from_history(e, HID_CHDIR);
+}
+
+void tab_key(PathEdit &e)
+{
+    if (e.text().length())
+        complete(e);
+}
+
+const struct {
+    int key;
+    void (*act)(PathEdit &);
+} prompt_keys[] = {
+    {KC_TAB, tab_key},
+    {KC_CTRL_A, cut_key},
+    {KC_CTRL_U, clear_key},
+    {KC_CTRL_X, absolute_key},
+    {KC_PGUP, old_paths_key},
+    {KC_PGDN, old_dirs_key},
+};
+
 void edit_key(PathEdit &e, int key)
 {
-    int len = e.text.length();
-    switch (key) {
-    case KC_BACKSPACE:
-        if (e.pos > 0)
-            e.text.erase(--e.pos, 1);
-        return;
-    case KC_CTRL_A:
-        cut_component(e.text);
-        e.pos = std::min(e.pos, e.text.length());
-        return;
-    case KC_CTRL_U:
-        e.text.assign("");
-        e.pos = 0;
-        return;
-    case KC_CTRL_X: {
-        std::string canon;
-        if (plat_canonical_path(e.text.c_text(), canon) == 0) {
-            e.text.assign(canon.c_str());
-            e.text.ensure_end('/');
+    if (key != KC_TAB)
+        e.offered = false;
+    for (const auto &row : prompt_keys) {
+        if (row.key == key) {
+            row.act(e);
+            return;
         }
-        e.pos = e.text.length();
-        return;
     }
-    case KC_LEFT:
-        if (e.pos > 0)
-            e.pos--;
+    if (line_edit_key(e.line, key))
         return;
-    case KC_RIGHT:
-        if (e.pos < len)
-            e.pos++;
-        return;
-    case KC_HOME:
-        e.pos = 0;
-        return;
-    case KC_END:
-        e.pos = len;
-        return;
-    case KC_INS:
-        e.insert = !e.insert;
-        return;
-    case KC_DEL:
-        if (e.pos < len)
-            e.text.erase(e.pos, 1);
-        return;
-    case KC_PGUP:
-        from_history(e, HID_PATH);
-        return;
-    case KC_PGDN:
-        from_history(e, HID_CHDIR);
-        return;
-    default:
-        break;
-    }
     if (key == '/' && expand_on_slash(e))
         return;
-    if (key >= 32 && key <= 127)
-        type_char(e, key);
+    if (key >= 32 && key <= 127 && e.pos() < PROMPT_TYPE_LIMIT)
+        line_edit_type(e.line, key);
 }
 
 // Enter: false when the user cancelled at the create question.
@@ -299,36 +302,47 @@ bool accept(String &text, bool create)
 
 } // namespace
 
+namespace {
+
+struct PathPromptScreen : ModalScreen {
+    const char *message;
+    bool create;
+    PathEdit e;
+    bool ok = false;
+
+    void draw() override { show_edit(e); }
+    void relayout() override { status_line1(message, 15); }
+
+    bool key(int k) override
+    {
+        if (k == '\\')
+            k = '/';
+        if (k == KC_ENTER) {
+            ok = accept(e.text(), create);
+            return true;
+        }
+        if (k == KC_ESC)
+            return true;
+        edit_key(e, k);
+        e.line.first_key = 0;
+        return false;
+    }
+};
+
+} // namespace
+
 bool path_prompt(const char *message, String &text, bool create)
 {
     status_line1(message, 15);
     status_line2("", 15);
     con_cursor_show();
-    PathEdit e{text, text.length()};
-    show_edit(e, 112);
-    bool ok = false;
-    int kept = 0;
-    for (;;) {
-        int key = kept ? kept : con_read_key();
-        kept = 0;
-        if (key == '\\')
-            key = '/';
-        if (key == KC_ENTER) {
-            ok = accept(text, create);
-            break;
-        }
-        if (key == KC_ESC)
-            break;
-        if (key == KC_TAB) {
-            e.first = false;
-            if (text.length())
-                kept = complete(e);
-        } else {
-            edit_key(e, key);
-            e.first = false;
-        }
-        show_edit(e, 31);
-    }
+    PathPromptScreen prompt;
+    prompt.message = message;
+    prompt.create = create;
+    line_edit_start(prompt.e.line, text, con_max_x(), PATH_CURSOR_LIMIT);
+    run_modal(prompt);
+    bool ok = prompt.ok;
+    text = prompt.e.text();
     con_cursor_hide();
     if (!ok)
         text.assign("");

@@ -3,6 +3,7 @@
 // prompt and the rescan, arrange and reorder menus.
 #include "zelloop.h"
 
+#include "keytable.h"
 #include "zel.h"
 #include "zelcopy.h"
 #include "zeldir.h"
@@ -14,6 +15,7 @@
 #include "clusters.h"
 #include "console.h"
 #include "dkstring.h"
+#include "modal.h"
 #include "platform.h"
 #include "scroll.h"
 
@@ -35,15 +37,7 @@ static const char build_target[] = "Linux/GCC";
 
 namespace {
 
-// A command answers 0 when the program is to leave, else 1.
-using KeyCommand = int (*)(int key);
-
-struct KeyRow {
-    int first, last; // a key or an inclusive range of keys
-    KeyCommand command;
-};
-
-constexpr int STAY = 1;
+constexpr int STAY = KEY_STAY;
 
 // Keys whose commands belong to units that are not part of the program yet
 // (directory tree, global select, viewer and editor, archives, user
@@ -53,25 +47,21 @@ int later(int)
     return STAY;
 }
 
-// exit_menu changes to the directory and hands it to ZEL_LASTDIR.
+// exit_menu changes to the directory and hands it to ZEL_LASTDIR; without a
+// directory it asks which one.
 int leave_to(const char *path)
 {
     return exit_menu(path) != 0 ? STAY : 0;
 }
 
-int key_exit_menu(int)
+template <const String &Path> int leave(int)
+{
+    return leave_to(Path.c_text());
+}
+
+int ask_leave(int)
 {
     return leave_to(nullptr);
-}
-
-int key_quit(int)
-{
-    return leave_to(work_path.c_text());
-}
-
-int key_exit(int)
-{
-    return leave_to(startup_path.c_text());
 }
 
 void refresh_screen()
@@ -82,47 +72,7 @@ void refresh_screen()
     redraw_request = 2;
 }
 
-int key_refresh(int)
-{
-    refresh_screen();
-    return STAY;
-}
-
-int key_reset_mask(int)
-{
-    set_files_mask("*");
-    return STAY;
-}
-
-int key_mask(int)
-{
-    set_files_mask(nullptr);
-    return STAY;
-}
-
-int key_parent(int)
-{
-    go_parent();
-    return STAY;
-}
-
-int key_open(int key)
-{
-    open_entry(key);
-    return STAY;
-}
-
-int key_rescan_recursive(int)
-{
-    rescan_keep_selection(1);
-    return STAY;
-}
-
-int key_rescan(int)
-{
-    rescan_keep_selection(0);
-    return STAY;
-}
+constexpr char all_names[] = "*";
 
 int key_timing(int)
 {
@@ -137,18 +87,6 @@ int key_timing(int)
     return STAY;
 }
 
-int key_select(int)
-{
-    toggle_select();
-    return STAY;
-}
-
-int key_shell(int)
-{
-    shell_key();
-    return STAY;
-}
-
 int key_random(int)
 {
     if (files_count < 1)
@@ -159,80 +97,11 @@ int key_random(int)
     return STAY;
 }
 
-int key_column(int key)
-{
-    toggle_column(key);
-    return STAY;
-}
-
-int key_long_names(int)
-{
-    opt.long_name_view = !opt.long_name_view;
-    invalidate_views();
-    return STAY;
-}
-
-int key_arrange(int)
-{
-    arrange_menu();
-    return STAY;
-}
-
-int key_chdir(int)
-{
-    change_dir(nullptr);
-    return STAY;
-}
-
 int key_home_dir(int)
 {
     String home;
     home.assign(home_path);
     change_dir(home.c_text());
-    return STAY;
-}
-
-int key_help(int)
-{
-    help_screen();
-    return STAY;
-}
-
-int key_options(int)
-{
-    options_menu();
-    return STAY;
-}
-
-int key_config(int)
-{
-    edit_config();
-    return STAY;
-}
-
-int key_rescan_menu(int)
-{
-    rescan_menu();
-    return STAY;
-}
-
-int key_chdir_history(int)
-{
-    chdir_history_menu();
-    return STAY;
-}
-
-int key_cursor(int key)
-{
-    switch (key) {
-    case KC_HOME: cursor_home(); break;
-    case KC_UP: cursor_up(); break;
-    case KC_PGUP: page_up(); break;
-    case KC_END: cursor_end(); break;
-    case KC_DOWN: cursor_down(); break;
-    case KC_PGDN: page_down(); break;
-    default: break;
-    }
     return STAY;
 }
 
@@ -300,53 +169,51 @@ int key_erase(int)
     return STAY;
 }
 
-int key_erase_one(int)
-{
-    erase_files(true);
-    return STAY;
-}
-
 // Both work modes.
 const KeyRow group_both[] = {
     {KC_CTRL_D, KC_CTRL_D, later},            // directory tree view
-    {KC_CTRL_F, KC_CTRL_F, key_reset_mask},
-    {KC_BACKSPACE, KC_BACKSPACE, key_parent},
-    {'-', '-', key_parent},
-    {KC_CTRL_L, KC_CTRL_L, key_refresh},
-    {KC_RESIZE, KC_RESIZE, key_refresh},
-    {KC_ENTER, KC_ENTER, key_open},
-    {'+', '+', key_open},
-    {'=', '=', key_open},
-    {KC_CTRL_R, KC_CTRL_R, key_rescan_recursive},
+    {KC_CTRL_F, KC_CTRL_F, stay<set_files_mask, all_names>},
+    {KC_BACKSPACE, KC_BACKSPACE, stay<go_parent>},
+    {'-', '-', stay<go_parent>},
+    {KC_CTRL_L, KC_CTRL_L, stay<refresh_screen>},
+    {KC_RESIZE, KC_RESIZE, stay<refresh_screen>},
+    {KC_ENTER, KC_ENTER, stay_key<open_entry>},
+    {'+', '+', stay_key<open_entry>},
+    {'=', '=', stay_key<open_entry>},
+    {KC_CTRL_R, KC_CTRL_R, stay<rescan_keep_selection, 1>},
     {KC_CTRL_T, KC_CTRL_T, key_timing},
     {KC_CTRL_Z, KC_CTRL_Z, later},            // size of the directory under the cursor
-    {KC_ESC, KC_ESC, key_exit_menu},
-    {' ', ' ', key_select},
-    {'!', '!', key_shell},
-    {'?', '?', key_shell},
+    {KC_ESC, KC_ESC, ask_leave},
+    {' ', ' ', stay<toggle_select>},
+    {'!', '!', stay<shell_key>},
+    {'?', '?', stay<shell_key>},
     {'*', '*', key_random},
-    {'0', '8', key_column},
-    {'>', '>', key_long_names},
-    {KC_ALT_EQUALS, KC_ALT_EQUALS, key_long_names},
-    {'a', 'a', key_arrange},
-    {'d', 'd', key_chdir},
-    {'f', 'f', key_mask},
+    {'0', '8', stay_key<toggle_column>},
+    {'>', '>', stay<toggle_column, '0'>},
+    {KC_ALT_EQUALS, KC_ALT_EQUALS, stay<toggle_column, '0'>},
+    {'a', 'a', stay<arrange_menu>},
+    {'d', 'd', stay<change_dir, nullptr>},
+    {'f', 'f', stay<set_files_mask, nullptr>},
     {'g', 'g', later},                        // global select
-    {'h', 'h', key_help},
-    {'o', 'o', key_options},
-    {'q', 'q', key_quit},
-    {'r', 'r', key_rescan},
+    {'h', 'h', stay<help_screen>},
+    {'o', 'o', stay<options_menu>},
+    {'q', 'q', leave<work_path>},
+    {'r', 'r', stay<rescan_keep_selection, 0>},
     {'s', 's', later},                        // incremental search
     {'u', 'u', later},                        // user menu
-    {'v', 'v', key_config},
-    {'x', 'x', key_exit},
-    {KC_ALT_X, KC_ALT_X, key_exit},
+    {'v', 'v', stay<edit_config>},
+    {'x', 'x', leave<startup_path>},
+    {KC_ALT_X, KC_ALT_X, leave<startup_path>},
     {'z', 'z', later},                        // directory sizes menu
-    {KC_ALT_R, KC_ALT_R, key_rescan_menu},
-    {KC_ALT_D, KC_ALT_D, key_chdir_history},
+    {KC_ALT_R, KC_ALT_R, stay<rescan_menu>},
+    {KC_ALT_D, KC_ALT_D, stay<chdir_history_menu>},
     {KC_ALT_Z, KC_ALT_Z, later},              // sizes of all directories
-    {KC_HOME, KC_PGUP, key_cursor},
-    {KC_END, KC_PGDN, key_cursor},
+    {KC_HOME, KC_HOME, stay<cursor_home>},
+    {KC_UP, KC_UP, stay<cursor_up>},
+    {KC_PGUP, KC_PGUP, stay<page_up>},
+    {KC_END, KC_END, stay<cursor_end>},
+    {KC_DOWN, KC_DOWN, stay<cursor_down>},
+    {KC_PGDN, KC_PGDN, stay<page_down>},
     {KC_LEFT, KC_LEFT, key_left},
     {KC_RIGHT, KC_RIGHT, key_right},
 };
@@ -373,7 +240,7 @@ const KeyRow group_directory[] = {
     {KC_ALT_M, KC_ALT_M, key_copy_one},
     {KC_ALT_L, KC_ALT_L, key_copy_one},
     {'e', 'e', key_erase},
-    {KC_ALT_E, KC_ALT_E, key_erase_one},
+    {KC_ALT_E, KC_ALT_E, stay<erase_files, true>},
     {'i', 'i', key_edit},
     {'k', 'k', later},                        // not implemented message
     {'j', 'j', later},                        // mount points
@@ -395,25 +262,17 @@ const KeyRow group_externals[] = {
     {KC_INS, KC_INS, later},
 };
 
-template <size_t N> const KeyRow *find_row(const KeyRow (&rows)[N], int key)
-{
-    for (const KeyRow &r : rows)
-        if (key >= r.first && key <= r.last)
-            return &r;
-    return nullptr;
-}
-
 const KeyRow *lookup(int key)
 {
-    if (const KeyRow *r = find_row(group_both, key))
+    if (const KeyRow *r = find_key_row(group_both, key))
         return r;
     if (work_mode == WM_ARCHIVE) {
-        if (const KeyRow *r = find_row(group_archive, key))
+        if (const KeyRow *r = find_key_row(group_archive, key))
             return r;
-    } else if (const KeyRow *r = find_row(group_directory, key)) {
+    } else if (const KeyRow *r = find_key_row(group_directory, key)) {
         return r;
     }
-    return find_row(group_externals, key);
+    return find_key_row(group_externals, key);
 }
 
 } // namespace
@@ -733,6 +592,37 @@ void arrange_menu()
     status_line1("", 15);
 }
 
+namespace {
+
+// Up and Down carry the current entry through the list; the list screen
+// beneath is all it shows.
+struct Reorder : ModalScreen {
+    void draw() override {}
+
+    bool key(int k) override
+    {
+        if (k == KC_ENTER || k == KC_ESC)
+            return true;
+        int old = file_list_index.pos;
+        if (k == KC_UP)
+            cursor_up();
+        else if (k == KC_DOWN)
+            cursor_down();
+        else
+            return false;
+        int now = file_list_index.pos;
+        if (now != old) {
+            FileEntry *moved = files_list[old];
+            files_list[old] = files_list[now];
+            files_list[now] = moved;
+        }
+        draw_screen();
+        return false;
+    }
+};
+
+} // namespace
+
 void reorder_entry()
 {
     if (files_count < 1)
@@ -741,25 +631,8 @@ void reorder_entry()
     msg.format("MOVE/REORDER File entry: %s", files_list[file_list_index.pos]->name());
     status_line1(msg.c_text(), 15);
     status_line2("Use Up/Down Arrows to reorder, ESC,ENTER when done.", 15);
-    for (;;) {
-        int key = con_read_key();
-        if (key == KC_ENTER || key == KC_ESC)
-            break;
-        int old = file_list_index.pos;
-        if (key == KC_UP)
-            cursor_up();
-        else if (key == KC_DOWN)
-            cursor_down();
-        else if (key != KC_RESIZE)
-            continue;
-        int now = file_list_index.pos;
-        if (now != old) {
-            FileEntry *moved = files_list[old];
-            files_list[old] = files_list[now];
-            files_list[now] = moved;
-        }
-        draw_screen();
-    }
+    Reorder reorder;
+    run_modal(reorder);
     status_line1(" ", 15);
     status_line2(" ", 15);
 }

@@ -10,6 +10,7 @@
 #include "dkstring.h"
 #include "fatal.h"
 #include "menus.h"
+#include "modal.h"
 #include "platform.h"
 #include "zelcopy.h"
 #include "zeluti.h"
@@ -124,7 +125,7 @@ void show_step(Step what, const char *path, const char *title, double bytes)
         status_line1("AutoMount failed! ( press ESC ) reason:", STATUS_ATTR);
         status_line2(path, STATUS_ATTR);
         alert_beep();
-        con_read_key();
+        modal_read_key();
         break;
     }
 }

@@ -5,6 +5,7 @@
 #include "dkstring.h"
 #include "inputline.h"
 #include "menus.h"
+#include "modal.h"
 #include "platform.h"
 #include "scroll.h"
 #include "zel.h"
@@ -75,8 +76,6 @@ bool prompt_line(const char *prompt, String &text, int id, int x, int y)
 {
     if (x < 0)
         x = 1;
-    if (y < 0)
-        y = con_max_y();
     int width = con_max_x() - x - 3;
 
     if (prompt && *prompt)
@@ -105,22 +104,40 @@ bool esc_break()
     check_signal();
     if (!con_key_waiting())
         return false;
-    if (con_read_key() != KC_ESC)
+    int first = con_read_key();
+    if (first == KC_RESIZE)
+        modal_resized();
+    if (first != KC_ESC)
         return false;
     status_line2("Press ENTER to cancel or other key to continue...", STATUS_ATTR);
-    int key = con_read_key();
+    int key = modal_read_key();
     status_line2("", STATUS_ATTR);
     return key == KC_ENTER;
 }
 
+namespace {
+
+struct KeyQuestion : ModalScreen {
+    const char *message;
+    const char *keys;
+    int answer = 0;
+
+    KeyQuestion(const char *m, const char *k) : message(m), keys(k) {}
+    void draw() override { status_line1(message, STATUS_ATTR); }
+    bool key(int k) override
+    {
+        answer = k;
+        return k != 0 && k < 256 && std::strchr(keys, (char)k);
+    }
+};
+
+} // namespace
+
 int wait_key_in(const char *message, const char *keys)
 {
-    status_line1(message, STATUS_ATTR);
-    for (;;) {
-        int key = con_read_key();
-        if (key != 0 && key < 256 && std::strchr(keys, (char)key))
-            return key;
-    }
+    KeyQuestion question(message, keys);
+    run_modal(question);
+    return question.answer;
 }
 
 void alert_beep()

@@ -76,24 +76,55 @@ static void status_line_centered(int row, const char *text, int attr)
     status_line(row, line.c_text(), attr);
 }
 
+// What each status line shows, so that a new screen size can show it
+// again on the rows it moved to.
+struct StatusText {
+    String text;
+    int attr = 15;
+    bool centered = false;
+};
+static StatusText status_shown[2];
+
+static void show_status(int line, const char *text, int attr, bool centered)
+{
+    StatusText &st = status_shown[line];
+    if (text != st.text.c_text())
+        st.text.assign(text);
+    st.attr = attr;
+    st.centered = centered;
+    int row = con_max_y() - 1 + line;
+    if (centered)
+        status_line_centered(row, text, attr);
+    else
+        status_line(row, text, attr);
+}
+
 void status_line1(const char *text, int attr)
 {
-    status_line(con_max_y() - 1, text, attr);
+    show_status(0, text, attr, false);
 }
 
 void status_line2(const char *text, int attr)
 {
-    status_line(con_max_y(), text, attr);
+    show_status(1, text, attr, false);
 }
 
 void status_line1_centered(const char *text, int attr)
 {
-    status_line_centered(con_max_y() - 1, text, attr);
+    show_status(0, text, attr, true);
 }
 
 void status_line2_centered(const char *text, int attr)
 {
-    status_line_centered(con_max_y(), text, attr);
+    show_status(1, text, attr, true);
+}
+
+static void redraw_status_lines()
+{
+    for (int line = 0; line < 2; line++) {
+        const StatusText &st = status_shown[line];
+        show_status(line, st.text.c_text(), st.attr, st.centered);
+    }
 }
 
 void status_error()
@@ -500,34 +531,27 @@ void draw_info()
     put_row_text(1, rows - 2, line.c_text(), 14);
 }
 
-// The screen size the list was last laid out for; -1 before the first turn.
-static int laid_w = -1, laid_h = -1;
-
 void fit_list_to_screen()
 {
     ScrollRange &r = file_list_index;
     r.min = 0;
     r.max = files_count - 1;
-    r.page_size = list_page_size();
-    if (r.pos < r.page || r.pos >= r.page + r.page_size)
-        r.go(r.pos);
-    laid_w = con_max_x();
-    laid_h = con_max_y();
+    r.fit(list_page_size());
+}
+
+void redraw_list_screen()
+{
+    con_clear(-1);
+    fit_list_to_screen();
+    invalidate_views();
+    draw_screen();
+    draw_info();
+    redraw_status_lines();
+    redraw_request = 2;
 }
 
 void redraw_pending()
 {
-    if (laid_w < 0) {
-        laid_w = con_max_x();
-        laid_h = con_max_y();
-    } else if (laid_w != con_max_x() || laid_h != con_max_y()) {
-        // Menus and prompts take the resize key themselves; the cached
-        // display lines still have the old width.
-        con_clear(-1);
-        fit_list_to_screen();
-        invalidate_views();
-        redraw_request = 2;
-    }
     if (redraw_request) {
         if (redraw_request > 1)
             info_redraw = 1;

@@ -42,9 +42,13 @@ void draw_entry(int n);  // the row of entry n, when it is on the page
 void draw_info();        // the two info lines
 void draw_counter();     // "%5d of %5d " on row 3
 // Before each key of the loop: what redraw_request and info_redraw ask for,
-// then the counter. A screen size that changed while a menu or prompt had
-// the keys is laid out again first, as Ctrl+L does.
+// then the counter.
 void redraw_pending();
+// The backdrop of every menu, prompt and question (modal_set_backdrop): the
+// list screen laid out again for the current screen size, the info lines
+// and the status lines as they were last shown; the loop redraws all of it
+// again once the keys are back.
+void redraw_list_screen();
 // The cursor range and the window onto the list for the current screen size.
 void fit_list_to_screen();
 

@@ -1,6 +1,7 @@
 #include "inputline.h"
 
 #include "console.h"
+#include "modal.h"
 #include "screen.h"
 
 #include <gtest/gtest.h>
@@ -160,4 +161,19 @@ TEST_F(InputLine, ResizeRedrawsAndKeepsTheFirstKeyState)
     EXPECT_EQ(edit("abc", {'x', KC_ENTER}), "x");
     EXPECT_EQ(handled, (std::vector<int>{KC_RESIZE, 'x'}));
     EXPECT_EQ(screen_text(5, 3, 12), " x          ");
+}
+
+// What lies beneath is redrawn first, then the field, then the handler.
+TEST_F(InputLine, ResizeRedrawsBeneathTheField)
+{
+    modal_set_backdrop([] {
+        for (int y = 1; y <= con_max_y(); y++)
+            con_put_at(1, y, std::string(con_max_x() - 1, '#').c_str(), 0x07);
+    });
+    push_resize(60, 20);
+    EXPECT_THROW(edit("abc", {}), MemoryKeysEmpty);
+    modal_set_backdrop(nullptr);
+    EXPECT_EQ(screen_row(3), "####" " abc        " + std::string(43, '#') + ' ');
+    EXPECT_EQ(screen_row(20), std::string(59, '#') + ' ');
+    EXPECT_EQ(handled, (std::vector<int>{KC_RESIZE}));
 }

@@ -1,4 +1,5 @@
 #include "menus.h"
+#include "modal.h"
 
 #include "console.h"
 #include "screen.h"
@@ -167,6 +168,24 @@ TEST_F(Menus, PickBoxRedrawsAfterAResize)
     EXPECT_EQ(pick_box(5, 10, "T", items, 0, look), 0);
     EXPECT_EQ(screen_text(5, 15, 10), "| item4  |"); // 5 rows: 20 - 10 - 5
     EXPECT_EQ(screen_text(5, 16, 10), "`--------'");
+}
+
+// The backdrop is drawn beneath the box at the new size before the box.
+TEST_F(Menus, PickBoxResizeRedrawsBeneathFirst)
+{
+    StringArray items;
+    items.append("one");
+    modal_set_backdrop([] {
+        for (int y = 1; y <= con_max_y(); y++)
+            con_put_at(1, y, std::string(con_max_x() - 1, '.').c_str(), 0x07);
+    });
+    push_resize(30, 12);
+    push_keys({KC_ENTER});
+    EXPECT_EQ(pick_box(5, 2, "T", items, 0, look), 0);
+    modal_set_backdrop(nullptr);
+    EXPECT_EQ(screen_row(1), std::string(29, '.') + ' ');
+    EXPECT_EQ(screen_row(3), "....  one  " + std::string(18, '.') + ' ');
+    EXPECT_EQ(screen_row(12), std::string(29, '.') + ' ');
 }
 
 namespace {

@@ -129,3 +129,29 @@ TEST(ScrollRange, EmptyRangeLeavesWindowAtZero)
         run(make(smooth, 1, -1, 10), {{UP, -1, 0}, {DOWN, 0, 0}});
     }
 }
+
+TEST(ScrollRange, FitToANewPageSize)
+{
+    struct Case {
+        int smooth, max, pos, page, new_size;
+        int expect_page;
+    } cases[] = {
+        {1, 29, 29, 12, 40, 0},  // the whole range fits: from its start
+        {0, 29, 29, 29, 30, 0},
+        {1, 39, 39, 22, 23, 22}, // the window still holds the cursor: it stays
+        {1, 39, 39, 22, 3, 39},  // it does not: the cursor's page
+        {0, 39, 39, 36, 3, 39},
+        {1, 39, 5, 22, 10, 0},
+        {1, -1, 0, 0, 5, 0},     // empty
+    };
+    for (const Case &c : cases) {
+        ScrollRange r = make(c.smooth, 0, c.max, 18, c.pos, c.page);
+        r.fit(c.new_size);
+        EXPECT_EQ(r.page_size, c.new_size);
+        EXPECT_EQ(r.page, c.expect_page) << c.smooth << " " << c.max << " " << c.pos << " " << c.new_size;
+        EXPECT_EQ(r.pos, c.pos);
+    }
+    ScrollRange r = make(1, 9, 18, 3, 2, 0);
+    r.fit(0);
+    EXPECT_EQ(r.page_size, 1);
+}

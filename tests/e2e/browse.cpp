@@ -65,6 +65,17 @@ protected:
     }
 
     static std::string last_dir(Tmux &t) { return Tmux::read_file(t.dir() + "/lastdir"); }
+
+    // Starts the program and enters the subdirectory "sub" of its start
+    // directory.
+    static void start_in_sub(Tmux &t)
+    {
+        sh("mkdir '" + t.work() + "/sub'");
+        start(t);
+        ASSERT_TRUE(t.wait_for("    1 of     1")) << t.capture();
+        t.send_keys("Enter");
+        ASSERT_TRUE(t.wait_for("Path: " + t.work() + "/sub/")) << t.capture();
+    }
 };
 
 std::string fit(std::string s, size_t w)
@@ -248,16 +259,50 @@ TEST_F(Browse, EscapeMenuQuitsToTheWorkPath)
     Tmux t(zel_command());
     ASSERT_TRUE(t.ok()) << t.error();
     std::string w = t.work();
-    sh("mkdir '" + w + "/sub'");
-    start(t);
-    ASSERT_TRUE(t.wait_for("    1 of     1")) << t.capture();
-    t.send_keys("Enter");
-    ASSERT_TRUE(t.wait_for("Path: " + w + "/sub/")) << t.capture();
+    ASSERT_NO_FATAL_FAILURE(start_in_sub(t));
     t.send_keys("Escape");
     ASSERT_TRUE(t.wait_for("Q Quit (to work path)")) << t.capture();
     t.send_keys("q");
     EXPECT_EQ(t.wait_exit(), 0);
     EXPECT_EQ(last_dir(t), w + "/sub");
+}
+
+// Alt+X leaves at once (no question) into the directory ZEL was started
+// in, wherever the list is.
+TEST_F(Browse, AltXLeavesToTheStartDirectoryWithoutAsking)
+{
+    Tmux t(zel_command());
+    ASSERT_TRUE(t.ok()) << t.error();
+    std::string w = t.work();
+    ASSERT_NO_FATAL_FAILURE(start_in_sub(t));
+    t.send_keys("Escape x");
+    EXPECT_EQ(t.wait_exit(), 0) << t.capture();
+    EXPECT_EQ(t.capture().find("Exit ZEL?"), std::string::npos);
+    EXPECT_EQ(last_dir(t), w);
+}
+
+// In the real terminal: the list beneath the exit menu follows the
+// terminal's size while the menu waits, and the menu still answers.
+TEST_F(Browse, ResizeUnderTheExitMenuRedrawsTheList)
+{
+    Tmux t(zel_command());
+    ASSERT_TRUE(t.ok()) << t.error();
+    std::string w = t.work();
+    sh("cd '" + w + "' && for i in 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25; do touch f$i; done");
+    start(t);
+    ASSERT_TRUE(t.wait_for("    1 of    16")) << t.capture();
+    t.send_keys("Escape");
+    ASSERT_TRUE(t.wait_for("Q Quit (to work path)")) << t.capture();
+    t.resize(40, 10);
+    ASSERT_TRUE(t.wait_for("Select :")) << t.capture();
+    t.resize(80, 25);
+    ASSERT_TRUE(t.wait_for(" f25")) << t.capture();
+    std::string last = row(t, 19);
+    EXPECT_EQ(last.substr(last.find_last_not_of(' ') - 2, 3), "f25") << t.capture();
+    EXPECT_EQ(row(t, 22).substr(0, 8), "Select :") << t.capture();
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_EQ(last_dir(t), w);
 }
 
 } // namespace

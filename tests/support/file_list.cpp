@@ -6,6 +6,9 @@
 #include "zel.h"
 #include "zelopt.h"
 #include "zelreport.h"
+#include "zelview.h"
+
+#include "modal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +26,11 @@ void FileListTest::SetUp()
     files_mask.assign("*");
     files_mask_list.split("*");
     file_list_index.wrap = 0;
+    // As the program does once at start-up; the status lines start blank
+    // on the new console.
+    modal_set_backdrop(redraw_list_screen);
+    status_line1("", 15);
+    status_line2("", 15);
 }
 
 void FileListTest::TearDown()

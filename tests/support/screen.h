@@ -12,6 +12,7 @@
 
 #include "console.h"
 #include "console_memory.h"
+#include "modal.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +43,14 @@ int cursor_x();
 int cursor_y();
 bool cursor_visible();
 
-// Fixture: every test starts on a fresh 80x25 memory console.
+// Fixture: every test starts on a fresh 80x25 memory console, with nothing
+// set to redraw beneath the menus and prompts.
 class ScreenTest : public testing::Test {
 protected:
-    void SetUp() override { start_screen(80, 25); }
+    void SetUp() override
+    {
+        start_screen(80, 25);
+        modal_set_backdrop(nullptr);
+    }
     void TearDown() override { con_close(); }
 };

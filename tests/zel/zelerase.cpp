@@ -1,6 +1,9 @@
 // Erase: the confirmation, files and trees, links, failures inside a tree.
 #include "copy_fixture.h"
 
+#include "modal.h"
+#include "zelview.h"
+
 namespace {
 
 using Erase = CopyFixture;
@@ -36,6 +39,27 @@ TEST_F(Erase, ConfirmationAndSummary)
     EXPECT_EQ(peek->l2.substr(0, src.size() + 2), src + "c ");
     EXPECT_FALSE(exists(src + "c"));
     EXPECT_EQ(peek->row(25).substr(0, 12), "ERASE DONE  ");
+}
+
+// A resize while the question is shown redraws it at the new bottom and
+// waits on: the Enter after it confirms.
+TEST_F(Erase, ResizeKeepsTheConfirmation)
+{
+    write_file(src + "a", "12345");
+    list({"a"});
+    modal_set_backdrop(redraw_list_screen);
+    console->push_resize(100, 30);
+    EXPECT_THROW(erase_files(true), std::runtime_error);
+    EXPECT_EQ(row(29).substr(0, 24), "ERASE: 5 bytes in: ( ENT");
+    EXPECT_EQ(row(30).substr(0, src.size() + 1), src + "a");
+    EXPECT_TRUE(exists(src + "a"));
+
+    console->push_resize(80, 25);
+    keys({KC_ENTER});
+    erase_files(true);
+    modal_set_backdrop(nullptr);
+    EXPECT_FALSE(exists(src + "a"));
+    EXPECT_EQ(console->keys_left(), 0u);
 }
 
 TEST_F(Erase, CancelledCountShowsNoInfoAndStillAsks)

@@ -300,6 +300,127 @@ TEST_F(KeyLoop, ResizeInsideAMenuRedrawsTheListAndInfoLinesAfterIt)
     EXPECT_EQ((int)std::string(entry_view(files_list[file_list_index.pos])).size(), 100);
 }
 
+// Under a menu, a prompt or the help list, a resize lays the list screen out
+// for the new size at once; the memory console throws when the keys run
+// out, which leaves the screen as it is while the menu is still open.
+class ResizeBeneath : public KeyLoop {
+protected:
+    void SetUp() override
+    {
+        KeyLoop::SetUp();
+        for (int i = 0; i < 30; i++)
+            file(numbered("f", 100 + i), 1);
+        read_list();
+        redraw_pending();
+    }
+
+    // The resizes, then the command, which is left open when they run out.
+    void open_through(int key, std::initializer_list<std::pair<int, int>> sizes)
+    {
+        for (auto [w, h] : sizes)
+            push_resize(w, h);
+        redraw_pending();
+        EXPECT_THROW(handle_key(key), MemoryKeysEmpty);
+    }
+
+    // The list rows 4 .. height - 7 show f100, f101, ... at full width.
+    void expect_list_rows(int width, int height)
+    {
+        for (int y = 4; y <= height - 7; y++) {
+            std::string row = screen_row(y);
+            SCOPED_TRACE("row " + std::to_string(y));
+            EXPECT_EQ(row.size(), size_t(width));
+            EXPECT_NE(row.substr(0, 40).find(numbered("f", 96 + y)), std::string::npos) << row;
+        }
+        EXPECT_EQ(screen_text(1, height - 3, 8), "Select :");
+    }
+};
+
+TEST_F(ResizeBeneath, EscapeMenuSmallThenLarge)
+{
+    open_through(KC_ESC, {{40, 10}, {80, 25}});
+    expect_list_rows(80, 25);
+    EXPECT_NE(screen_row(3).find("    1 of    30"), std::string::npos);
+    EXPECT_NE(screen_row(6).find("X Exit (to startup path)"), std::string::npos);
+}
+
+TEST_F(ResizeBeneath, HelpListSmallThenLarge)
+{
+    open_through('h', {{40, 10}, {80, 25}});
+    // The box has the rows of the large screen again, the info lines and
+    // the banner below it.
+    for (int y = 5; y <= 20; y++)
+        EXPECT_NE(screen_row(y).find(" -- "), std::string::npos) << y << ": " << screen_row(y);
+    EXPECT_EQ(screen_text(1, 22, 8), "Select :");
+    EXPECT_NE(screen_row(24).find("ZEL v3.01"), std::string::npos);
+}
+
+TEST_F(ResizeBeneath, PathPromptRowsFollowTheBottom)
+{
+    open_through('d', {{100, 40}});
+    expect_list_rows(100, 40);
+    EXPECT_EQ(screen_text(1, 39, 10), "ChDir to? ");
+    EXPECT_EQ(screen_attr(1, 40), 0x70);
+    EXPECT_EQ(cursor_y(), 40);
+    // Nothing of the prompt stays in the middle of the screen.
+    EXPECT_EQ(screen_row(24).find("ChDir"), std::string::npos);
+
+    // Typing goes on into the prompt on the new bottom row.
+    history_add(HID_CHDIR, "");
+    push_resize(40, 10);
+    push_resize(80, 25);
+    push_text("f1");
+    EXPECT_THROW(change_dir(nullptr), MemoryKeysEmpty);
+    EXPECT_EQ(screen_text(1, 24, 10), "ChDir to? ");
+    EXPECT_EQ(screen_text(1, 25, 3), "f1 ");
+    EXPECT_EQ(screen_attr(1, 25), 0x1F);
+    expect_list_rows(80, 25);
+}
+
+TEST_F(ResizeBeneath, ReorderLaysRowsOutAtTheNewWidth)
+{
+    push_keys({'v'});
+    open_through('a', {{100, 30}});
+    EXPECT_EQ(std::string(files_list[0]->view()).size(), 100u);
+    expect_list_rows(100, 30);
+    EXPECT_EQ(screen_text(1, 29, 25), "MOVE/REORDER File entry: ");
+    EXPECT_EQ(screen_text(1, 30, 20), "Use Up/Down Arrows t");
+}
+
+TEST_F(ResizeBeneath, BurstOfResizesLeavesTheFirstEntryInView)
+{
+    keys({KC_END});
+    ASSERT_EQ(file_list_index.page, 12);
+    // In a menu and in the loop itself alike.
+    open_through('a', {{80, 10}, {80, 8}, {80, 50}});
+    EXPECT_EQ(file_list_index.page, 0);
+    EXPECT_NE(screen_row(4).find(" f100 "), std::string::npos) << screen_row(4);
+    push_keys({KC_ESC});
+    keys({'a'});
+    for (int h : {10, 8, 50}) {
+        push_resize(80, h);
+        keys({con_read_key()});
+    }
+    EXPECT_EQ(file_list_index.page, 0);
+    EXPECT_NE(screen_row(4).find(" f100 "), std::string::npos) << screen_row(4);
+    EXPECT_EQ(file_list_index.pos, 29);
+}
+
+// The size the list was laid out for belongs to the console it was laid out
+// on: after a resize on one console, the next one starts with its banner.
+TEST_F(ResizeBeneath, NextConsoleKeepsItsBanner)
+{
+    push_resize(100, 30);
+    push_keys({KC_ESC});
+    keys({'a'});
+    con_close();
+    start_screen(80, 25);
+    read_list();
+    EXPECT_THROW(main_loop(), MemoryKeysEmpty);
+    EXPECT_EQ(screen_row(24).substr(0, 44), std::string(35, ' ') + "ZEL v3.01");
+    EXPECT_EQ(screen_text(1, 1, 7), "Mask: *");
+}
+
 TEST_F(KeyLoop, LeavingWritesTheDirectoryForTheShell)
 {
     subdir("sub");

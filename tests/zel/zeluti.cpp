@@ -6,6 +6,7 @@
 #include "screen.h"
 #include "dkstring.h"
 #include "fixture.h"
+#include "modal.h"
 #include "platform.h"
 #include "scroll.h"
 #include "zel.h"
@@ -178,6 +179,22 @@ TEST_F(UtiTest, PromptOffersTheNewestTextAndRemembersTheAnswer)
     EXPECT_EQ(con->row(24).find_first_not_of(' '), std::string::npos);
 }
 
+// A prompt on the bottom row stays on the bottom row of a new screen size,
+// its question above it.
+TEST_F(UtiTest, PromptFollowsTheBottomRowOnAResize)
+{
+    modal_set_backdrop(redraw_list_screen);
+    String text = "abc";
+    con->push_resize(100, 40);
+    con->push_keys({'x'});
+    EXPECT_THROW(prompt_line("Command: ", text, 120), MemoryKeysEmpty);
+    modal_set_backdrop(nullptr);
+    EXPECT_EQ(con->row(39).substr(0, 9), "Command: ");
+    EXPECT_EQ(con->row(40).substr(0, 4), " x  ");
+    EXPECT_EQ(cursor_y(), 40);
+    EXPECT_EQ(con->row(25).substr(0, 2), "~ ") << con->row(25);
+}
+
 TEST_F(UtiTest, PromptEscapeAddsNothing)
 {
     String text = "abc";
@@ -254,6 +271,35 @@ TEST_F(UtiTest, WaitKeyInAcceptsOnlyItsSet)
     con->push_keys({'x', KC_F1 /* 1059: never a character */, 1000 + 'c', 'C'});
     EXPECT_EQ(wait_key_in("Dir NOT exist! Create? ( ENTER=Yes, ESC=cancel )", "\x1b\rcC"), 'C');
     EXPECT_EQ(con->row(24).rfind("Dir NOT exist!", 0), 0u);
+}
+
+// A resize read while a long operation polls, or while a question waits,
+// lays out what lies beneath and shows the question again at the bottom.
+TEST_F(UtiTest, ResizeDuringABreakCheckOrAQuestionRedrawsBeneath)
+{
+    static int backdrops;
+    backdrops = 0;
+    modal_set_backdrop([] {
+        backdrops++;
+        redraw_list_screen();
+    });
+    con->push_resize(100, 30);
+    EXPECT_FALSE(esc_break());
+    EXPECT_EQ(backdrops, 1);
+
+    // The break question waits on through a resize, and keeps its text.
+    con->push_keys({KC_ESC});
+    con->push_resize(90, 28);
+    EXPECT_THROW(esc_break(), MemoryKeysEmpty);
+    EXPECT_EQ(con->row(28).rfind("Press ENTER to cancel", 0), 0u) << con->row(28);
+
+    status_line2("", 15);
+    con->push_resize(80, 25);
+    con->push_keys({'c'});
+    EXPECT_EQ(wait_key_in("Dir NOT exist! Create? ( ENTER=Yes, ESC=cancel )", "\x1b\rcC"), 'c');
+    EXPECT_EQ(con->row(24).rfind("Dir NOT exist!", 0), 0u);
+    EXPECT_EQ(backdrops, 3);
+    modal_set_backdrop(nullptr);
 }
 
 TEST_F(UtiTest, BeepFollowsTheOption)
