@@ -610,12 +610,10 @@ bool drives_differ(const char *a, const char *b)
 double free_space_of(const char *path)
 {
     std::string p = path;
-    char dir[4096];
-    if (p.size() >= sizeof dir)
-        return 0;
-    path_dir(p.c_str(), dir);
+    size_t slash = p.find_last_of('/');
+    std::string dir = slash == std::string::npos ? std::string(".") : p.substr(0, slash + 1);
     FsFigures fs;
-    if (plat_fs_figures(dir[0] ? dir : ".", fs) != 0)
+    if (plat_fs_figures(dir.c_str(), fs) != 0)
         return 0;
     return double(fs.avail_bytes());
 }

@@ -8,6 +8,8 @@
 
 #include "zelhook.h"
 
+class String;
+
 // Modes of copy_move_files.
 enum { CM_COPY = 0, CM_MOVE = 1, CM_LINK = 2 };
 
@@ -83,8 +85,8 @@ int erase_tree(const char *path, double *counter);
 int erase_tree(const char *path, double *counter, OpHook &hook);
 
 // Asks for the target directory of a copy, move or link run. The question is
-// shown, `text` (size bytes) holds the start value and receives the answer.
-// Tests replace it to give the target directly.
-using CopyTargetPrompt = bool (*)(const char *question, char *text, int size);
+// shown, `text` holds the start value and receives the answer. Tests
+// replace it to give the target directly.
+using CopyTargetPrompt = bool (*)(const char *question, String &text);
 extern CopyTargetPrompt copy_target_prompt;
-bool copy_target_path_prompt(const char *question, char *text, int size);
+bool copy_target_path_prompt(const char *question, String &text);

@@ -68,12 +68,9 @@ void compute_totals(CopyState &state, bool one)
 
 } // namespace
 
-bool copy_target_path_prompt(const char *question, char *text, int size)
+bool copy_target_path_prompt(const char *question, String &text)
 {
-    String s = text;
-    bool ok = path_prompt(question, s, true);
-    std::snprintf(text, size_t(size), "%s", s.c_text());
-    return ok;
+    return path_prompt(question, text, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -101,12 +98,16 @@ void copy_move_files(bool one, int a_mode)
     } else {
         question += " SELECTED FILES/DIRS to:";
     }
-    char text[LAST_TARGET_SIZE * 2];
-    std::snprintf(text, sizeof text, "%s", opt.last_target[a_mode]);
-    if (!copy_target_prompt(question.c_str(), text, int(sizeof text)) || !text[0])
+    String text = opt.last_target[a_mode];
+    if (!copy_target_prompt(question.c_str(), text) || text.length() == 0)
         return;
-    std::string target = canonical_dir(text);
-    std::snprintf(opt.last_target[a_mode], LAST_TARGET_SIZE, "%s", target.c_str());
+    std::string target = canonical_dir(text.c_text());
+    // The options record keeps a target of limited length; a longer one is
+    // used but not remembered, since a cut path names another directory.
+    if (target.size() < LAST_TARGET_SIZE)
+        std::snprintf(opt.last_target[a_mode], LAST_TARGET_SIZE, "%s", target.c_str());
+    else
+        opt.last_target[a_mode][0] = 0;
 
     if (!link && opt.copy_calc_totals == 1)
         compute_totals(state, one);

@@ -196,6 +196,19 @@ static int add_panelizer_line(char *line)
     return 0;
 }
 
+// One whole line of any length (without its line feed); false at the end.
+static bool read_whole_line(FILE *f, std::string &line)
+{
+    line.clear();
+    char chunk[512];
+    while (std::fgets(chunk, sizeof chunk, f)) {
+        line += chunk;
+        if (!line.empty() && line.back() == '\n')
+            return true;
+    }
+    return !line.empty();
+}
+
 void read_external_panelizer()
 {
     if (external_panelizer.length() == 0)
@@ -203,9 +216,9 @@ void read_external_panelizer()
     op_hook->step(Step::reading_panelizer, external_panelizer.c_text(), nullptr, -1);
     FILE *pipe = plat_open_pipe(external_panelizer.c_text());
     if (pipe) {
-        char line[512];
-        while (std::fgets(line, 511, pipe)) {
-            if (add_panelizer_line(line))
+        std::string line;
+        while (read_whole_line(pipe, line)) {
+            if (add_panelizer_line(line.data()))
                 break;
         }
         plat_close_pipe(pipe);

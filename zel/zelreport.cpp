@@ -75,10 +75,11 @@ void show_step(Step what, const char *path, const char *title, double bytes)
 {
     switch (what) {
     case Step::copy_to: {
-        std::string shown = std::string("COPY TO: ") + path;
-        char line[1024];
-        ellipsize(shown.size() < sizeof line ? shown.c_str() : path, line, con_max_x() - 10);
-        status_line1(line, STATUS_ATTR);
+        String target = path;
+        target.ellipsize(con_max_x() - 10);
+        String line = "COPY TO: ";
+        line.append(target.c_text());
+        status_line1(line.c_text(), STATUS_ATTR);
         con_put_at(1, con_max_y(), title, STATUS_ATTR);
         break;
     }

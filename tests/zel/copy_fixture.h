@@ -82,10 +82,10 @@ inline bool exists(const std::string &path) { return plat_exists(path.c_str()) !
 
 inline std::string g_target;
 inline bool g_prompted = false;
-inline bool test_prompt(const char *, char *text, int size)
+inline bool test_prompt(const char *, String &text)
 {
     g_prompted = true;
-    std::snprintf(text, size_t(size), "%s", g_target.c_str());
+    text.assign(g_target.c_str());
     return !g_target.empty();
 }
 

@@ -66,13 +66,13 @@ TEST_F(Copy, QuestionNamesTheEntryOrTheSelection)
     write_file(src + "a", "1");
     write_file(src + "b", "2");
     list({"a", "b"}, {"a", "b"});
-    copy_target_prompt = [](const char *q, char *text, int) {
+    copy_target_prompt = [](const char *q, String &text) {
         EXPECT_STREQ(q, "MOVE SELECTED FILES/DIRS to:");
-        text[0] = 0; // an empty answer ends the command
+        text.assign(""); // an empty answer ends the command
         return true;
     };
     copy_move_files(false, CM_MOVE);
-    copy_target_prompt = [](const char *q, char *, int) {
+    copy_target_prompt = [](const char *q, String &) {
         EXPECT_STREQ(q, "SYMLINK `b' to:");
         return false;
     };
@@ -631,6 +631,55 @@ TEST_F(Copy, MoveBetweenTwoMountsOfOneFileSystemAsksOnce)
     EXPECT_EQ(read_file(dst + "m"), "new");
     EXPECT_FALSE(exists(src + "m"));
     EXPECT_FALSE(listed("m"));
+}
+
+} // namespace
+
+namespace {
+
+// Paths up to the system's limit: a tree whose deepest file has a path of
+// nearly 4000 bytes is copied, moved and erased through the commands, with
+// their status lines, and the copy line shortens the path only.
+TEST_F(Copy, PathsNearTheSystemLimit)
+{
+    std::string chain;
+    for (int i = 0; i < 15; i++)
+        chain += "/" + std::string(254, char('a' + i));
+    std::string top = chain.substr(1, 254);
+    std::filesystem::create_directories(src + chain.substr(1));
+    std::string leaf = chain.substr(1) + "/leaf";
+    write_file(src + leaf, "deep");
+    ASSERT_GT((dst + leaf).size(), 3800u);
+
+    PeekConsole *peek = peek_console();
+    peek->first_only = true;
+    list({top.c_str()});
+    g_target = dst;
+    copy_move_files(true, CM_COPY);
+    EXPECT_EQ(read_file(dst + leaf), "deep");
+    EXPECT_EQ(read_file(src + leaf), "deep");
+
+    std::string moved = root + "moved/";
+    plat_mkdir(moved.c_str(), 0755);
+    g_target = moved;
+    copy_move_files(true, CM_MOVE);
+    EXPECT_EQ(read_file(moved + leaf), "deep");
+    EXPECT_FALSE(exists(src + top));
+
+    // The copy line shortens the path and keeps its own words whole.
+    ui_hook().step(Step::copy_to, (dst + leaf).c_str(), "FILE OPERATION: COPY", -1);
+    std::string line = peek->row(24);
+    EXPECT_EQ(line.substr(0, 9 + 30), "COPY TO: " + (dst + leaf).substr(0, 30));
+    EXPECT_NE(line.find("..."), std::string::npos);
+    // The path takes the screen width minus 10 after the prefix.
+    EXPECT_EQ(line.substr(9 + 70 - 5), "/leaf ");
+
+    plat_chdir(moved.c_str());
+    work_path = moved.c_str();
+    list({top.c_str()});
+    peek->push_key(KC_ENTER);
+    erase_files(true);
+    EXPECT_FALSE(exists(moved + top));
 }
 
 } // namespace

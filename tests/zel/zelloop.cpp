@@ -381,7 +381,7 @@ TEST_F(ResizeBeneath, ReorderLaysRowsOutAtTheNewWidth)
 {
     push_keys({'v'});
     open_through('a', {{100, 30}});
-    EXPECT_EQ(std::string(files_list[0]->view()).size(), 100u);
+    EXPECT_EQ(std::string(entry_view(files_list[0])).size(), 100u);
     expect_list_rows(100, 30);
     EXPECT_EQ(screen_text(1, 29, 25), "MOVE/REORDER File entry: ");
     EXPECT_EQ(screen_text(1, 30, 20), "Use Up/Down Arrows t");
