@@ -1,8 +1,11 @@
 #include "clusters.h"
 
+#include "platform.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 // ---------------------------------------------------------------------------
 // RecordArray
@@ -42,12 +45,12 @@ int RecordArray::set_capacity(int n)
     if (n < m_count)
         n = m_count;
     size_t bytes = size_t(n) * size_t(m_size);
-    char *block = static_cast<char *>(std::malloc(bytes ? bytes : 1));
+    // realloc lets a large block grow in place (or be moved by the kernel
+    // without copying), so growing by a fixed step stays linear; on failure
+    // the old block stays as it was.
+    char *block = static_cast<char *>(std::realloc(m_data, bytes ? bytes : 1));
     if (!block)
         return m_status = 1;
-    if (m_data)
-        std::memcpy(block, m_data, size_t(n < m_capacity ? n : m_capacity) * size_t(m_size));
-    std::free(m_data);
     m_data = block;
     m_capacity = n;
     return m_status = 0;
@@ -204,20 +207,12 @@ char *StringArray::get(int pn, char *out) const
 
 int StringArray::save(const char *path) const
 {
-    FILE *f = std::fopen(path, "w");
-    if (!f)
-        return -1;
-    int result = 0;
-    for (int i = 0; i < m_count && result == 0; ++i) {
-        const char *text = get(i);
-        size_t len = std::strlen(text);
-        if (std::fwrite(text, 1, len, f) != len || std::fputc('\n', f) == EOF)
-            result = -1;
+    std::string data;
+    for (int i = 0; i < m_count; ++i) {
+        data += get(i);
+        data += '\n';
     }
-    // A full disk may only show when the buffer is flushed.
-    if (std::fclose(f) != 0)
-        result = -1;
-    return result;
+    return plat_replace_file(path, data.data(), data.size()) == 0 ? 0 : -1;
 }
 
 int StringArray::load(const char *path, int max_line)

@@ -146,20 +146,11 @@ int canonical_path(const char *path, String &out)
 
 int save_block(const char *path, const void *bytes, int length)
 {
-    FILE *f = std::fopen(path, "wb");
-    if (!f)
-        return 1;
     uint32_t crc = crc32_buffer(bytes, size_t(length));
     unsigned char tail[4] = {uint8_t(crc), uint8_t(crc >> 8), uint8_t(crc >> 16), uint8_t(crc >> 24)};
-    int failed = 0;
-    if (std::fwrite(bytes, 1, size_t(length), f) != size_t(length))
-        failed++;
-    if (std::fwrite(tail, 1, 4, f) != 4)
-        failed++;
-    // A full disk often shows only when the buffer is flushed at close.
-    if (std::fclose(f) != 0 && failed == 0)
-        failed = 1;
-    return failed;
+    std::string data(static_cast<const char *>(bytes), size_t(length));
+    data.append(reinterpret_cast<const char *>(tail), 4);
+    return plat_replace_file(path, data.data(), data.size()) == 0 ? 0 : 1;
 }
 
 int load_block(const char *path, void *bytes, int length)

@@ -38,8 +38,9 @@ int make_path(const char *path, unsigned mode);
 // far as the path exists); 0 or an error number.
 int canonical_path(const char *path, String &out);
 
-// The bytes followed by their CRC-32 (least significant byte first). 0, 1
-// when the file cannot be opened, else the number of failed writes (1 or 2).
+// The bytes followed by their CRC-32 (least significant byte first), as
+// the whole new contents of the file (plat_replace_file). 0, or 1 when it
+// could not be written; the old file then stays as it was.
 int save_block(const char *path, const void *bytes, int length);
 // Reads back what save_block wrote. 0 when the length and the checksum were
 // read whole and agree, 1 when the file cannot be opened, else the number of

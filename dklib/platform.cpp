@@ -467,6 +467,47 @@ int plat_make_temp_dir(const char *prefix, std::string &out)
     return make_temp(prefix, out, true);
 }
 
+int plat_replace_file(const char *path, const void *data, size_t length)
+{
+    // The new contents go to a fresh name beside the file (O_EXCL: nothing
+    // planted there is followed), reach the disk, and then take the old
+    // name in one step. Until then the old file is whole.
+    // Only a regular file (or a link, which is replaced, not followed) is
+    // replaced: a device or a directory under that name is left alone.
+    struct stat old;
+    if (lstat(path, &old) == 0 && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
+        errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+        return errno;
+    }
+    std::string tmp = std::string(path) + ".XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0)
+        return errno;
+    const char *p = static_cast<const char *>(data);
+    size_t left = length;
+    int err = 0;
+    while (left > 0 && !err) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            err = n < 0 ? errno : EIO;
+        else
+            p += n, left -= size_t(n);
+    }
+    if (!err && fsync(fd) != 0)
+        err = errno;
+    if (close(fd) != 0 && !err)
+        err = errno;
+    if (!err && rename(tmp.c_str(), path) != 0)
+        err = errno;
+    if (err) {
+        unlink(tmp.c_str());
+        errno = err;
+    }
+    return err;
+}
+
 // ---------------------------------------------------------------------------
 
 std::string plat_shell_quote(const char *text)

@@ -127,6 +127,11 @@ std::string plat_temp_dir();
 // name that starts with prefix inside plat_temp_dir(); its path goes to out.
 int plat_make_temp_file(const char *prefix, std::string &out);
 int plat_make_temp_dir(const char *prefix, std::string &out);
+// Writes data as the whole new contents of path (mode 0600): into a new
+// file in the same directory, then renamed over the old one, so that a
+// failed write leaves the old file whole and a link at path is replaced,
+// never followed.
+int plat_replace_file(const char *path, const void *data, size_t length);
 
 // ---------------------------------------------------------------------------
 // Commands

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "clusters.h"
 #include "dkuti.h"
 #include "fixture.h"
 
@@ -202,6 +203,54 @@ TEST_F(Uti, SaveAndLoadBlock)
     if (fs::exists("/dev/full")) {
         EXPECT_NE(save_block("/dev/full", rec, 100), 0);
     }
+}
+
+// State files are replaced whole: a write that fails (a full disk) keeps
+// the old contents, a link planted under the name is replaced and never
+// written through, and a device under the name is left alone.
+TEST_F(Uti, SavedFilesReplaceTheOldOneWhole)
+{
+    unsigned char rec[100];
+    std::memset(rec, 7, sizeof rec);
+    std::string victim = dir + "victim";
+    write_file(victim, "precious");
+    fs::create_symlink(victim, dir + "state");
+    EXPECT_EQ(save_block((dir + "state").c_str(), rec, 100), 0);
+    EXPECT_EQ(read_file(victim), "precious");
+    EXPECT_FALSE(fs::is_symlink(dir + "state"));
+    EXPECT_EQ(read_file(dir + "state").size(), 104u);
+
+    StringArray lines(4, 4);
+    lines.append("one");
+    fs::create_symlink(victim, dir + "lines");
+    EXPECT_EQ(lines.save((dir + "lines").c_str()), 0);
+    EXPECT_EQ(read_file(victim), "precious");
+    EXPECT_EQ(read_file(dir + "lines"), "one\n");
+
+    if (fs::exists("/dev/full")) {
+        EXPECT_NE(save_block("/dev/full", rec, 100), 0);
+        EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    }
+
+    if (plat_uid() != 0)
+        GTEST_SKIP() << "needs root to mount a small file system for the full disk";
+    std::string small = dir + "small";
+    fs::create_directory(small);
+    if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + small + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no tmpfs mount here";
+    std::string opt_path = small + "/zel.opt";
+    EXPECT_EQ(save_block(opt_path.c_str(), rec, 100), 0);
+    std::string before = read_file(opt_path);
+    write_file(small + "/filler", std::string(60 * 1024, 'f'));
+    std::vector<unsigned char> big(32 * 1024, 9);
+    EXPECT_EQ(save_block(opt_path.c_str(), big.data(), int(big.size())), 1);
+    EXPECT_EQ(read_file(opt_path), before);
+    std::vector<std::string> names;
+    for (const auto &e : fs::directory_iterator(small))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"filler", "zel.opt"})) << "no temporary file is left";
+    std::system(("umount '" + small + "'").c_str());
 }
 
 // Collects the walk's calls as "relative path:kind[:L]".
