@@ -204,7 +204,8 @@ String rc_dir(const char *name)
     }
     if (dir.size() > 511)
         dir.resize(511);
-    make_path(dir.c_str(), 0755);
+    // Made private: without HOME it lies in the shared /tmp.
+    make_path(dir.c_str(), 0700);
     return String(dir.c_str());
 }
 

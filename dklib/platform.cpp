@@ -467,6 +467,18 @@ int plat_make_temp_dir(const char *prefix, std::string &out)
     return make_temp(prefix, out, true);
 }
 
+bool plat_private_dir(const char *path)
+{
+    // A trailing "/" would make lstat look through a link.
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    struct stat s;
+    if (lstat(p.c_str(), &s) != 0 || !S_ISDIR(s.st_mode))
+        return false;
+    return s.st_uid == geteuid() && (s.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 int plat_replace_file(const char *path, const void *data, size_t length)
 {
     // The new contents go to a fresh name beside the file (O_EXCL: nothing

@@ -132,6 +132,9 @@ int plat_make_temp_dir(const char *prefix, std::string &out);
 // failed write leaves the old file whole and a link at path is replaced,
 // never followed.
 int plat_replace_file(const char *path, const void *data, size_t length);
+// True when path itself (not a link) is a directory owned by this user that
+// nobody else may write to.
+bool plat_private_dir(const char *path);
 
 // ---------------------------------------------------------------------------
 // Commands

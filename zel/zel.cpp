@@ -79,7 +79,7 @@ static bool is_readable(const char *path)
 
 static void choose_conf_file()
 {
-    if (is_readable(conf_file.c_text()))
+    if (state_kept && is_readable(conf_file.c_text()))
         return;
     for (const char *const *c = conf_candidates; c && *c; c++) {
         if (is_readable(*c))
@@ -133,6 +133,13 @@ void init_paths()
     home_path.replace_all("\\", "/");
 
     state_dir.assign(rc_dir("zel"));
+    state_kept = plat_private_dir(state_dir.c_text());
+    startup_notice.assign("");
+    if (!state_kept) {
+        startup_notice.assign("warning: ");
+        startup_notice.append(state_dir.c_text());
+        startup_notice.append(" is not a private directory, no state is read or saved");
+    }
 
     opt_file.assign(state_dir.c_text());
     opt_file.append("zel.opt");

@@ -294,7 +294,11 @@ int main_loop()
     String build;
     build.format("Build date: %s, target: %s", __DATE__, build_target);
     status_line1_centered(banner, 15);
-    status_line2_centered(build.c_text(), 15);
+    if (startup_notice.length())
+        status_line2(startup_notice.c_text(), 15);
+    else
+        status_line2_centered(build.c_text(), 15);
+    startup_notice.assign("");
     for (;;) {
         redraw_pending();
         if (handle_key(con_read_key()) == 0)

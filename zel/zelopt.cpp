@@ -147,6 +147,8 @@ bool load_options()
 
 void save_options()
 {
+    if (!state_kept)
+        return;
     save_block(opt_file.c_text(), &opt, sizeof opt);
     history_save(history_file.c_text());
     find_results_save(find_results_file.c_text());
@@ -480,11 +482,13 @@ bool load_config()
     archive_masks.destroy_all();
 
     set_option_defaults();
-    bool loaded = load_options();
+    bool loaded = !state_kept || load_options();
     settle_view_options();
 
-    history_load(history_file.c_text());
-    find_results_load(find_results_file.c_text());
+    if (state_kept) {
+        history_load(history_file.c_text());
+        find_results_load(find_results_file.c_text());
+    }
 
     env_command(editor_cmd, "EDITOR");
     if (env_value("PAGER"))

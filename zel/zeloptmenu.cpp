@@ -22,8 +22,14 @@ void options_menu()
 
 void load_config_or_warn()
 {
-    if (!load_config())
-        status_line1("warning: bad zel.options file, loading defaults...", 15);
+    if (load_config())
+        return;
+    const char *warning = "warning: bad zel.options file, loading defaults...";
+    status_line1(warning, 15);
+    // A damaged file (not the first start, which has none) is shown again
+    // after the banner of the key loop, where it stays until the first key.
+    if (plat_exists(opt_file.c_text()))
+        startup_notice.assign(warning);
 }
 
 // Every "%f" and "%F" of the command becomes the text word, in one pass so

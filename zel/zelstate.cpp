@@ -7,6 +7,8 @@ String startup_path;
 String home_path;
 String tmp_path;
 String state_dir;
+bool state_kept = true;
+String startup_notice;
 String opt_file;
 String conf_file;
 String tree_file;

@@ -11,6 +11,13 @@ extern String startup_path;
 extern String home_path;
 extern String tmp_path;
 extern String state_dir;
+// False when state_dir is not a private directory of the user (for one, a
+// shared /tmp/_zel/ that someone else made): then no state file is read or
+// written there and the configuration there is not read.
+extern bool state_kept;
+// A warning of the start-up that the key loop shows again after its banner,
+// so that it stays until the first key; empty when there is none.
+extern String startup_notice;
 
 extern String opt_file;          // state_dir + "zel.opt"
 extern String conf_file;         // state_dir + "zel.cfg" or a system-wide file

@@ -46,4 +46,19 @@ TEST(Startup, HelpSwitchWaitsForAKeyThenEnds)
     EXPECT_TRUE(std::filesystem::exists(t.home() + "/_zel/zel.opt"));
 }
 
+// A damaged options file is noticed: the warning stands under the banner
+// until the first key instead of being covered by the first screen.
+TEST(Startup, DamagedOptionsFileIsShownUntilTheFirstKey)
+{
+    REQUIRE_TMUX();
+    Tmux t(std::string("sh -c 'mkdir -p \"$HOME/_zel\" && printf damaged > \"$HOME/_zel/zel.opt\"; exec ") +
+           ZEL_BINARY + "'");
+    ASSERT_TRUE(t.ok()) << t.error();
+    ASSERT_TRUE(t.wait_for("ZEL v3.01", 10000)) << t.capture();
+    EXPECT_TRUE(t.wait_for("warning: bad zel.options file, loading defaults...", 3000)) << t.capture();
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(10000), 0) << t.capture();
+    EXPECT_EQ(std::filesystem::file_size(t.home() + "/_zel/zel.opt"), 7328u);
+}
+
 } // namespace

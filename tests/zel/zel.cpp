@@ -11,12 +11,14 @@
 #include "zel.h"
 #include "zelfiles.h"
 #include "zelopt.h"
+#include "zelhist.h"
 #include "zelview.h"
 #include "zelreport.h"
 
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -145,6 +147,51 @@ TEST_F(Core, StateDirWithoutPrefixHasUnderscore)
     EXPECT_EQ(std::string(work_path.c_text()), dir);
     EXPECT_EQ(std::string(user_name.c_text()), plat_user_name(plat_uid()));
     EXPECT_EQ(std::string(group_name.c_text()), plat_group_name(plat_gid()));
+}
+
+// The state directory is used only when it is the user's own and nobody
+// else may write to it: a shared or planted one (a link to elsewhere, a
+// directory open to all) is neither read nor written, and the user is told.
+TEST_F(Core, StateDirectoryMustBePrivate)
+{
+    init_paths();
+    EXPECT_TRUE(state_kept);
+    EXPECT_EQ(fs::status(dir + "_zel").permissions() & fs::perms::all, fs::perms(0700));
+    EXPECT_EQ(std::string(startup_notice.c_text()), "");
+    fs::remove_all(dir + "_zel");
+
+    std::string elsewhere = dir + "elsewhere";
+    fs::create_directory(elsewhere);
+    write_file(elsewhere + "/zel.cfg", "editor=planted %f\n");
+    write_file(elsewhere + "/zel.opt", "victim");
+    struct Case {
+        const char *what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"a link to another directory", [&] { fs::create_directory_symlink(elsewhere, dir + "_zel"); }},
+        {"a directory open to all", [&] {
+             fs::create_directory(dir + "_zel");
+             fs::permissions(dir + "_zel", fs::perms(0777));
+             write_file(dir + "_zel/zel.cfg", "editor=planted %f\n");
+         }},
+    };
+    for (const Case &c : cases) {
+        c.plant();
+        init_paths();
+        EXPECT_FALSE(state_kept) << c.what;
+        EXPECT_NE(std::string(startup_notice.c_text()).find("is not a private directory"), std::string::npos)
+            << c.what;
+        EXPECT_EQ(std::string(conf_file.c_text()).find(dir), std::string::npos) << c.what;
+        EXPECT_TRUE(load_config()) << c.what;
+        EXPECT_EQ(std::string(editor_cmd.c_text()).find("planted"), std::string::npos) << c.what;
+        history_add(120, "make");
+        save_options();
+        EXPECT_EQ(read_file(elsewhere + "/zel.opt"), "victim") << c.what;
+        EXPECT_FALSE(fs::exists(dir + "_zel/zel.hst")) << c.what;
+        fs::remove_all(dir + "_zel");
+    }
+    state_kept = true;
+    startup_notice.assign("");
 }
 
 TEST_F(Core, ShellChoice)
