@@ -343,6 +343,17 @@ void install_signal_handlers()
     sa.sa_flags = 0;
     for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGQUIT})
         sigaction(sig, &sa, nullptr);
+    // A reader that went away (a pipe to a command, a closed terminal) makes
+    // the write fail with EPIPE, which is reported like any failed write,
+    // instead of ending the program with the terminal left raw. Caught
+    // rather than ignored: an ignored signal stays ignored in the commands
+    // the program starts, and their pipelines would misbehave.
+    // SA_RESTART: a key wait it interrupts goes on waiting.
+    struct sigaction pipe_sa = {};
+    pipe_sa.sa_handler = [](int) {};
+    pipe_sa.sa_flags = SA_RESTART;
+    sigemptyset(&pipe_sa.sa_mask);
+    sigaction(SIGPIPE, &pipe_sa, nullptr);
     con_set_interrupt_hook(check_signal);
 }
 

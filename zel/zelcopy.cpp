@@ -492,10 +492,9 @@ int copy_and_remove(const char *src, const char *dst, CopyState &state)
 {
     hook_of(state).step(Step::moving, src, state.title, -1);
     int r = copy_file(src, dst, state);
-    if (r == CR_SKIPPED)
-        return CR_SKIPPED;
+    // A stop is a stop, not a failure: no system error goes with it.
     if (r != CR_OK)
-        return CR_ERROR;
+        return r;
     return erase_file(src, nullptr) == 0 ? CR_OK : CR_ERROR;
 }
 

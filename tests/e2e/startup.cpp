@@ -61,4 +61,20 @@ TEST(Startup, DamagedOptionsFileIsShownUntilTheFirstKey)
     EXPECT_EQ(std::filesystem::file_size(t.home() + "/_zel/zel.opt"), 7328u);
 }
 
+// SIGPIPE does not end the program (it would leave the terminal raw and
+// the state unsaved), and the commands it starts still get it as usual.
+TEST(Startup, BrokenPipeSignalIsNotTheEnd)
+{
+    REQUIRE_TMUX();
+    Tmux t(with_pid_file);
+    ASSERT_TRUE(t.ok()) << t.error();
+    ASSERT_TRUE(t.wait_for("*** press a key ***", 10000)) << t.capture();
+    int pid = std::atoi(Tmux::read_file(t.dir() + "/zel.pid").c_str());
+    ASSERT_GT(pid, 1);
+    ASSERT_EQ(kill(pid, SIGPIPE), 0);
+    Tmux::sleep_ms(200);
+    t.send_keys("x");
+    EXPECT_EQ(t.wait_exit(10000), 0) << t.capture();
+}
+
 } // namespace

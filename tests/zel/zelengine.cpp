@@ -405,4 +405,26 @@ TEST_F(Engine, MoveKeepsTheSourceWhenTheTargetVanishesMeanwhile)
     fs::remove_all(other);
 }
 
+// Escape during a move across file systems stops it as a stop: the source
+// stays, no partial target is left, and no failure (with a system error
+// that reads "Success") is reported.
+TEST_F(Engine, CancelledMoveAcrossFileSystemsIsAStopNotAFailure)
+{
+    char other[] = "/dev/shm/zel_engine_XXXXXX";
+    if (!mkdtemp(other))
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    std::string target = std::string(other) + "/big";
+    if (!drives_differ(src.c_str(), other)) {
+        fs::remove_all(other);
+        GTEST_SKIP() << "/dev/shm is on the same file system";
+    }
+    std::string big(3 * COPY_BUFF_SIZE, 'c');
+    write_file(src + "/big", big);
+    hook.cancel_after = 2;
+    EXPECT_EQ(move_file((src + "/big").c_str(), target.c_str(), state), CR_ABORTED);
+    EXPECT_EQ(read_file(src + "/big"), big);
+    EXPECT_FALSE(fs::exists(target));
+    fs::remove_all(other);
+}
+
 } // namespace
