@@ -136,10 +136,63 @@ void settle_view_options()
         opt.show_type = 1;
 }
 
+namespace {
+
+// The int of record r at the place where field lies in opt.
+int field_of(const Options &r, const int *field)
+{
+    size_t at = size_t(reinterpret_cast<const char *>(field) - reinterpret_cast<const char *>(&opt));
+    int v;
+    std::memcpy(&v, reinterpret_cast<const char *>(&r) + at, sizeof v);
+    return v;
+}
+
+bool terminated(const char *text, size_t size)
+{
+    return std::memchr(text, 0, size) != nullptr;
+}
+
+bool in(int v, int lo, int hi)
+{
+    return v >= lo && v <= hi;
+}
+
+// A record whose check sum is right may still hold values no release wrote
+// (another program's file, a hand edit): every field must lie in its range.
+bool options_in_range(const Options &r)
+{
+    if (!std::strchr("NMESTDAOGU", r.sort_order) || r.sort_order == 0)
+        return false;
+    if (r.sort_direction != 'A' && r.sort_direction != 'D')
+        return false;
+    for (const OptionItem *it = toggles_table; it->key != -1; ++it) {
+        if (!it->value)
+            continue;
+        int states = 0;
+        while (it->names[states])
+            states++;
+        if (!in(field_of(r, it->value), 0, states - 1))
+            return false;
+    }
+    for (const char *t : r.last_target)
+        if (!terminated(t, LAST_TARGET_SIZE))
+            return false;
+    const PekViewerOptions &v = r.viewer_opts;
+    const PekEditorOptions &e = r.editor_opts;
+    return terminated(v.pattern, sizeof v.pattern) && terminated(e.pattern, sizeof e.pattern) &&
+           terminated(e.pipe_cmd, sizeof e.pipe_cmd) && in(v.tabsize, 1, 255) && in(e.tabsize, 1, 255) &&
+           v.bsize > 0 && v.line_width > 0 && e.max_line > 0 && in(v.cn, 0, 255) && in(v.ch, 0, 255) &&
+           in(v.cs, 0, 255) && in(e.cn, 0, 255) && in(e.ch, 0, 255) && in(e.cs, 0, 255);
+}
+
+} // namespace
+
 bool load_options()
 {
     static Options scratch;
     if (load_block(opt_file.c_text(), &scratch, sizeof scratch) != 0)
+        return false;
+    if (!options_in_range(scratch))
         return false;
     std::memcpy(&opt, &scratch, sizeof opt);
     return true;

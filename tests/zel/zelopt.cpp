@@ -571,3 +571,46 @@ TEST_F(ConfigTest, OptionChangesSettleTheTimeOrderAndTheTypeColumn)
     EXPECT_EQ(opt.sort_order, 'T');
     EXPECT_EQ(opt.sort_direction, 'A');
 }
+
+// A record with a right check sum but values out of range (every byte 'A',
+// a sort direction 'X', a tag mark past its table, a text without its end)
+// is a bad file: the warning, then the defaults.
+TEST_F(ConfigTest, OptionsOutOfRangeAreABadFile)
+{
+    struct Case {
+        const char *what;
+        std::function<void(Options &)> spoil;
+    } cases[] = {
+        {"every byte A", [](Options &o) { std::memset(&o, 'A', sizeof o); }},
+        {"sort direction X", [](Options &o) { o.sort_direction = 'X'; }},
+        {"sort order 0", [](Options &o) { o.sort_order = 0; }},
+        {"tag mark past the table", [](Options &o) { o.tag_mark_type = 7; }},
+        {"negative time type", [](Options &o) { o.time_type = -1; }},
+        {"calc totals 3", [](Options &o) { o.copy_calc_totals = 3; }},
+        {"target without its end", [](Options &o) { std::memset(o.last_target[2], 'x', LAST_TARGET_SIZE); }},
+        {"viewer tab size 0", [](Options &o) { o.viewer_opts.tabsize = 0; }},
+    };
+    for (const Case &c : cases) {
+        set_option_defaults();
+        Options bad = opt;
+        c.spoil(bad);
+        ASSERT_EQ(save_block(opt_file.c_text(), &bad, sizeof bad), 0);
+        con_clear();
+        load_config_or_warn();
+        EXPECT_EQ(trimmed(screen_row(24)), "warning: bad zel.options file, loading defaults...") << c.what;
+        EXPECT_EQ(opt.sort_direction, 'A') << c.what;
+        EXPECT_EQ(opt.tag_mark_type, 0) << c.what;
+        EXPECT_EQ(opt.show_size, 1) << c.what;
+    }
+    // Values at the ends of their ranges are good.
+    set_option_defaults();
+    opt.sort_order = 'U';
+    opt.sort_direction = 'D';
+    opt.tag_mark_type = 6;
+    opt.copy_calc_totals = 2;
+    save_options();
+    set_option_defaults();
+    EXPECT_TRUE(load_config());
+    EXPECT_EQ(opt.sort_order, 'U');
+    EXPECT_EQ(opt.tag_mark_type, 6);
+}
