@@ -284,6 +284,18 @@ int expand_macros(String &text, String &options)
 namespace {
 
 // Waits for Enter on the plain terminal (the console is handed over).
+// The safe point after a command: with a signal pending, the full screen
+// is taken back (when it was handed over) so that the teardown leaves the
+// terminal as it found it.
+void end_if_signalled(bool paused)
+{
+    if (!pending_signal())
+        return;
+    if (paused)
+        con_resume();
+    check_signal();
+}
+
 void wait_enter(const char *message)
 {
     std::fputs(message, stdout);
@@ -310,6 +322,9 @@ int run_command(const char *command, const char *options)
     }
 
     int status = plat_system(text.c_text());
+    // A termination signal that came while the command ran is acted on now,
+    // not after the user has answered a message.
+    end_if_signalled(hand_over);
     bool must_wait = status != 0 || has_option(opts, 'w');
     // Without the hand-over the terminal is still in full-screen mode; it
     // is left only for the message, so that the Enter can be read.
@@ -320,9 +335,12 @@ int run_command(const char *command, const char *options)
         std::snprintf(message, sizeof message,
                       "*** execution failed, system() == %d, press enter ***", status);
         wait_enter(message);
+        end_if_signalled(true);
     }
-    if (has_option(opts, 'w'))
+    if (has_option(opts, 'w')) {
         wait_enter("*** press enter ***");
+        end_if_signalled(true);
+    }
     if (must_wait && !hand_over)
         con_resume();
 

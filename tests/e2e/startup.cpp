@@ -77,4 +77,20 @@ TEST(Startup, BrokenPipeSignalIsNotTheEnd)
     EXPECT_EQ(t.wait_exit(10000), 0) << t.capture();
 }
 
+// A termination signal that arrives while a command runs ends the program,
+// with the state saved, as soon as the command ends: not after the
+// "execution failed" message has been answered.
+TEST(Startup, SignalDuringACommandEndsWhenTheCommandEnds)
+{
+    REQUIRE_TMUX();
+    TmuxOptions o;
+    o.env.push_back("ZEL_SHELL=kill -TERM $(cat ../zel.pid); sleep 0.2; exit 3");
+    Tmux t(std::string("sh -c 'echo $$ > ../zel.pid; exec ") + ZEL_BINARY + "'", o);
+    ASSERT_TRUE(t.ok()) << t.error();
+    ASSERT_TRUE(t.wait_for("ZEL v3.01", 10000)) << t.capture();
+    t.send_keys("!");
+    EXPECT_EQ(t.wait_exit(5000), 200) << t.capture();
+    EXPECT_TRUE(std::filesystem::exists(t.home() + "/_zel/zel.opt"));
+}
+
 } // namespace
