@@ -530,10 +530,9 @@ TEST_F(Copy, SkipOrAbortAtTheFileSpaceQuestionKeepsTheOldTarget)
     g_target = small;
     for (int mode : {CM_COPY, CM_MOVE}) {
         for (int answer : {int('s'), KC_ESC}) {
+            // A move whose copy was stopped ends there, as a copy does: no
+            // "Copy/Move error" question follows.
             keys({'y', answer});
-            // A move whose copy was stopped reports the entry as failed.
-            if (mode == CM_MOVE && answer == KC_ESC)
-                keys({KC_ESC});
             copy_move_files(true, mode);
             EXPECT_EQ(console->keys_left(), 0u);
             EXPECT_EQ(read_file(small + "big"), "old target") << mode << " " << answer;
