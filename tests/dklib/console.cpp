@@ -1,10 +1,12 @@
 #include "console.h"
 #include "console_curses.h"
 #include "console_memory.h"
+#include "regexp.h"
 #include "screen.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,46 @@ TEST_F(Console, ResizeTakesTheNewSizeWhenItsKeyIsRead)
     EXPECT_EQ(con_read_key(), KC_RESIZE);
     EXPECT_EQ(con_max_x(), 100);
     EXPECT_EQ(con_max_y(), 30);
+}
+
+namespace {
+
+// Compiles a bad pattern and returns what reached standard output.
+std::string stdout_of_bad_pattern()
+{
+    testing::internal::CaptureStdout();
+    Regexp *r = regex_compile("(a");
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r, nullptr);
+    std::free(r);
+    return out;
+}
+
+} // namespace
+
+TEST_F(Console, PatternErrorGoesToTheCursorWhileTheConsoleIsOpen)
+{
+    con_set_attr(0x1E);
+    con_goto(5, 7);
+    EXPECT_EQ(stdout_of_bad_pattern(), "");
+    EXPECT_EQ(screen_text(5, 7, 26), "REGEXP ERROR: unmatched ()");
+    EXPECT_EQ(screen_attr_run(5, 7, 26), 0x1E);
+    EXPECT_EQ(screen_text(1, 7, 4), "    ");
+    EXPECT_EQ(cursor_x(), 31);
+}
+
+TEST_F(Console, PatternErrorsReachStandardOutputAgainAfterClose)
+{
+    con_goto(5, 7);
+    con_close();
+    EXPECT_EQ(stdout_of_bad_pattern(), "REGEXP ERROR: unmatched ()\n");
+    EXPECT_EQ(screen_text(5, 7, 6), "      ");
+
+    con_open();
+    con_pause();
+    EXPECT_EQ(stdout_of_bad_pattern(), "REGEXP ERROR: unmatched ()\n");
+    con_resume();
+    EXPECT_EQ(stdout_of_bad_pattern(), "");
 }
 
 TEST(MemoryConsole, EmptyKeyQueueEndsTheProgramWithAMessage)
