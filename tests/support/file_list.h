@@ -6,8 +6,9 @@
 //
 // Every test starts on an 80x25 memory console with the option defaults, no
 // extension colours, the owner, group and time columns off (they vary by
-// machine), the mask "*", the normal work mode and a list that does not
-// wrap; the directory is removed at the end.
+// machine), the mask "*", the normal work mode reading the directory itself
+// (no archive, no panelizer) and a list that does not wrap; the directory
+// is removed at the end.
 #pragma once
 
 #include "screen.h"
