@@ -295,7 +295,7 @@ bool panelizer_line(const char *line)
     return true;
 }
 
-void config_line(char *line)
+void parse_config_line(char *line)
 {
     if (line[0] == '#' || line[0] == ';')
         return;
@@ -329,8 +329,6 @@ void read_config_file(const char *path)
         }
         while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r'))
             line[--n] = 0;
-        if (n >= LINE_SIZE)
-            continue;
         config_line(line);
     }
     std::fclose(f);
@@ -439,6 +437,17 @@ void load_system_colors()
 }
 
 }  // namespace
+
+void config_line(const char *line)
+{
+    char copy[LINE_SIZE];
+    size_t n = std::strlen(line);
+    if (n >= LINE_SIZE)
+        return;
+    std::memcpy(copy, line, n + 1);
+    prepare_patterns();
+    parse_config_line(copy);
+}
 
 void add_ls_colors(const char *colors)
 {

@@ -141,6 +141,10 @@ void save_options();                  // zel.opt, zel.hst, zel.ffr
 void options_menu();                  // key O
 
 void load_config();
+// One line of the configuration file without its line end, as load_config
+// reads it: fills the lists above; a line of 1024 characters or more, a
+// comment or an unknown line changes nothing.
+void config_line(const char *line);
 void edit_config();                   // key V
 int key_from_name(const char *name);
 
