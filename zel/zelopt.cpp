@@ -202,7 +202,12 @@ void prepare_patterns()
     if (re_kw)
         return;
     re_kw = prepare("^[ \t]*([a-zA-Z0-9]+)[ \t]*=[ \t]*(.+)");
-    re_ux = prepare("^[ \t]*u?x[ \t]*=[ \t]*([^,]*)[ \t]*,[ \t]*([^, \t]*)[ \t]*,[ \t]*([^, \t]*)[ \t]*,(.*)$");
+    // Every blank has one place to go: the first field keeps its trailing
+    // blanks anyway ([^,]* takes them first), and blanks around the key and
+    // extension fields belong to the token only when there is one. Patterns
+    // that let a field and the blanks beside it share a run make a line that
+    // fails late cost every split of every run (hours for one line).
+    re_ux = prepare("^[ \t]*u?x[ \t]*=[ \t]*([^,]*),[ \t]*(([^, \t]+)[ \t]*)?,[ \t]*(([^, \t]+)[ \t]*)?,(.*)$");
     re_pek = prepare("^[ \t]*pek[ \t]*=[ \t]*([^, \t]*)[ \t]*,(.*)$");
     re_pan = prepare("^[ \t]*panelize[ \t]*=[ \t]*([^,]*)[ \t]*,(.*)$");
 }
@@ -269,10 +274,11 @@ bool user_external_line(const char *line)
 {
     if (!regex_exec(re_ux, line))
         return false;
-    String exts = group(re_ux, 3);
+    // Slots 2 and 4 hold a token with its trailing blanks, 3 and 5 the token.
+    String exts = group(re_ux, 5);
     if (exts.char_at(-1) != '.')
         exts.append(".");
-    String rec = group(re_ux, 1) + "," + group(re_ux, 2) + "," + exts + "," + group(re_ux, 4);
+    String rec = group(re_ux, 1) + "," + group(re_ux, 3) + "," + exts + "," + group(re_ux, 6);
     user_externals.append(rec.c_text());
     return true;
 }
