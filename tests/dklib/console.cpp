@@ -3,6 +3,7 @@
 #include "console_memory.h"
 #include "regexp.h"
 #include "screen.h"
+#include "timed_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -175,40 +176,7 @@ TEST(CharClass, MembershipOfBytesOnly)
 
 namespace {
 
-struct Timed {
-    int at_ms;
-    int byte;
-};
-
-// Bytes that arrive at given times; the clock advances as the decoder waits.
-class FakeSource : public KeySource {
-public:
-    explicit FakeSource(std::vector<Timed> input) : input_(std::move(input)) {}
-    int next(int wait_ms) override
-    {
-        if (i_ >= input_.size()) {
-            if (wait_ms < 0)
-                throw std::runtime_error("fake source: blocking read at end");
-            now_ += wait_ms;
-            return -1;
-        }
-        const Timed &t = input_[i_];
-        if (wait_ms >= 0 && t.at_ms > now_ + wait_ms) {
-            now_ += wait_ms;
-            return -1;
-        }
-        if (t.at_ms > now_)
-            now_ = t.at_ms;
-        i_++;
-        return t.byte;
-    }
-    bool done() const { return i_ >= input_.size(); }
-
-private:
-    std::vector<Timed> input_;
-    size_t i_ = 0;
-    int now_ = 0;
-};
+using Timed = TimedInput;
 
 std::vector<Timed> at_once(const std::string &bytes)
 {
@@ -220,7 +188,7 @@ std::vector<Timed> at_once(const std::string &bytes)
 
 std::vector<int> decode_all(std::vector<Timed> input)
 {
-    FakeSource src(std::move(input));
+    TimedKeySource src(std::move(input));
     KeyDecoder dec(src);
     std::vector<int> keys;
     while (!src.done() || dec.pending())

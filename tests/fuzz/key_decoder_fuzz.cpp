@@ -4,6 +4,7 @@
 // the second byte), the second the byte itself.
 #include "console.h"
 #include "console_curses.h"
+#include "timed_keys.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,43 +12,6 @@
 #include <vector>
 
 namespace {
-
-struct Timed {
-    int at_ms;
-    int input;
-};
-
-// No more input: a blocking read past the end ends the run.
-struct InputEnd {};
-
-class ClockSource : public KeySource {
-public:
-    explicit ClockSource(std::vector<Timed> input) : input_(std::move(input)) {}
-    int next(int wait_ms) override
-    {
-        if (i_ >= input_.size()) {
-            if (wait_ms < 0)
-                throw InputEnd();
-            now_ += wait_ms;
-            return -1;
-        }
-        const Timed &t = input_[i_];
-        if (wait_ms >= 0 && t.at_ms > now_ + wait_ms) {
-            now_ += wait_ms;
-            return -1;
-        }
-        if (t.at_ms > now_)
-            now_ = t.at_ms;
-        i_++;
-        return t.input;
-    }
-    size_t taken() const { return i_; }
-
-private:
-    std::vector<Timed> input_;
-    size_t i_ = 0;
-    int now_ = 0;
-};
 
 bool valid_key(int key)
 {
@@ -58,13 +22,13 @@ bool valid_key(int key)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    std::vector<Timed> input;
+    std::vector<TimedInput> input;
     int at = 0;
     for (size_t i = 0; i + 1 < size; i += 2) {
         at += data[i] & 0x7F;
         input.push_back({at, (data[i] & 0x80) ? KC_EXTENDED + data[i + 1] : data[i + 1]});
     }
-    ClockSource src(input);
+    TimedKeySource src(input);
     KeyDecoder dec(src);
     size_t keys = 0;
     try {
@@ -75,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (++keys > input.size())
                 std::abort();
         }
-    } catch (const InputEnd &) {
+    } catch (const TimedInputEnd &) {
     }
     if (src.taken() != input.size())
         std::abort();
