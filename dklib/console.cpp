@@ -1,5 +1,6 @@
 #include "console.h"
 #include "console_curses.h"
+#include "regexp.h"
 
 #include <cstring>
 
@@ -58,6 +59,13 @@ ConsoleBackend &backend()
     return *g_backend;
 }
 
+// While the console owns the terminal, a pattern error written past it would
+// land outside what the screen library knows of and garble the next redraw.
+void put_regex_error(const char *text)
+{
+    con_put(text);
+}
+
 } // namespace
 
 void con_set_backend(ConsoleBackend *b)
@@ -76,6 +84,7 @@ void con_open()
     g_start_attr = backend().start_attr();
     g_fg = g_bg = g_attr = 0;
     g_open = true;
+    regex_set_error_hook(put_regex_error);
 }
 
 void con_close()
@@ -85,16 +94,22 @@ void con_close()
     backend().set_attr(g_start_attr);
     backend().close();
     g_open = false;
+    regex_set_error_hook(nullptr);
 }
 
+// A paused console has given the terminal back to the shell, so errors go to
+// standard output again until it resumes.
 void con_pause()
 {
     backend().pause();
+    regex_set_error_hook(nullptr);
 }
 
 void con_resume()
 {
     backend().resume();
+    if (g_open)
+        regex_set_error_hook(put_regex_error);
 }
 
 void con_set_interrupt_hook(ConInterruptHook hook)

@@ -45,10 +45,19 @@ constexpr int SPSTART = 4;  // starts with * or +
 
 const char META[] = "^$.[()|?+*\\";
 
+void print_error(const char *text)
+{
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+}
+
+RegexErrorHook g_error_hook = print_error;
+
 void report(const char *message)
 {
-    std::printf("REGEXP ERROR: %s\n", message);
-    std::fflush(stdout);
+    char text[128];
+    std::snprintf(text, sizeof text, "REGEXP ERROR: %s", message);
+    g_error_hook(text);
 }
 
 bool is_mult(unsigned char c)
@@ -655,6 +664,16 @@ private:
 };
 
 } // namespace
+
+void regex_set_error_hook(RegexErrorHook hook)
+{
+    g_error_hook = hook ? hook : print_error;
+}
+
+RegexErrorHook regex_error_hook()
+{
+    return g_error_hook;
+}
 
 Regexp *regex_compile(const char *pattern)
 {

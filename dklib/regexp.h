@@ -1,7 +1,8 @@
 // Regular expressions compiled to a small private program and executed by a
 // backtracking matcher (the classic public-domain regexp design), with 16
-// sub-match slots. Errors are written as "REGEXP ERROR: <message>" on
-// standard output; the failing call returns none or 0.
+// sub-match slots. Errors are reported as "REGEXP ERROR: <message>" through
+// the error hook (standard output unless someone else owns the screen); the
+// failing call returns none or 0.
 //
 // Syntax: | alternation; * + ? after an atom; . any character; ^ and $ start
 // and end of the text; [set] with a leading ^ for negation and ranges a-z
@@ -48,3 +49,11 @@ int regex_test(const char *pattern, const char *text);
 // Compile, execute and free: the offset of the match's first character in
 // text, -1 on no match or a bad pattern.
 int regex_find(const char *pattern, const char *text);
+
+// Receives the whole error text, "REGEXP ERROR: <message>", without a line
+// end. The default writes it and a line end on standard output; a console
+// that owns the terminal installs its own while it is open.
+using RegexErrorHook = void (*)(const char *text);
+// Null restores the default.
+void regex_set_error_hook(RegexErrorHook hook);
+RegexErrorHook regex_error_hook();

@@ -257,7 +257,12 @@ void prepare_patterns()
     if (re_kw)
         return;
     re_kw = prepare("^[ \t]*([a-zA-Z0-9]+)[ \t]*=[ \t]*(.+)");
-    re_ux = prepare("^[ \t]*u?x[ \t]*=[ \t]*([^,]*)[ \t]*,[ \t]*([^, \t]*)[ \t]*,[ \t]*([^, \t]*)[ \t]*,(.*)$");
+    // Every blank has one place to go: the first field keeps its trailing
+    // blanks anyway ([^,]* takes them first), and blanks around the key and
+    // extension fields belong to the token only when there is one. Patterns
+    // that let a field and the blanks beside it share a run make a line that
+    // fails late cost every split of every run (hours for one line).
+    re_ux = prepare("^[ \t]*u?x[ \t]*=[ \t]*([^,]*),[ \t]*(([^, \t]+)[ \t]*)?,[ \t]*(([^, \t]+)[ \t]*)?,(.*)$");
     re_pek = prepare("^[ \t]*pek[ \t]*=[ \t]*([^, \t]*)[ \t]*,(.*)$");
     re_pan = prepare("^[ \t]*panelize[ \t]*=[ \t]*([^,]*)[ \t]*,(.*)$");
 }
@@ -324,10 +329,11 @@ bool user_external_line(const char *line)
 {
     if (!regex_exec(re_ux, line))
         return false;
-    String exts = group(re_ux, 3);
+    // Slots 2 and 4 hold a token with its trailing blanks, 3 and 5 the token.
+    String exts = group(re_ux, 5);
     if (exts.char_at(-1) != '.')
         exts.append(".");
-    String rec = group(re_ux, 1) + "," + group(re_ux, 2) + "," + exts + "," + group(re_ux, 4);
+    String rec = group(re_ux, 1) + "," + group(re_ux, 3) + "," + exts + "," + group(re_ux, 6);
     user_externals.append(rec.c_text());
     return true;
 }
@@ -350,7 +356,7 @@ bool panelizer_line(const char *line)
     return true;
 }
 
-void config_line(char *line)
+void parse_config_line(char *line)
 {
     if (line[0] == '#' || line[0] == ';')
         return;
@@ -384,8 +390,6 @@ void read_config_file(const char *path)
         }
         while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r'))
             line[--n] = 0;
-        if (n >= LINE_SIZE)
-            continue;
         config_line(line);
     }
     std::fclose(f);
@@ -494,6 +498,17 @@ void load_system_colors()
 }
 
 }  // namespace
+
+void config_line(const char *line)
+{
+    char copy[LINE_SIZE];
+    size_t n = std::strlen(line);
+    if (n >= LINE_SIZE)
+        return;
+    std::memcpy(copy, line, n + 1);
+    prepare_patterns();
+    parse_config_line(copy);
+}
 
 void add_ls_colors(const char *colors)
 {

@@ -148,6 +148,10 @@ void options_menu();                  // key O
 bool load_config();
 // load_config with the warning on the status line when zel.opt was bad.
 void load_config_or_warn();
+// One line of the configuration file without its line end, as load_config
+// reads it: fills the lists above; a line of 1024 characters or more, a
+// comment or an unknown line changes nothing.
+void config_line(const char *line);
 void edit_config();                   // key V
 int key_from_name(const char *name);
 

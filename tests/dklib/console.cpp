@@ -1,10 +1,13 @@
 #include "console.h"
 #include "console_curses.h"
 #include "console_memory.h"
+#include "regexp.h"
 #include "screen.h"
+#include "timed_keys.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -94,6 +97,46 @@ TEST_F(Console, ResizeTakesTheNewSizeWhenItsKeyIsRead)
     EXPECT_EQ(con_max_y(), 30);
 }
 
+namespace {
+
+// Compiles a bad pattern and returns what reached standard output.
+std::string stdout_of_bad_pattern()
+{
+    testing::internal::CaptureStdout();
+    Regexp *r = regex_compile("(a");
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r, nullptr);
+    std::free(r);
+    return out;
+}
+
+} // namespace
+
+TEST_F(Console, PatternErrorGoesToTheCursorWhileTheConsoleIsOpen)
+{
+    con_set_attr(0x1E);
+    con_goto(5, 7);
+    EXPECT_EQ(stdout_of_bad_pattern(), "");
+    EXPECT_EQ(screen_text(5, 7, 26), "REGEXP ERROR: unmatched ()");
+    EXPECT_EQ(screen_attr_run(5, 7, 26), 0x1E);
+    EXPECT_EQ(screen_text(1, 7, 4), "    ");
+    EXPECT_EQ(cursor_x(), 31);
+}
+
+TEST_F(Console, PatternErrorsReachStandardOutputAgainAfterClose)
+{
+    con_goto(5, 7);
+    con_close();
+    EXPECT_EQ(stdout_of_bad_pattern(), "REGEXP ERROR: unmatched ()\n");
+    EXPECT_EQ(screen_text(5, 7, 6), "      ");
+
+    con_open();
+    con_pause();
+    EXPECT_EQ(stdout_of_bad_pattern(), "REGEXP ERROR: unmatched ()\n");
+    con_resume();
+    EXPECT_EQ(stdout_of_bad_pattern(), "");
+}
+
 TEST(MemoryConsole, EmptyKeyQueueEndsTheProgramWithAMessage)
 {
     EXPECT_EXIT(
@@ -133,40 +176,7 @@ TEST(CharClass, MembershipOfBytesOnly)
 
 namespace {
 
-struct Timed {
-    int at_ms;
-    int byte;
-};
-
-// Bytes that arrive at given times; the clock advances as the decoder waits.
-class FakeSource : public KeySource {
-public:
-    explicit FakeSource(std::vector<Timed> input) : input_(std::move(input)) {}
-    int next(int wait_ms) override
-    {
-        if (i_ >= input_.size()) {
-            if (wait_ms < 0)
-                throw std::runtime_error("fake source: blocking read at end");
-            now_ += wait_ms;
-            return -1;
-        }
-        const Timed &t = input_[i_];
-        if (wait_ms >= 0 && t.at_ms > now_ + wait_ms) {
-            now_ += wait_ms;
-            return -1;
-        }
-        if (t.at_ms > now_)
-            now_ = t.at_ms;
-        i_++;
-        return t.byte;
-    }
-    bool done() const { return i_ >= input_.size(); }
-
-private:
-    std::vector<Timed> input_;
-    size_t i_ = 0;
-    int now_ = 0;
-};
+using Timed = TimedInput;
 
 std::vector<Timed> at_once(const std::string &bytes)
 {
@@ -178,7 +188,7 @@ std::vector<Timed> at_once(const std::string &bytes)
 
 std::vector<int> decode_all(std::vector<Timed> input)
 {
-    FakeSource src(std::move(input));
+    TimedKeySource src(std::move(input));
     KeyDecoder dec(src);
     std::vector<int> keys;
     while (!src.done() || dec.pending())

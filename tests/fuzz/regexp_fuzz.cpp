@@ -15,11 +15,27 @@ namespace {
 // far shorter; larger inputs only measure backtracking time.
 constexpr size_t MAX_PATTERN_BYTES = 512;
 constexpr size_t MAX_TEXT_BYTES = 4095;
+// A repeated group, as in "(a|.+)+", makes a backtracking matcher try every
+// way of cutting the text into repetitions: exponential in the text length
+// by the engine's design. Such patterns are fuzzed over short texts only.
+constexpr size_t MAX_TEXT_BYTES_REPEATED_GROUP = 16;
+
+bool repeats_a_group(const std::string &pattern)
+{
+    for (size_t i = 0; i + 1 < pattern.size(); i++)
+        if (pattern[i] == ')' && (pattern[i + 1] == '*' || pattern[i + 1] == '+'))
+            return true;
+    return false;
+}
+
+// Most inputs are bad patterns; their messages would only slow the run.
+void drop_error(const char *) {}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    regex_set_error_hook(drop_error);
     const uint8_t *nul = static_cast<const uint8_t *>(std::memchr(data, 0, size));
     size_t pattern_len = nul ? static_cast<size_t>(nul - data) : size;
     if (pattern_len > MAX_PATTERN_BYTES)
@@ -28,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string text;
     if (nul) {
         size_t text_len = size - pattern_len - 1;
-        if (text_len > MAX_TEXT_BYTES)
+        if (text_len > (repeats_a_group(pattern) ? MAX_TEXT_BYTES_REPEATED_GROUP : MAX_TEXT_BYTES))
             return 0;
         text.assign(reinterpret_cast<const char *>(nul + 1), text_len);
         text = text.c_str(); // the engine sees C strings

@@ -4,6 +4,7 @@
 #include "platform.h"
 #include "scroll.h"
 #include "zel.h"
+#include "zelfiles.h"
 #include "zelopt.h"
 #include "zelreport.h"
 #include "zelview.h"
@@ -22,7 +23,13 @@ void FileListTest::SetUp()
         c.assign("");
     opt.show_owner = opt.show_group = opt.show_time = 0;
     ASSERT_EQ(plat_make_temp_dir("zellist", dir), 0);
+    // The list is read from the directory: a source an earlier test chose
+    // (an archive, a panelizer) would otherwise outlive it.
     work_mode = WM_NORMAL;
+    archive_name.assign("");
+    archive_path.assign("");
+    external_panelizer.assign("");
+    panelize_list.destroy_all();
     files_mask.assign("*");
     files_mask_list.split("*");
     file_list_index.wrap = 0;

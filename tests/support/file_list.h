@@ -6,9 +6,10 @@
 //
 // Every test starts on an 80x25 memory console with the option defaults, no
 // extension colours, the owner, group and time columns off (they vary by
-// machine), the mask "*", the normal work mode and a list that does not
-// wrap, and the list screen as the backdrop of menus and prompts; the
-// directory is removed at the end.
+// machine), the mask "*", the normal work mode reading the directory itself
+// (no archive, no panelizer), a list that does not wrap, and the list
+// screen as the backdrop of menus and prompts; the directory is removed at
+// the end.
 #pragma once
 
 #include "screen.h"

@@ -274,6 +274,20 @@ TEST_F(ConfigTest, RecordListsCommentsAndIgnoredLines)
     EXPECT_EQ(archive_masks.count(), 0);
 }
 
+// Blank runs that the pattern could share out between a field and the blanks
+// around it in many ways: a line that is no user external must still be
+// turned down at once (it once took hours), and a real one keeps its fields.
+TEST_F(ConfigTest, UserExternalLinesWithLongBlankRuns)
+{
+    valid_opt_file();
+    const std::string wide(300, ' '), blanks(150, ' ');
+    config("x=" + wide + "," + wide + "," + wide + "two words,\n"
+           "x=" + blanks + "Title" + blanks + "," + blanks + "F1" + blanks + "," + blanks +
+           ".c." + blanks + ",cmd\n");
+    load_config();
+    EXPECT_EQ(list(user_externals), (std::vector<std::string>{"Title" + blanks + ",F1,.c.,cmd"}));
+}
+
 TEST_F(ConfigTest, EditConfigRunsTheEditorOnTheFileAndReloads)
 {
     valid_opt_file();
