@@ -165,7 +165,9 @@ double copy_blocks(int in, int out, double size, CopyState &state, bool &aborted
 {
     double copied = 0;
     for (;;) {
-        if (stopped(state)) {
+        // Once the expected bytes are in, a stop asked for now is left for
+        // the next file: this one is complete and stays.
+        if (copied < size && stopped(state)) {
             aborted = true;
             break;
         }
@@ -234,6 +236,7 @@ int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopySt
     }
     preserve_from(sst, src, dst);
     state.done_bytes += size;
+    state.copied_bytes += size;
     hook_of(state).progress(1, 1, state.done_bytes, state.total_bytes);
     return CR_OK;
 }
@@ -264,8 +267,8 @@ int check_file_space(const char *dst, double size, CopyState &state)
 {
     if (state.no_free_check || state.no_totals)
         return CR_OK;
-    double free_bytes = free_space_of(dst);
-    if (free_bytes >= size)
+    double free_bytes;
+    if (!free_space_of(dst, free_bytes) || free_bytes >= size)
         return CR_OK;
     switch (hook_of(state).no_space(dst, free_bytes, size)) {
     case Answer::go_on:
@@ -606,15 +609,17 @@ bool drives_differ(const char *a, const char *b)
     return sa.dev != sb.dev;
 }
 
-double free_space_of(const char *path)
+bool free_space_of(const char *path, double &free_bytes)
 {
+    free_bytes = 0;
     std::string p = path;
     size_t slash = p.find_last_of('/');
     std::string dir = slash == std::string::npos ? std::string(".") : p.substr(0, slash + 1);
     FsFigures fs;
-    if (plat_fs_figures(dir.c_str(), fs) != 0)
-        return 0;
-    return double(fs.avail_bytes());
+    if (plat_fs_figures(dir.c_str(), fs) != 0 || fs.total_blocks == 0)
+        return false;
+    free_bytes = double(fs.avail_bytes());
+    return true;
 }
 
 // ---------------------------------------------------------------------------

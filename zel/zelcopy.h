@@ -26,6 +26,7 @@ struct CopyState {
     double total_bytes;  // bytes of everything to process
     int total_count;     // entries to process
     double done_bytes;   // bytes of the files finished (or skipped at the question)
+    double copied_bytes; // bytes of the files written
     int no_free_check;   // free space is not checked per file
     int over_mode;       // OM_*
     int abort;           // a question was answered with Abort or Escape
@@ -69,8 +70,10 @@ std::string canonical_dir(const char *path);
 bool paths_differ(const char *a, const char *b);
 // True when a and the directory that will hold b lie on different file systems.
 bool drives_differ(const char *a, const char *b);
-// Free bytes (for the user) of the file system holding the directory of path.
-double free_space_of(const char *path);
+// Free bytes (for the user) of the file system holding the directory of path;
+// false when it has no usable figures (a pseudo file system such as /proc
+// reports no blocks at all), and then no free-space check applies.
+bool free_space_of(const char *path, double &free_bytes);
 // True when dst may be written (it does not exist or may be replaced); the
 // overwrite question goes to the hook when the mode leaves it open.
 bool ask_overwrite(const char *src, const char *dst, CopyState &state);

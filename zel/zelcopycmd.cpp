@@ -116,8 +116,8 @@ void copy_move_files(bool one, int a_mode)
     state.abort = 0;
 
     if (!link && opt.copy_free_space_check && !state.no_totals) {
-        double free_bytes = free_space_of(target.c_str());
-        if (free_bytes < state.total_bytes &&
+        double free_bytes;
+        if (free_space_of(target.c_str(), free_bytes) && free_bytes < state.total_bytes &&
             !ask_space_for_run(target.c_str(), free_bytes, state.total_bytes))
             return;
     }
@@ -157,8 +157,10 @@ void copy_move_files(bool one, int a_mode)
     copy_buff_release();
     status_line1("", STATUS_ATTR);
     std::string summary = state.title;
-    if (state.done_bytes > 0)
-        summary += " DONE: " + grouped_number(state.done_bytes) + " bytes copied.";
+    // Only what was written: files kept at the overwrite question count
+    // for the progress, not here.
+    if (state.copied_bytes > 0)
+        summary += " DONE: " + grouped_number(state.copied_bytes) + " bytes copied.";
     else
         summary += " DONE";
     status_line2(summary.c_str(), STATUS_ATTR);

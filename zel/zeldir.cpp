@@ -294,8 +294,14 @@ bool accept(String &text, bool create)
     int k = wait_key_in("Dir NOT exist! Create? ( ENTER=Yes, ESC=cancel )", "\x1b\rcC");
     if (k == KC_ESC)
         return false;
-    if (k != KC_ENTER || make_path(text.c_text(), 0755) == 0)
+    if (k != KC_ENTER)
         return true;
+    int err = make_path(text.c_text(), 0755);
+    if (err == 0)
+        return true;
+    // The system's reason stands under the question.
+    plat_set_error(err);
+    status_error();
     k = wait_key_in("Cannot create path! ( ESC=cancel, C=continue-anyway )", "\x1b" "Cc");
     return k != KC_ESC;
 }

@@ -56,17 +56,28 @@ void show_space(const char *path, double free_bytes, double need)
     status_line2(path, STATUS_ATTR);
 }
 
+double percent(double part, double whole)
+{
+    double p = part * 100 / whole;
+    return p > 100 ? 100 : p;
+}
+
+// The figure takes 11 cells, whatever the numbers: the file's percentage,
+// then the whole run's; without a usable total (not counted, or the count
+// was cancelled) the file's alone.
 void show_progress(double file_done, double file_size, double done_bytes, double total_bytes)
 {
     DK_ASSERT_TEXT(file_done >= 0 && file_size >= 0, "file_done >= 0 && file_size >= 0");
-    double total = total_bytes < 1 ? 1 : total_bytes;
     double size = file_size < 1 ? 1 : file_size;
-    double overall = (file_done + done_bytes) * 100 / total;
+    bool whole = total_bytes >= 1;
+    double overall = whole ? percent(file_done + done_bytes, total_bytes) : 0;
     char text[64];
-    if (file_done == size)
+    if (!whole)
+        std::snprintf(text, sizeof text, "%5.1f%%     ", percent(file_done, size));
+    else if (file_done == size)
         std::snprintf(text, sizeof text, "     %%%5.1f", overall);
     else
-        std::snprintf(text, sizeof text, "%5.1f%%%5.1f", file_done * 100 / size, overall);
+        std::snprintf(text, sizeof text, "%5.1f%%%5.1f", percent(file_done, size), overall);
     con_put_at(con_max_x() - 12, con_max_y(), text, PROGRESS_ATTR);
 }
 

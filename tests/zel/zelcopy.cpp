@@ -92,6 +92,26 @@ TEST_F(Copy, ZeroLengthFileIsCreatedAndSummaryHasNoBytes)
     EXPECT_EQ(trimmed_row(25), "FILE OPERATION: COPY DONE");
 }
 
+// The summary counts the bytes written: a file kept at the overwrite
+// question counts for the progress only.
+TEST_F(Copy, SummaryCountsOnlyTheBytesWritten)
+{
+    write_file(src + "kept", "123456");
+    write_file(src + "new", "ab");
+    write_file(dst + "kept", "old");
+    list({"kept", "new"}, {"kept", "new"});
+    keys({'n'});
+    copy_move_files(false, CM_COPY);
+    EXPECT_EQ(read_file(dst + "kept"), "old");
+    EXPECT_EQ(read_file(dst + "new"), "ab");
+    EXPECT_EQ(trimmed_row(25), "FILE OPERATION: COPY DONE: 2 bytes copied.");
+
+    keys({'n'});
+    list({"kept"});
+    copy_move_files(true, CM_COPY);
+    EXPECT_EQ(trimmed_row(25), "FILE OPERATION: COPY DONE");
+}
+
 TEST_F(Copy, OntoItselfAndOntoItsHardLinkIsSkipped)
 {
     write_file(src + "self", "precious bytes");
@@ -491,9 +511,19 @@ TEST_F(Copy, ProgressFigure)
     copy_progress(200, 200, st);
     EXPECT_EQ(row(25).substr(80 - 13, 11), "     % 45.0");
     EXPECT_EQ(console->attr(80 - 12, 25), 11);
+    // Without a usable total (not counted, or the count was cancelled) the
+    // figure is the file's alone, and never wider than its 11 cells.
     CopyState none{};
     copy_progress(0, 0, none);
-    EXPECT_EQ(row(25).substr(80 - 13, 11), "  0.0%  0.0");
+    EXPECT_EQ(row(25).substr(80 - 13, 12), "  0.0%      ");
+    copy_progress(124 << 20, 1000 << 20, none);
+    EXPECT_EQ(row(25).substr(80 - 13, 12), " 12.4%      ");
+    EXPECT_EQ(row(25).substr(0, 5), "     ");
+    // Each percentage stops at 100.0 (a file that grew, a total too small).
+    st.total_bytes = 100;
+    st.done_bytes = 5000;
+    copy_progress(300, 200, st);
+    EXPECT_EQ(row(25).substr(80 - 13, 12), "100.0%100.0 ");
 }
 
 TEST_F(Copy, SameFileAndOtherFileSystem)
@@ -508,7 +538,13 @@ TEST_F(Copy, SameFileAndOtherFileSystem)
     if (mount_small(small, "1m")) {
         EXPECT_TRUE(drives_differ((src + "f").c_str(), (small + "x/f").c_str()));
     }
-    EXPECT_GT(free_space_of(dst.c_str()), 0);
+    double free_bytes = 0;
+    EXPECT_TRUE(free_space_of(dst.c_str(), free_bytes));
+    EXPECT_GT(free_bytes, 0);
+    // A pseudo file system reports no blocks: no figures, no space check.
+    if (std::filesystem::exists("/proc/self")) {
+        EXPECT_FALSE(free_space_of("/proc/new/f", free_bytes));
+    }
 }
 
 TEST_F(Copy, BadModeStopsTheProgram)

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -225,6 +226,18 @@ TEST_F(PathPrompt, CreateQuestionShowsItsText)
     EXPECT_THROW(path_prompt("Where?", t, true), MemoryKeysEmpty);
     EXPECT_EQ(screen_row(24).substr(0, 48), "Dir NOT exist! Create? ( ENTER=Yes, ESC=cancel )");
     EXPECT_FALSE(cursor_visible());
+}
+
+// A path that cannot be made (below a file, or on a pseudo file system)
+// says why under the question.
+TEST_F(PathPrompt, CannotCreateShowsTheSystemsReason)
+{
+    std::ofstream(dir + "/afile") << "x";
+    String t((dir + "/afile/sub").c_str());
+    push_keys({KC_END, KC_ENTER, KC_ENTER, 'z'});
+    EXPECT_THROW(path_prompt("Where?", t, true), MemoryKeysEmpty);
+    EXPECT_EQ(screen_row(24).substr(0, 53), "Cannot create path! ( ESC=cancel, C=continue-anyway )");
+    EXPECT_EQ(screen_row(25).substr(0, 19), "error: File exists ");
 }
 
 TEST_F(PathPrompt, ChangeDirUpAndPageDownOffersTheOldPath)

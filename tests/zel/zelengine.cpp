@@ -427,4 +427,32 @@ TEST_F(Engine, CancelledMoveAcrossFileSystemsIsAStopNotAFailure)
     fs::remove_all(other);
 }
 
+// A stop asked for once every byte of a file is copied (its size a
+// multiple of the copy buffer, or nothing at all) keeps that complete copy:
+// a target is only removed when fewer bytes than its size arrived.
+TEST_F(Engine, StopAfterTheLastBlockKeepsTheCompleteCopy)
+{
+    struct Row {
+        const char *name;
+        size_t size;
+        int cancel_after;
+    } rows[] = {
+        {"one whole buffer", COPY_BUFF_SIZE, 2},
+        {"two whole buffers", 2 * COPY_BUFF_SIZE, 3},
+        {"empty", 0, 1},
+    };
+    for (const Row &r : rows) {
+        std::string data(r.size, 'w');
+        write_file(src + "/whole", data);
+        fs::remove(dst + "/whole");
+        hook = CountingHook{};
+        hook.cancel_after = r.cancel_after;
+        state = CopyState{};
+        state.hook = &hook;
+        EXPECT_EQ(copy_file((src + "/whole").c_str(), (dst + "/whole").c_str(), state), CR_OK) << r.name;
+        EXPECT_EQ(read_file(dst + "/whole"), data) << r.name;
+        EXPECT_TRUE(fs::exists(dst + "/whole")) << r.name;
+    }
+}
+
 } // namespace
