@@ -168,6 +168,20 @@ TEST_F(KeyLoop, HelpScreen)
     EXPECT_EQ(screen_text(1, 1, 7), "Mask: *");
 }
 
+// The configuration files the help list names are the ones read.
+TEST_F(KeyLoop, HelpNamesTheConfigurationFilesRead)
+{
+    read_list();
+    push_keys({'H', KC_END});
+    EXPECT_THROW(main_loop(), MemoryKeysEmpty);
+    std::string shown;
+    for (int y = 5; y <= 23; y++)
+        shown += screen_row(y) + "\n";
+    EXPECT_NE(shown.find("2. $HOME/_zel/zel.cfg"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(std::string("3. ") + ZEL_SYSCONFDIR + "/zel.cfg"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("zel.conf"), std::string::npos) << shown;
+}
+
 TEST_F(KeyLoop, ArrangeBySizeDescending)
 {
     file("small", 1);
