@@ -380,7 +380,7 @@ class CursesBackend : public ConsoleBackend {
 public:
     void open() override;
     void close() override;
-    void pause() override;
+    void pause(bool cleared) override;
     void resume() override;
     int width() override { return w_; }
     int height() override { return h_; }
@@ -502,12 +502,18 @@ void CursesBackend::restore_terminal()
     endwin();
 }
 
-void CursesBackend::pause()
+void CursesBackend::pause(bool cleared)
 {
     if (!active_)
         return;
     flush();
     endwin();
+    if (cleared) {
+        char *clear = tigetstr(const_cast<char *>("clear"));
+        if (clear && clear != reinterpret_cast<char *>(-1))
+            putp(clear);
+        std::fflush(stdout);
+    }
 }
 
 void CursesBackend::resume()

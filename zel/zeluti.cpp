@@ -318,7 +318,7 @@ int run_command(const char *command, const char *options)
         con_clear(7);
         con_goto(1, 1);
         con_cursor_show();
-        con_pause();
+        con_pause(true);
     }
 
     int status = plat_system(text.c_text());

@@ -469,6 +469,7 @@ TEST_F(UtiTest, RunOptionsAdvanceTheCursorAndHandTheConsoleOver)
     EXPECT_EQ(run_command("true %i", ""), 0);
     EXPECT_EQ(file_list_index.pos, 1);
     EXPECT_EQ(con->pauses(), 1);
+    EXPECT_EQ(con->cleared_pauses(), 1); // the command starts on an empty screen
     EXPECT_EQ(con->resumes(), 1);
     EXPECT_EQ(redraw_request, 2);
 
