@@ -160,12 +160,13 @@ FileEntry *current_entry()
 // One shell word: values from the file system or the program's paths can
 // hold any byte, and must reach the command as exactly one argument. An
 // empty value too: left out, it would shift every argument after it.
+// A value with characters goes in as one quoted word; an empty value puts
+// in nothing, so that the words of a configured command keep the places
+// the user counted on.
 void append_word(String &out, const char *value)
 {
     if (value && *value)
         out.append(plat_shell_quote(value).c_str());
-    else
-        out.append("''");
 }
 
 bool has_option(const String &options, char letter)
