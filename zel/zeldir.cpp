@@ -375,10 +375,12 @@ int change_dir(const char *path)
         text.assign(last ? last : "");
         if (!path_prompt("ChDir to? (TAB, PageUp, PageDown, ^X, ^A)", text, false))
             return 1;
+        // Blanks around typed text are a slip of the keyboard; a name
+        // taken from the list is used as it is (it may begin with one).
+        text.trim();
     }
     history_add(HID_CHDIR, work_path.c_text());
 
-    text.trim();
     String target;
     if (text.char_at(0) == '/') {
         target.assign(text);

@@ -77,6 +77,8 @@ protected:
         dir = std::string(tmpl) + "/";
         opt_file = (dir + "zel.opt").c_str();
         conf_file = (dir + "zel.cfg").c_str();
+        state_dir = dir.c_str();
+        state_kept = true;
         history_file = (dir + "zel.hst").c_str();
         find_results_file = (dir + "zel.ffr").c_str();
         for (const char *var : {"EDITOR", "PAGER", "BROWSER", "VIEWER", "LS_COLORS"})
@@ -300,6 +302,25 @@ TEST_F(ConfigTest, EditConfigRunsTheEditorOnTheFileAndReloads)
     EXPECT_EQ(list(user_externals), (std::vector<std::string>{"New,F2,.h.,ls"}));
     EXPECT_EQ(opt.sort_order, 'T');  // saved before the reload, read back
     EXPECT_EQ(redraw_request, 2);
+}
+
+// Without a file of the user's own, V edits a copy of the shared file in
+// use, made in the state directory; the shared one stays as it was.
+TEST_F(ConfigTest, EditConfigMakesTheUsersOwnCopyFirst)
+{
+    valid_opt_file();
+    std::string shared = dir + "shared/zel.cfg";
+    fs::create_directory(dir + "shared");
+    write_file(shared, "x=Old,F1,.c.,ls\n");
+    conf_file = shared.c_str();
+    load_config();
+    ASSERT_EQ(user_externals.count(), 1);
+    editor_cmd = "printf 'x=New,F2,.h.,ls\\n' >> %f";
+    edit_config();
+    EXPECT_EQ(read_file(shared), "x=Old,F1,.c.,ls\n");
+    EXPECT_EQ(read_file(dir + "zel.cfg"), "x=Old,F1,.c.,ls\nx=New,F2,.h.,ls\n");
+    EXPECT_EQ(std::string(conf_file.c_text()), dir + "zel.cfg");
+    EXPECT_EQ(user_externals.count(), 2);
 }
 
 TEST_F(ConfigTest, OverlongLinesAndValuesAreSkipped)
