@@ -93,4 +93,42 @@ TEST(Startup, SignalDuringACommandEndsWhenTheCommandEnds)
     EXPECT_TRUE(std::filesystem::exists(t.home() + "/_zel/zel.opt"));
 }
 
+// The command line as Linux users expect it: a directory or a file to
+// start on, --help and --version without the full screen, and clear
+// messages with status 2 for a path that names nothing or an unknown
+// long option.
+TEST(Startup, PlainArgumentsAndLongOptions)
+{
+    REQUIRE_TMUX();
+    {
+        Tmux t(std::string("mkdir -p there/deeper && touch there/a.txt there/b.txt && ") + ZEL_BINARY +
+               " there/b.txt");
+        ASSERT_TRUE(t.ok()) << t.error();
+        ASSERT_TRUE(t.wait_for("a.txt", 10000)) << t.capture();
+        EXPECT_NE(t.capture().find("/there/"), std::string::npos) << t.capture();
+        // The cursor stands on b.txt.
+        EXPECT_NE(t.capture().find(">> b.txt"), std::string::npos) << t.capture();
+        t.send_keys("q");
+        EXPECT_EQ(t.wait_exit(10000), 0) << t.capture();
+        EXPECT_EQ(Tmux::read_file(t.work() + "/../exit-status"), "0\n");
+    }
+    struct Case {
+        const char *args;
+        int status;
+        const char *text;
+    } cases[] = {
+        {"--version", 0, "ZEL v3.01"},
+        {"--help", 0, "Command line switches:"},
+        {"--bogus", 2, "try zel --help"},
+        {"/no/such/place", 2, "zel: /no/such/place: No such file or directory"},
+    };
+    for (const Case &c : cases) {
+        Tmux t(std::string(ZEL_BINARY) + " " + c.args);
+        ASSERT_TRUE(t.ok()) << t.error();
+        EXPECT_EQ(t.wait_exit(10000), c.status) << c.args << "\n" << t.capture();
+        EXPECT_TRUE(t.wait_for(c.text, 2000, true)) << c.args << "\n" << t.capture_history();
+        EXPECT_EQ(t.capture().find("Mask:"), std::string::npos) << c.args << ": no full screen";
+    }
+}
+
 } // namespace
