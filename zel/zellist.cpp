@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "dkstring.h"
@@ -170,10 +171,30 @@ static int color_with_key(const char *key)
     return -1;
 }
 
+// The colour of the first type key that one is set for, or -1.
+static int type_color(std::initializer_list<const char *> keys)
+{
+    for (const char *k : keys) {
+        if (!*k)
+            continue;
+        int c = color_with_key(k);
+        if (c >= 0)
+            return c;
+    }
+    return -1;
+}
+
 int entry_color(const FileEntry *fi)
 {
-    if (fi->_is_dir)
-        return 3;
+    unsigned mode = fi->_st.mode;
+    if (fi->_is_dir) {
+        int c = -1;
+        if (opt.use_colors) {
+            bool other_w = (mode & 0002) != 0, sticky = (mode & 01000) != 0;
+            c = type_color({other_w && sticky ? ".TW." : "", other_w ? ".OW." : "", ".[]."});
+        }
+        return c >= 0 ? c : 3;
+    }
     if (!opt.use_colors)
         return 7;
     String key;
@@ -190,6 +211,11 @@ int entry_color(const FileEntry *fi)
             key.set_char(i, (char)(ch - 32));
     }
     int c = color_with_key(key.c_text());
+    if (c >= 0)
+        return c;
+    // A link whose record is still the link's own points at nothing.
+    c = type_color({mode_is_link(mode) ? ".OR." : "", (mode & MODE_TYPE) == MODE_SOCK ? ".SO." : "",
+                    (mode & 04000) ? ".SU." : "", (mode & 02000) ? ".SG." : ""});
     if (c >= 0)
         return c;
     key.assign(".");
