@@ -101,3 +101,20 @@ TEST(Panelizer, ConfiguredCommandOutputBecomesTheList)
     EXPECT_EQ(t.wait_exit(), 0) << t.capture();
     std::remove(cfg);
 }
+
+// The shipped cd-on-exit function: after Enter into a directory and Q the
+// shell stands in that directory.
+TEST(ShellKey, ShippedCdFunctionChangesTheShellsDirectory)
+{
+    REQUIRE_TMUX();
+    std::string bin = fs::path(ZEL_BINARY).parent_path().string();
+    Tmux t("mkdir -p sub && PATH='" + bin + "':$PATH sh -c '. " + ZEL_SOURCE_DIR +
+           "/scripts/zel-cd.sh; z; pwd > ../after'");
+    ASSERT_TRUE(t.ok()) << t.error();
+    ASSERT_TRUE(t.wait_for("sub")) << t.capture();
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for("/sub/")) << t.capture();
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(), 0) << t.capture();
+    EXPECT_EQ(Tmux::read_file(t.work() + "/after"), fs::canonical(t.work()).string() + "/sub\n");
+}
