@@ -26,7 +26,7 @@ int one_row()
 ListListener list_changed = no_listener;
 int (*list_rows)() = one_row;
 
-FileEntry *files_list[MAX_FILES];
+FileSlots files_list;
 int files_count = 0;
 ScrollRange file_list_index;
 int work_mode = WM_NORMAL;
@@ -34,10 +34,9 @@ FileTotals totals;
 
 void clear_files_list()
 {
-    for (int i = 0; i < MAX_FILES; i++) {
+    for (int i = 0; i < files_list.slots(); i++)
         delete files_list[i];
-        files_list[i] = nullptr;
-    }
+    files_list.forget();
     files_count = 0;
     totals = FileTotals();
 }
@@ -274,7 +273,7 @@ void pack_files_list()
         files_list[next] = nullptr;
     }
     int n = 0;
-    while (n < MAX_FILES && files_list[n])
+    while (n < files_list.slots() && files_list[n])
         n++;
     files_count = n;
     file_list_index.min = 0;
