@@ -297,12 +297,19 @@ void end_if_signalled(bool paused)
     check_signal();
 }
 
+// The message on the terminal and the Enter from it: standard input and
+// output may be redirected (zel < /dev/null, zel | tee log).
 void wait_enter(const char *message)
 {
-    std::fputs(message, stdout);
-    std::fflush(stdout);
-    for (int c; (c = std::getchar()) != EOF && c != '\n';) {
+    FILE *tty = std::fopen("/dev/tty", "r+");
+    FILE *out = tty ? tty : stdout;
+    FILE *in = tty ? tty : stdin;
+    std::fputs(message, out);
+    std::fflush(out);
+    for (int c; (c = std::fgetc(in)) != EOF && c != '\n';) {
     }
+    if (tty)
+        std::fclose(tty);
 }
 
 } // namespace

@@ -131,4 +131,37 @@ TEST(Startup, PlainArgumentsAndLongOptions)
     }
 }
 
+// The screen is on the controlling terminal: redirected standard input
+// and output change nothing. Without a terminal that can place its cursor
+// the program says so on standard error and ends with status 1.
+TEST(Startup, RunsOnTheControllingTerminal)
+{
+    REQUIRE_TMUX();
+    {
+        Tmux t(std::string("touch listed.txt && ") + ZEL_BINARY + " < /dev/null | cat > ../piped");
+        ASSERT_TRUE(t.ok()) << t.error();
+        ASSERT_TRUE(t.wait_for("listed.txt", 10000)) << t.capture();
+        t.send_keys("q");
+        EXPECT_EQ(t.wait_exit(10000), 0) << t.capture();
+        EXPECT_EQ(Tmux::read_file(t.dir() + "/piped"), "ZEL v3.01\n");
+    }
+    struct Case {
+        const char *command;
+        const char *message;
+    } cases[] = {
+        {"TERM=dumb ZEL", "cannot place the cursor"},
+        {"TERM=no-such-terminal ZEL", "is not known"},
+        {"setsid -w ZEL < /dev/null > /dev/null", "no terminal to run on"},
+    };
+    for (const Case &c : cases) {
+        std::string command = c.command;
+        command.replace(command.find("ZEL"), 3, ZEL_BINARY);
+        Tmux t(command + " 2> ../err");
+        ASSERT_TRUE(t.ok()) << t.error();
+        EXPECT_EQ(t.wait_exit(10000), 1) << c.command << "\n" << t.capture();
+        EXPECT_NE(Tmux::read_file(t.dir() + "/err").find(c.message), std::string::npos)
+            << c.command << ": " << Tmux::read_file(t.dir() + "/err");
+    }
+}
+
 } // namespace
