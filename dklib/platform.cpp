@@ -37,6 +37,7 @@ void fill_status(const struct stat &s, FileStatus &st)
     st.gid = s.st_gid;
     st.dev = s.st_dev;
     st.ino = s.st_ino;
+    st.blocks = s.st_blocks;
 }
 
 // ---- extended attribute calls, switchable to a file system without them
@@ -323,6 +324,54 @@ int plat_copy_stored_flags(const char *src, const char *dst)
     if (flags == 0 && read_stored(dst) == 0)
         return 0;
     return write_stored(dst, flags);
+}
+
+int plat_copy_xattrs(const char *src, const char *dst)
+{
+    if (xattr_get == fake_get)
+        return 0;
+    std::vector<char> names(1024);
+    ssize_t n;
+    while ((n = llistxattr(src, names.data(), names.size())) < 0 && errno == ERANGE)
+        names.resize(names.size() * 2);
+    if (n <= 0)
+        return 0;
+    std::vector<char> value(4096);
+    for (const char *name = names.data(); name < names.data() + n; name += std::strlen(name) + 1) {
+        ssize_t v;
+        while ((v = lgetxattr(src, name, value.data(), value.size())) < 0 && errno == ERANGE)
+            value.resize(value.size() * 2);
+        // A name this process may not read or set (trusted.* for a user), or
+        // a target file system without extended attributes, is no failure.
+        if (v >= 0)
+            lsetxattr(dst, name, value.data(), size_t(v), 0);
+    }
+    return 0;
+}
+
+int plat_link(const char *existing, const char *path)
+{
+    return link(existing, path) == 0 ? 0 : errno;
+}
+
+int64_t plat_seek_data(int fd, int64_t from, int64_t &hole)
+{
+    off_t data = lseek(fd, off_t(from), SEEK_DATA);
+    if (data < 0)
+        return -1;
+    off_t end = lseek(fd, data, SEEK_HOLE);
+    hole = end < 0 ? INT64_MAX : int64_t(end);
+    return lseek(fd, data, SEEK_SET) < 0 ? -1 : int64_t(data);
+}
+
+int plat_seek(int fd, int64_t offset)
+{
+    return lseek(fd, off_t(offset), SEEK_SET) < 0 ? errno : 0;
+}
+
+int plat_truncate(int fd, int64_t size)
+{
+    return ftruncate(fd, off_t(size)) == 0 ? 0 : errno;
 }
 
 // ---------------------------------------------------------------------------

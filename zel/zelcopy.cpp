@@ -107,6 +107,11 @@ void preserve_from(const FileStatus &st, const char *src, const char *dst)
     if (opt.copy_keep_mode)
         plat_lchown(dst, st.uid, st.gid);
     if (!link) {
+        // What cp -a keeps: every extended attribute the process may set,
+        // with them the stored flags and POSIX ACLs. Before the mode, while
+        // the new file may still be written to; the mode then agrees with
+        // the ACL's mask, as it did on the source.
+        plat_copy_xattrs(src, dst);
         plat_chmod(dst, st.mode & MODE_PERM);
         plat_copy_stored_flags(src, dst);
     }
