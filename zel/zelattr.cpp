@@ -274,6 +274,25 @@ void replace_entry(int n, const char *name)
     delete old;
 }
 
+// The entry of the file that a rename replaced is gone from the list; the
+// cursor stays on the renamed one.
+void drop_replaced(int n)
+{
+    FileEntry *renamed = files_list[n];
+    for (int i = 0; i < files_count; i++) {
+        if (i == n || std::strcmp(files_list[i]->name(), renamed->name()) != 0)
+            continue;
+        delete files_list[i];
+        files_list[i] = nullptr;
+        pack_files_list();
+        for (int j = 0; j < files_count; j++)
+            if (files_list[j] == renamed)
+                file_list_index.go(j);
+        clamp_cursor();
+        return;
+    }
+}
+
 // Renames the entry at n to name after the checks; the status line says how
 // it went.
 void rename_to(int n, const String &name)
@@ -307,6 +326,8 @@ void rename_to(int n, const String &name)
         return;
     }
     replace_entry(n, name.c_text());
+    if (replace)
+        drop_replaced(n);
     update_totals();
     status_line1("RENAME: ok.", 15);
 }
