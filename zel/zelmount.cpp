@@ -46,8 +46,9 @@ String unescape(const String &field)
     while (*p) {
         bool octal = p[0] == '\\' && p[1] >= '0' && p[1] <= '3' && p[2] >= '0' && p[2] <= '7' &&
                      p[3] >= '0' && p[3] <= '7';
-        if (octal) {
-            out.append_char(char((p[1] - '0') * 64 + (p[2] - '0') * 8 + (p[3] - '0')));
+        int value = octal ? (p[1] - '0') * 64 + (p[2] - '0') * 8 + (p[3] - '0') : 0;
+        if (value) {
+            out.append_char(char(value));
             p += 4;
             continue;
         }
@@ -187,6 +188,7 @@ void mount_points_menu(int flag)
 {
     StringArray points(16, 16), table(16, 16);
     String table_file(home_path);
+    table_file.ensure_end('/');
     table_file.append("_zel.mtb");
     bool have_table = table.load(table_file.c_text(), 1023) == 0;
     if (flag || !have_table)

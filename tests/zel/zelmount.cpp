@@ -184,6 +184,8 @@ TEST_F(Mounts, TableMenuChangesToTheChosenPoint)
     subdir("two");
     use_test_mounts();
     table("/dev/hda1 " + dir + "/one vfat rw 0 0\n-\t" + dir + "/two\n");
+    // HOME as the user set it, without the final "/".
+    home_path.assign(dir.c_str());
     EXPECT_THROW(mount_points_menu(0), MemoryKeysEmpty);
     EXPECT_EQ(menu_title(), "Jump to mount-point (free/total) Ctrl+U=umount");
     EXPECT_EQ(menu_row(0).substr(0, 4), "A | ");
