@@ -336,7 +336,9 @@ void rename_to(int n, const String &name)
 
 void rename_entry()
 {
-    if (files_count < 1)
+    // Inside an archive the names are members, not files of the work path:
+    // renaming one would rename whatever file of that name lies there.
+    if (files_count < 1 || work_mode == WM_ARCHIVE)
         return;
     int n = file_list_index.pos;
     String name(files_list[n]->name());

@@ -43,7 +43,7 @@ constexpr int STAY = KEY_STAY;
 
 // Keys whose commands belong to units that are not part of the program yet
 // (directory tree, global select, viewer and editor, archives, user
-// externals, tools, mount points, clipboard, entry editing).
+// externals, tools).
 int later(int)
 {
     return STAY;

@@ -648,6 +648,20 @@ TEST_F(EntryEdit, RenameTypedNameAndNothingForTheSameName)
     EXPECT_STREQ(files_list[file_list_index.pos]->ext(), ".txt");
 }
 
+TEST_F(EntryEdit, RightInsideAnArchiveRenamesNothing)
+{
+    write_file(dir + "/member", "m");
+    read_list();
+    cursor_to("member");
+    // The listed names are an archive's members; a file of the same name
+    // in the work path is not one of them.
+    work_mode = WM_ARCHIVE;
+    handle_key(KC_RIGHT);
+    rename_entry();
+    work_mode = WM_NORMAL;
+    EXPECT_EQ(read_file(dir + "/member"), "m");
+}
+
 TEST_F(EntryEdit, RenameOntoAnExistingNameAsksFirst)
 {
     write_file(dir + "/a", "alpha");
