@@ -153,7 +153,8 @@ bool mode_answer(const char *text, unsigned &mode)
 
 namespace {
 
-// Longest name and longest other text a field takes; the system's limits.
+// The longest name a rename takes, and the longest answer of the other
+// fields (a path: a link's reference).
 constexpr int NAME_LIMIT = 512;
 constexpr int TEXT_LIMIT = 4095;
 

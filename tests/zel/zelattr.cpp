@@ -14,6 +14,7 @@
 #include "zelview.h"
 
 #include "dkstring.h"
+#include "inputline.h"
 #include "menus.h"
 #include "platform.h"
 #include "scroll.h"
@@ -614,6 +615,19 @@ TEST_F(EntryEdit, RenameFieldOnTheEntryRow)
     EXPECT_EQ(screen_attr(80, row), 0x70);
     EXPECT_EQ(cursor_y(), row);
     EXPECT_EQ(cursor_x(), tag_col + 3 + 1 + 3);
+}
+
+TEST_F(EntryEdit, RenameFieldFollowsANewScreenSize)
+{
+    file("abc", 1);
+    read_list();
+    push_keys({KC_END, 'd'});
+    push_resize(100, 30);
+    EXPECT_THROW(rename_entry(), MemoryKeysEmpty);
+    int row = file_list_index.pos - file_list_index.page + 4;
+    EXPECT_EQ(screen_text(tag_col + 3, row, 6), " abcd ");
+    EXPECT_EQ(screen_attr(100, row), EDIT_LINE_ATTR) << "the field reaches the new edge";
+    EXPECT_EQ(cursor_x(), tag_col + 3 + 1 + 4);
 }
 
 TEST_F(EntryEdit, RenameTypedNameAndNothingForTheSameName)
