@@ -408,6 +408,7 @@ void change_attrs(bool sel)
     } else {
         FileEntry *fi = current_entry();
         get_attr_text(fi->name(), fi->_mode_str);
+        fi->drop_view();
         std::memcpy(text, fi->_mode_str, 11);
     }
     int errors = 0;
