@@ -668,6 +668,45 @@ std::string plat_group_name(unsigned gid)
     return gr && gr->gr_name ? gr->gr_name : std::to_string(gid);
 }
 
+namespace {
+
+// A whole decimal number that fits an id.
+bool decimal_id(const char *text, unsigned &id)
+{
+    if (!text || !*text)
+        return false;
+    unsigned long v = 0;
+    for (const char *p = text; *p; p++) {
+        if (*p < '0' || *p > '9')
+            return false;
+        v = v * 10 + unsigned(*p - '0');
+        if (v > 0xFFFFFFFEul)
+            return false;
+    }
+    id = unsigned(v);
+    return true;
+}
+
+} // namespace
+
+int plat_user_id(const char *text, unsigned &uid)
+{
+    if (struct passwd *pw = text && *text ? getpwnam(text) : nullptr) {
+        uid = unsigned(pw->pw_uid);
+        return 0;
+    }
+    return decimal_id(text, uid) ? 0 : EINVAL;
+}
+
+int plat_group_id(const char *text, unsigned &gid)
+{
+    if (struct group *gr = text && *text ? getgrnam(text) : nullptr) {
+        gid = unsigned(gr->gr_gid);
+        return 0;
+    }
+    return decimal_id(text, gid) ? 0 : EINVAL;
+}
+
 int plat_user_home(const char *name, std::string &out)
 {
     struct passwd *pw = getpwnam(name);
@@ -763,6 +802,21 @@ int plat_rmdir(const char *path)
 
 int plat_rename(const char *from, const char *to)
 {
+    return rename(from, to) == 0 ? 0 : errno;
+}
+
+int plat_rename_new(const char *from, const char *to)
+{
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the flag: the check just before is all there is.
+    struct stat s;
+    if (lstat(to, &s) == 0) {
+        errno = EEXIST;
+        return EEXIST;
+    }
     return rename(from, to) == 0 ? 0 : errno;
 }
 

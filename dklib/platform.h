@@ -175,6 +175,10 @@ std::string plat_user_name(unsigned uid);
 std::string plat_group_name(unsigned gid);
 // The home directory of a named user; 0 or ENOENT.
 int plat_user_home(const char *name, std::string &out);
+// The id of a user or group given by name or as a decimal number; EINVAL
+// when the text is neither.
+int plat_user_id(const char *text, unsigned &uid);
+int plat_group_id(const char *text, unsigned &gid);
 std::string plat_host_name();
 int plat_set_env(const char *name, const char *value);
 int plat_unset_env(const char *name);
@@ -201,6 +205,9 @@ int plat_unlink(const char *path);
 int plat_rmdir(const char *path);
 // EXDEV when the two lie on different file systems.
 int plat_rename(const char *from, const char *to);
+// A rename that never replaces: EEXIST when to is there (also when it
+// appears between a check and the rename).
+int plat_rename_new(const char *from, const char *to);
 int plat_mkfifo(const char *path, unsigned mode);
 int plat_symlink(const char *target, const char *path);
 // A second name (hard link) for existing.

@@ -5,9 +5,11 @@
 
 #include "keytable.h"
 #include "zel.h"
+#include "zelattr.h"
 #include "zelcopy.h"
 #include "zeldir.h"
 #include "zelfiles.h"
+#include "zelmount.h"
 #include "zelopt.h"
 #include "zeluti.h"
 #include "zelview.h"
@@ -41,7 +43,7 @@ constexpr int STAY = KEY_STAY;
 
 // Keys whose commands belong to units that are not part of the program yet
 // (directory tree, global select, viewer and editor, archives, user
-// externals, tools, mount points, clipboard, entry editing).
+// externals, tools).
 int later(int)
 {
     return STAY;
@@ -112,12 +114,12 @@ int key_left(int)
     return STAY;
 }
 
-int key_right(int key)
+int key_right(int)
 {
     if (opt.lynx_navigation)
         open_entry('+');
     else
-        later(key); // renames the current entry once entry editing lands
+        rename_entry();
     return STAY;
 }
 
@@ -226,10 +228,10 @@ const KeyRow group_archive[] = {
 
 // Only in a directory.
 const KeyRow group_directory[] = {
-    {KC_CTRL_C, KC_CTRL_C, later},            // clipboard: copy to
-    {KC_CTRL_X, KC_CTRL_X, later},            // clipboard: cut to
-    {KC_CTRL_V, KC_CTRL_V, later},            // clipboard: paste from
-    {KC_TAB, KC_TAB, later},                  // edit entry menu
+    {KC_CTRL_C, KC_CTRL_C, stay<clipboard_command, 'c'>},
+    {KC_CTRL_X, KC_CTRL_X, stay<clipboard_command, 'x'>},
+    {KC_CTRL_V, KC_CTRL_V, stay<clipboard_command, 'v'>},
+    {KC_TAB, KC_TAB, stay<edit_entry_menu>},
     {'/', '/', later},                        // command line
     {'b', 'b', key_browse},
     {KC_ALT_B, KC_ALT_B, key_browse_raw},
@@ -243,11 +245,11 @@ const KeyRow group_directory[] = {
     {KC_ALT_E, KC_ALT_E, stay<erase_files, true>},
     {'i', 'i', key_edit},
     {'k', 'k', later},                        // not implemented message
-    {'j', 'j', later},                        // mount points
-    {KC_ALT_J, KC_ALT_J, later},
+    {'j', 'j', stay<mount_points_menu, 0>},
+    {KC_ALT_J, KC_ALT_J, stay<mount_points_menu, 1>},
     {'n', 'n', later},                        // file find
     {KC_ALT_N, KC_ALT_N, later},
-    {'p', 'p', later},                        // clipboard menu
+    {'p', 'p', stay<clipboard_command, 0>},
     {'t', 't', later},                        // tools menu
     {'~', '~', key_home_dir},
     {KC_ALT_1, KC_ALT_0, later},              // path bookmarks

@@ -118,6 +118,7 @@ TEST_F(KeyLoop, LynxNavigation)
 {
     subdir("sub");
     read_list();
+    push_keys({KC_ESC}); // the rename field opens and is left
     keys({KC_RIGHT});
     EXPECT_EQ(std::string(work_path.c_text()), dir + "/");
     opt.lynx_navigation = 1;
@@ -264,6 +265,7 @@ TEST_F(KeyLoop, TimingAndRandomAndUnknownKeys)
     EXPECT_GE(file_list_index.pos, 0);
     EXPECT_LT(file_list_index.pos, 5);
     int pos = file_list_index.pos;
+    push_keys({KC_ESC}); // Tab opens the entry-edit menu, Escape leaves it
     EXPECT_EQ(keys({'k', 'g', KC_F5, KC_TAB, 1234}), 1);
     EXPECT_EQ(file_list_index.pos, pos);
 }
