@@ -358,7 +358,7 @@ int64_t plat_seek_data(int fd, int64_t from, int64_t &hole)
 {
     off_t data = lseek(fd, off_t(from), SEEK_DATA);
     if (data < 0)
-        return -1;
+        return errno == ENXIO ? -1 : -2;
     off_t end = lseek(fd, data, SEEK_HOLE);
     hole = end < 0 ? INT64_MAX : int64_t(end);
     return lseek(fd, data, SEEK_SET) < 0 ? -1 : int64_t(data);

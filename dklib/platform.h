@@ -213,8 +213,8 @@ int plat_symlink(const char *target, const char *path);
 // A second name (hard link) for existing.
 int plat_link(const char *existing, const char *path);
 // The next data of fd at or after from (the position goes there), and in
-// hole where that data ends; -1 when only a hole is left (or the file
-// system cannot tell: then the caller copies everything).
+// hole where that data ends; -1 when only a hole is left, -2 when the file
+// system cannot tell (then the caller copies everything).
 int64_t plat_seek_data(int fd, int64_t from, int64_t &hole);
 int plat_seek(int fd, int64_t offset);
 int plat_truncate(int fd, int64_t size);
