@@ -9,6 +9,7 @@
 #include "zeldir.h"
 #include "zelfiles.h"
 #include "zelopt.h"
+#include "zelselui.h"
 #include "zeluti.h"
 #include "zelview.h"
 
@@ -194,7 +195,7 @@ const KeyRow group_both[] = {
     {'a', 'a', stay<arrange_menu>},
     {'d', 'd', stay<change_dir, nullptr>},
     {'f', 'f', stay<set_files_mask, nullptr>},
-    {'g', 'g', later},                        // global select
+    {'g', 'g', stay<global_select>},
     {'h', 'h', stay<help_screen>},
     {'o', 'o', stay<options_menu>},
     {'q', 'q', leave<work_path>},
