@@ -250,6 +250,7 @@ TEST_F(KeyLoop, TimingAndRandomAndUnknownKeys)
     EXPECT_GE(file_list_index.pos, 0);
     EXPECT_LT(file_list_index.pos, 5);
     int pos = file_list_index.pos;
+    push_keys({KC_ESC}); // g opens the global-select menu; Escape leaves it
     EXPECT_EQ(keys({'k', 'g', KC_F5, KC_TAB, 1234}), 1);
     EXPECT_EQ(file_list_index.pos, pos);
 }
