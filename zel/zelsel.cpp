@@ -13,6 +13,7 @@
 #include "zelhook.h"
 #include "scroll.h"
 #include "zellist.h"
+#include "zelopt.h"
 #include "zelstate.h"
 
 StringArray find_results(64, 64);
@@ -224,8 +225,9 @@ static bool same_as(const FileEntry *a, const FileEntry *b, SameWhat what, int t
     return false;
 }
 
-void select_same(SameWhat what, int time_type)
+void select_same(SameWhat what)
 {
+    int time_type = opt.time_type;
     if (files_count < 1)
         return;
     const FileEntry *ref = files_list[file_list_index.pos];

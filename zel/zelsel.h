@@ -79,8 +79,8 @@ bool time_texts_equal(time_t t1, time_t t2, TimePrecision precision);
 enum class SameWhat { name, ext, size, time, time_minute, date, date_time, mode, type };
 // Every entry, directories and the one under the cursor included, becomes
 // selected when it shares the property with the entry under the cursor,
-// else deselected. The time is the one time_type names.
-void select_same(SameWhat what, int time_type);
+// else deselected. The time is the one the option time_type names.
+void select_same(SameWhat what);
 
 // ---------------------------------------------------------------- content
 

@@ -118,7 +118,7 @@ bool different()
 
 template <SameWhat What> bool same()
 {
-    select_same(What, opt.time_type);
+    select_same(What);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "scroll.h"
 #include "zelhook.h"
 #include "zellist.h"
+#include "zelopt.h"
 #include "zelsel.h"
 #include "zelstate.h"
 
@@ -77,6 +78,13 @@ struct ScanHook : OpHook {
             compared.push_back(path);
     }
 };
+
+// Select Same with the time of that time type.
+void same(SameWhat what, int time_type)
+{
+    opt.time_type = time_type;
+    select_same(what);
+}
 
 class SelectList : public testing::Test {
 protected:
@@ -221,17 +229,17 @@ TEST_F(SelectList, SameReplacesTheSelection)
 {
     make_list({{"README", false, 0}, {"readme", false, 0}, {"read.me", false, 1}, {"x.ME", false, 1},
                {"noext", false, 0}, {"sub", true, 1}});
-    select_same(SameWhat::name, 1);
+    same(SameWhat::name, 1);
     EXPECT_EQ(flags(), "110000");
     file_list_index.pos = 2;
-    select_same(SameWhat::ext, 1);
+    same(SameWhat::ext, 1);
     EXPECT_EQ(flags(), "001100");
     file_list_index.pos = 0;
-    select_same(SameWhat::ext, 1);  // names without an extension match each other
+    same(SameWhat::ext, 1);  // names without an extension match each other
     EXPECT_EQ(flags(), "110011");
-    select_same(SameWhat::type, 1);
+    same(SameWhat::type, 1);
     EXPECT_EQ(flags(), "111110");
-    select_same(SameWhat::mode, 1);
+    same(SameWhat::mode, 1);
     EXPECT_EQ(flags(), "111110");
 }
 
@@ -240,7 +248,7 @@ TEST_F(SelectList, SameSizeCountsAnUncomputedDirectoryAsEmpty)
     make_list({{"sub", true, 0}, {"empty", false, 0}, {"one", false, 0}});
     files_list[2]->_size = 1;
     EXPECT_EQ(files_list[0]->_size, -1);
-    select_same(SameWhat::size, 1);
+    same(SameWhat::size, 1);
     EXPECT_EQ(flags(), "110");
 }
 
@@ -252,20 +260,20 @@ TEST_F(SelectList, SameTimeUsesTheChosenTimeType)
         files_list[i]->_st.mtime = files_list[i]->_st.ctime = files_list[i]->_st.atime = t;
     files_list[1]->_st.mtime = t + 59;
     files_list[2]->_st.atime = t + 3600;
-    select_same(SameWhat::time_minute, 1);
+    same(SameWhat::time_minute, 1);
     EXPECT_EQ(flags(), "111");
-    select_same(SameWhat::time, 1);
+    same(SameWhat::time, 1);
     EXPECT_EQ(flags(), "101");
-    select_same(SameWhat::date_time, 2);
+    same(SameWhat::date_time, 2);
     EXPECT_EQ(flags(), "110");
-    select_same(SameWhat::date, 2);
+    same(SameWhat::date, 2);
     EXPECT_EQ(flags(), "111");
 }
 
 TEST_F(SelectList, SameOnAnEmptyListDoesNothing)
 {
     make_list({});
-    select_same(SameWhat::name, 1);
+    same(SameWhat::name, 1);
     EXPECT_EQ(files_count, 0);
 }
 

@@ -200,6 +200,9 @@ TEST_F(GlobalSelect, EscapeAtEveryPromptLeavesTheSelection)
     read_list();
     files_list[1]->_sel = 1;
     update_totals();
+    // Answers that would change the selection wait in the histories.
+    history_add(HID_SELECT_MASK, "*");
+    history_add(HID_SELECT_SEARCH, "x");
     const std::string before = flags();
     std::initializer_list<int> escapes[] = {
         {KC_ESC},                 // the menu itself
