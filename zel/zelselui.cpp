@@ -30,7 +30,8 @@ struct SelectRow {
     bool (*run)();
 };
 
-// The hot key of the chosen row, or 0 after Escape.
+// The row whose hot key the menu ended with (the first character of the
+// row chosen), or null after Escape.
 template <size_t N> const SelectRow *pick_row(const char *title, const SelectRow (&rows)[N])
 {
     StringArray items(16, 16);

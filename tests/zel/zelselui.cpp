@@ -311,7 +311,7 @@ TEST_F(GlobalSelect, ExtendedMenuAndContentScan)
     EXPECT_STREQ(history_get(HID_SELECT_SEARCH, 0), "H.LLO");
 }
 
-TEST_F(GlobalSelect, TheSearchPromptAndTheScanningLine)
+TEST_F(GlobalSelect, TheSearchPromptAndTheLinesOfTheTwoPasses)
 {
     file("a", 1);
     read_list();
@@ -319,6 +319,8 @@ TEST_F(GlobalSelect, TheSearchPromptAndTheScanningLine)
     EXPECT_EQ(screen_text(1, 24, 15), "Search string: ");
     ui_hook().scanned("name.txt", 10, 5, 99);
     EXPECT_EQ(screen_row(24), "Scanning  5.0% (          10 bytes in name.txt ) " + std::string(31, ' '));
+    ui_hook().step(Step::comparing, "other.txt", "", -1);
+    EXPECT_EQ(screen_row(24), row_of("other.txt"));
     ui_hook().scanned("x", 1234567, 100, 99);
     EXPECT_EQ(screen_text(1, 24, 40), "Scanning 100.0% (     1234567 bytes in x");
 }
