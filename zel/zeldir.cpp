@@ -56,16 +56,6 @@ void expand_home(String &text)
     text.assign(home);
 }
 
-void expand_mask(String &mask)
-{
-    if (std::strpbrk(mask.c_text(), "*?"))
-        return;
-    mask.append("*");
-    if (mask.char_at(0) == '.')
-        mask.insert(0, "*");
-    mask.replace_all("**", "*");
-}
-
 void write_last_dir(const char *dir)
 {
     const char *file = std::getenv("ZEL_LASTDIR");

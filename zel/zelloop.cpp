@@ -11,6 +11,7 @@
 #include "zelfiles.h"
 #include "zelmount.h"
 #include "zelopt.h"
+#include "zelselui.h"
 #include "zeluti.h"
 #include "zelview.h"
 
@@ -196,7 +197,7 @@ const KeyRow group_both[] = {
     {'a', 'a', stay<arrange_menu>},
     {'d', 'd', stay<change_dir, nullptr>},
     {'f', 'f', stay<set_files_mask, nullptr>},
-    {'g', 'g', later},                        // global select
+    {'g', 'g', stay<global_select>},
     {'h', 'h', stay<help_screen>},
     {'o', 'o', stay<options_menu>},
     {'q', 'q', leave<work_path>},

@@ -144,7 +144,19 @@ void show_step(Step what, const char *path, const char *title, double bytes)
         alert_beep();
         modal_read_key();
         break;
+    case Step::comparing:
+        status_line1(path, STATUS_ATTR);
+        break;
     }
+}
+
+void show_scanned(const char *path, double size, double done, double total)
+{
+    std::string line(std::strlen(path) + 64, '\0');
+    std::snprintf(line.data(), line.size(), "Scanning %4.1f%% (%12.0f bytes in %s ) ",
+                  100 * done / (total + 1), size, path);
+    line.resize(std::strlen(line.c_str()));
+    status_line1(line.c_str(), STATUS_ATTR);
 }
 
 Overwrite ask_overwrite_question(const char *src, const FileStatus &s, const char *dst,
@@ -263,6 +275,11 @@ public:
     void step(Step what, const char *path, const char *title, double bytes) override
     {
         show_step(what, path, title, bytes);
+    }
+
+    void scanned(const char *path, double size, double done, double total) override
+    {
+        show_scanned(path, size, done, total);
     }
 
     Answer error(Fault kind, const char *path, int err) override

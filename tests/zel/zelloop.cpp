@@ -265,7 +265,9 @@ TEST_F(KeyLoop, TimingAndRandomAndUnknownKeys)
     EXPECT_GE(file_list_index.pos, 0);
     EXPECT_LT(file_list_index.pos, 5);
     int pos = file_list_index.pos;
-    push_keys({KC_ESC}); // Tab opens the entry-edit menu, Escape leaves it
+    // g opens the global-select menu and Tab the entry-edit menu; an
+    // Escape leaves each.
+    push_keys({KC_ESC, KC_ESC});
     EXPECT_EQ(keys({'k', 'g', KC_F5, KC_TAB, 1234}), 1);
     EXPECT_EQ(file_list_index.pos, pos);
 }
