@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -714,6 +715,20 @@ int plat_rmdir(const char *path)
 
 int plat_rename(const char *from, const char *to)
 {
+    return rename(from, to) == 0 ? 0 : errno;
+}
+
+int plat_rename_new(const char *from, const char *to)
+{
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the no-replace rename: the check and the
+    // rename are two steps there.
+    struct stat s;
+    if (lstat(to, &s) == 0)
+        return EEXIST;
     return rename(from, to) == 0 ? 0 : errno;
 }
 

@@ -195,6 +195,9 @@ int plat_unlink(const char *path);
 int plat_rmdir(const char *path);
 // EXDEV when the two lie on different file systems.
 int plat_rename(const char *from, const char *to);
+// The same, but never over an existing name (EEXIST then), even one that
+// appears between a caller's check and the rename.
+int plat_rename_new(const char *from, const char *to);
 int plat_mkfifo(const char *path, unsigned mode);
 int plat_symlink(const char *target, const char *path);
 int plat_readlink(const char *path, std::string &out);
