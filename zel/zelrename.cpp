@@ -259,8 +259,10 @@ void classify_files()
         status_error();
         return;
     }
+    struct BufferHeld {
+        ~BufferHeld() { copy_buff_release(); }
+    } held;
     op_hook->start();
     move_into_groups(mode, groups, state);
-    copy_buff_release();
     rescan_files(0);
 }

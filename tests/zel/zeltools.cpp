@@ -422,3 +422,27 @@ TEST_F(Tools, KeyKOnlyShowsItsMessage)
 }
 
 } // namespace
+
+namespace {
+
+// The tools menu over the list: its title row and six rows, the first one
+// current.
+TEST_F(Tools, ToolsMenuScreen)
+{
+    file("a", 1);
+    read_list();
+    EXPECT_THROW(keys({'t'}), MemoryKeysEmpty);
+    const char *rows[] = {
+        "   Tools                ", "  R Real path           ", "  D ChDir to Real path  ",
+        "  T Make directory      ", "  P Preset dirs menu    ", "  A Rename tools...     ",
+        "  C Classify files      ",
+    };
+    const int attrs[] = {0x5F, 0x2F, 0x70, 0x70, 0x70, 0x70, 0x70};
+    for (int i = 0; i < 7; i++) {
+        EXPECT_EQ(screen_text(50, 5 + i, 24), rows[i]) << i;
+        EXPECT_EQ(screen_attr_run(50, 5 + i, 24), attrs[i]) << i;
+    }
+    EXPECT_EQ(screen_attr_run(50, 12, 24), 0x07); // nothing below the last row
+}
+
+} // namespace
