@@ -317,12 +317,20 @@ int KeyDecoder::ss3_sequence()
     if (c < 0)
         return KC_ALT_O;
     int mod = 0;
+    bool too_big = false;
     while (c >= '0' && c <= '9') {
-        mod = mod * 10 + (c - '0');
+        // As in the CSI sequences: a number this large is no key, and the
+        // sequence is read to its end and dropped.
+        if (mod > 9999)
+            too_big = true;
+        else
+            mod = mod * 10 + (c - '0');
         c = next(KEY_ESC_WAIT_MS);
         if (c < 0)
             return 0;
     }
+    if (too_big)
+        return 0;
     if (mod == 0)
         mod = 1;
     if (c == 'M')

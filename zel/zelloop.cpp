@@ -12,6 +12,7 @@
 #include "zelmount.h"
 #include "zelopt.h"
 #include "zelselui.h"
+#include "zeltools.h"
 #include "zeluti.h"
 #include "zelview.h"
 
@@ -202,8 +203,8 @@ const KeyRow group_both[] = {
     {'o', 'o', stay<options_menu>},
     {'q', 'q', leave<work_path>},
     {'r', 'r', stay<rescan_keep_selection, 0>},
-    {'s', 's', later},                        // incremental search
-    {'u', 'u', later},                        // user menu
+    {'s', 's', stay<incremental_search>},
+    {'u', 'u', stay<user_menu>},
     {'v', 'v', stay<edit_config>},
     {'x', 'x', leave<startup_path>},
     {KC_ALT_X, KC_ALT_X, leave<startup_path>},
@@ -233,7 +234,7 @@ const KeyRow group_directory[] = {
     {KC_CTRL_X, KC_CTRL_X, stay<clipboard_command, 'x'>},
     {KC_CTRL_V, KC_CTRL_V, stay<clipboard_command, 'v'>},
     {KC_TAB, KC_TAB, stay<edit_entry_menu>},
-    {'/', '/', later},                        // command line
+    {'/', '/', stay<command_line>},
     {'b', 'b', key_browse},
     {KC_ALT_B, KC_ALT_B, key_browse_raw},
     {'c', 'c', key_copy},
@@ -245,24 +246,24 @@ const KeyRow group_directory[] = {
     {'e', 'e', key_erase},
     {KC_ALT_E, KC_ALT_E, stay<erase_files, true>},
     {'i', 'i', key_edit},
-    {'k', 'k', later},                        // not implemented message
+    {'k', 'k', stay<not_implemented>},
     {'j', 'j', stay<mount_points_menu, 0>},
     {KC_ALT_J, KC_ALT_J, stay<mount_points_menu, 1>},
     {'n', 'n', later},                        // file find
     {KC_ALT_N, KC_ALT_N, later},
     {'p', 'p', stay<clipboard_command, 0>},
-    {'t', 't', later},                        // tools menu
+    {'t', 't', stay<tools_menu>},
     {'~', '~', key_home_dir},
-    {KC_ALT_1, KC_ALT_0, later},              // path bookmarks
+    {KC_ALT_1, KC_ALT_0, stay_key<bookmark_key>},
 };
 
 // Both work modes, last: the keys user externals may be bound to.
 const KeyRow group_externals[] = {
-    {KC_F1, KC_F10, later},
-    {KC_SHIFT_F1, KC_SHIFT_F10, later},
-    {KC_CTRL_F1, KC_CTRL_F10, later},
-    {KC_ALT_F1, KC_ALT_F10, later},
-    {KC_INS, KC_INS, later},
+    {KC_F1, KC_F10, stay_key<run_user_external>},
+    {KC_SHIFT_F1, KC_SHIFT_F10, stay_key<run_user_external>},
+    {KC_CTRL_F1, KC_CTRL_F10, stay_key<run_user_external>},
+    {KC_ALT_F1, KC_ALT_F10, stay_key<run_user_external>},
+    {KC_INS, KC_INS, stay_key<run_user_external>},
 };
 
 const KeyRow *lookup(int key)
@@ -316,7 +317,12 @@ void open_entry(int key)
     if (files_count < 1)
         return;
     FileEntry *fi = files_list[file_list_index.pos];
+    // Enter on a file runs the user external bound to Enter for it, if any.
+    bool enter_bound = key == KC_ENTER && !fi->_is_dir &&
+                       find_user_external(KC_ENTER, fi->ext(), fi->_type_str) >= 0;
     if (work_mode == WM_ARCHIVE) {
+        if (enter_bound)
+            run_user_external(KC_ENTER);
         if (!fi->_is_dir)
             return; // viewing archive members comes with the archive unit
         archive_path.append(fi->name());
@@ -330,8 +336,10 @@ void open_entry(int key)
         change_dir(name.c_text());
         return;
     }
-    (void)key; // Enter bindings of user externals come with that unit
-    browse_file(fi->name(), 0);
+    if (enter_bound)
+        run_user_external(KC_ENTER);
+    else
+        browse_file(fi->name(), 0);
 }
 
 // The cursor onto the entry whose base + name + "/" is old.
