@@ -40,8 +40,6 @@ protected:
         FileListTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(plat_chdir(dir.c_str()), 0);
-        work_path.assign((dir + "/").c_str());
         opt.lynx_navigation = 0;
         menu_look.action_key = 0;
         history_remove(HID_ENTRY_TIME, -1);

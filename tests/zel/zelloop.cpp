@@ -30,8 +30,6 @@ protected:
         FileListTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(plat_chdir(dir.c_str()), 0);
-        work_path.assign((dir + "/").c_str());
         startup_path.assign(work_path);
         home_path.assign((dir + "/").c_str());
         file_list_index.smooth = 1;

@@ -34,8 +34,6 @@ protected:
         FileListTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(plat_chdir(dir.c_str()), 0);
-        work_path.assign((dir + "/").c_str());
         home_path.assign((dir + "/").c_str());
         mounts = dir + "/mounts";
         write_file(mounts, "");

@@ -38,8 +38,6 @@ protected:
         FileListTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(plat_chdir(dir.c_str()), 0);
-        work_path.assign((dir + "/").c_str());
         copy_poll_interval = 0;
         history_remove(HID_SELECT_MASK, -1);
         history_remove(HID_SELECT_SEARCH, -1);

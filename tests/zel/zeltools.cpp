@@ -36,8 +36,6 @@ protected:
         FileListTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(plat_chdir(dir.c_str()), 0);
-        work_path.assign((dir + "/").c_str());
         startup_path.assign(work_path);
         file_list_index.smooth = 1;
         user_externals.destroy_all();
