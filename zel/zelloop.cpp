@@ -11,6 +11,7 @@
 #include "zelopt.h"
 #include "zeluti.h"
 #include "zelview.h"
+#include "pekedit.h"
 
 #include "clusters.h"
 #include "console.h"
@@ -383,7 +384,19 @@ void go_parent()
 // commands come with the viewer unit.
 void browse_file(const char *, int) {}
 
-void edit_file(const char *) {}
+void edit_file(const char *name)
+{
+    if (files_count == 0 || files_list[file_list_index.pos]->_is_dir)
+        return;
+    con_clear();
+    status_line1("", 15);
+    status_line2("", 15);
+    if (opt.internal_editor)
+        pek_edit_file(name);
+    else
+        run_editor_cmd(name);
+    redraw_request = 2;
+}
 
 // ---------------------------------------------------------------- help and columns
 
