@@ -66,6 +66,18 @@ String shown_text(const char *text)
     return out;
 }
 
+// Writes a row of the area. A character in the screen's last cell would
+// scroll the screen, so a row that reaches it leaves that cell blank.
+void put_row(int x, int y, String &text, int attr)
+{
+    bool corner = y >= con_max_y() && x + text.length() - 1 >= con_max_x();
+    if (corner)
+        text.truncate(con_max_x() - x);
+    con_put_at(x, y, text.c_text(), attr);
+    if (corner)
+        con_clear_eol(attr);
+}
+
 int leading_indent(const char *line, int tabsize)
 {
     int n = 0;
@@ -242,16 +254,35 @@ struct EditorScreen : ModalScreen {
     }
 };
 
-PekEditor *asking = nullptr;
 const char ask_text[] = "File is modified! Press: <S> Save, <Q> Quit, <ESC> Cancel";
 
-void redraw_question()
-{
-    if (!asking)
-        return;
-    asking->draw_page(0);
-    asking->status_text(ask_text);
-}
+// One key for the question; after a new terminal size the page and the
+// question are drawn again.
+struct QuestionKey : ModalScreen {
+    PekEditor &ed;
+    int got = 0;
+    bool resized = false;
+
+    explicit QuestionKey(PekEditor &e) : ed(e) {}
+    void relayout() override
+    {
+        ed.redraw_screen();
+        resized = true;
+    }
+    void draw() override
+    {
+        if (!resized)
+            return;
+        resized = false;
+        ed.draw_page(0);
+        ed.status_text(ask_text);
+    }
+    bool key(int k) override
+    {
+        got = k;
+        return true;
+    }
+};
 
 } // namespace
 
@@ -385,11 +416,11 @@ int PekEditor::ask_save()
     con_bell();
     status_text(ask_text);
     con_cursor_hide();
-    PekEditor *outer = asking;
-    asking = this;
     int answer = -1;
     while (answer < 0) {
-        int k = modal_read_key(redraw_question);
+        QuestionKey question(*this);
+        run_modal(question);
+        int k = question.got;
         if (k == 'S' || k == 's') {
             if (save())
                 answer = 0;
@@ -402,7 +433,6 @@ int PekEditor::ask_save()
             status_text(ask_text);
         }
     }
-    asking = outer;
     con_cursor_show();
     return answer;
 }
@@ -442,7 +472,7 @@ void PekEditor::draw_line(int n)
     }
     for (; used < cols; used++)
         out.append_char(' ');
-    con_put_at(opt.x1, y, out.c_text(), opt.cn);
+    put_row(opt.x1, y, out, opt.cn);
 }
 
 void PekEditor::show_status_line()
@@ -477,18 +507,20 @@ void PekEditor::draw_page(int k)
     place_cursor();
 }
 
-// The row is "| ", the message, and "|" at the right edge of the area.
+// The row is "| " and the message, cut or filled to cols - 2 characters,
+// then "|"; the area's last cell stays blank in the status colour.
 void PekEditor::status_text(const char *message)
 {
     if (piping)
         return;
     String row = String("| ") + shown_text(message);
-    int width = cols - 1;
+    int width = cols - 2 < 0 ? 0 : cols - 2;
     if (row.length() > width)
-        row.truncate(width < 0 ? 0 : width);
-    row.pad(width);
+        row.truncate(width);
+    row.pad(-width);
     row.append_char('|');
-    con_put_at(opt.x1, opt.y2, row.c_text(), opt.cs);
+    row.append_char(' ');
+    put_row(opt.x1, opt.y2, row, opt.cs);
     place_cursor();
 }
 
@@ -589,7 +621,7 @@ void PekEditor::insert_char(int ch)
     if (!opt.insert_mode && t < l.length() && !is_continuation_byte(ch))
         l.erase(t, 1);
     if (l.length() < t)
-        l.pad(t);
+        l.pad(-t);
     l.insert_char(t, char(ch));
     set_line(sv.pos, l);
     modified = 1;
@@ -618,7 +650,7 @@ void PekEditor::new_line()
     if (opt.auto_indent) {
         int n = leading_indent(l.c_text(), opt.tabsize);
         String indent;
-        indent.pad(n);
+        indent.pad(-n);
         rest.insert(0, indent.c_text());
         set_line(sv.pos, rest);
         col = n;
@@ -648,7 +680,7 @@ void PekEditor::delete_char()
     }
     if (sv.pos >= sc.count() - 1)
         return;
-    l.pad(t);
+    l.pad(-t);
     l.append(sc.get(sv.pos + 1));
     set_line(sv.pos, l);
     sc.destroy(sv.pos + 1);
@@ -755,6 +787,9 @@ void PekEditor::pipe_command()
     int status = plat_close_pipe(p);
     redraw = 1;
     if (!got && status == 127) {
+        // The shell found no such command: the page is drawn now, so that
+        // the message stays.
+        redraw = 0;
         draw_page(0);
         status_text((String("Command execution failed... ") + opt.pipe_cmd).c_text());
     }
