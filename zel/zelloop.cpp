@@ -389,13 +389,17 @@ void edit_file(const char *name)
     if (files_count == 0 || files_list[file_list_index.pos]->_is_dir)
         return;
     con_clear();
-    status_line1("", 15);
-    status_line2("", 15);
+    bool edited = true;
     if (opt.internal_editor)
-        pek_edit_file(name);
+        edited = pek_edit_file(name);
     else
         run_editor_cmd(name);
     redraw_request = 2;
+    // A file that could not be loaded keeps its message on the status lines.
+    if (edited) {
+        status_line1("", 15);
+        status_line2("", 15);
+    }
 }
 
 // ---------------------------------------------------------------- help and columns

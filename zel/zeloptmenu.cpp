@@ -66,14 +66,18 @@ void run_editor_cmd(const char *path)
 
 void edit_config()
 {
-    status_line1("", 15);
-    status_line2("", 15);
+    bool edited = true;
     if (opt.internal_editor)
-        pek_edit_file(conf_file.c_text());
+        edited = pek_edit_file(conf_file.c_text());
     else
         run_editor_cmd(conf_file.c_text());
 
     save_options();
     load_config_or_warn();
     redraw_request = 2;
+    // A file that could not be loaded keeps its message on the status lines.
+    if (edited) {
+        status_line1("", 15);
+        status_line2("", 15);
+    }
 }
