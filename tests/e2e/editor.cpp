@@ -94,15 +94,19 @@ TEST(EditorE2E, ConfigurationKeyOpensTheInternalEditor)
     REQUIRE_TMUX();
     Tmux t(zel_command());
     ASSERT_TRUE(t.ok()) << t.error();
+    // The user's own configuration, so that no shipped one is chosen.
+    std::string cfg = t.home() + "/_zel/zel.cfg";
+    ASSERT_EQ(std::system(("mkdir -p '" + t.home() + "/_zel'").c_str()), 0);
+    put(cfg, "# mine\n");
     put(t.dir() + "/ready", "");
-    ASSERT_TRUE(t.wait_for("ZEL")) << t.capture();
+    ASSERT_TRUE(t.wait_for("ZEL 3.01 <H> for help")) << t.capture();
     t.send_keys("v");
     ASSERT_TRUE(t.wait_for("PekEditor v3.00 | ---- |   0% | Line:    1 of    1")) << t.capture();
+    EXPECT_NE(t.capture().find("# mine"), std::string::npos) << t.capture();
     t.send_text("# made in the editor");
     t.send_keys("Enter");
     t.send_keys("C-x");
-    std::string cfg = t.home() + "/_zel/zel.cfg";
-    EXPECT_TRUE(wait_file(cfg, "# made in the editor\n\n")) << t.capture();
+    EXPECT_TRUE(wait_file(cfg, "# made in the editor\n# mine\n")) << t.capture();
     ASSERT_TRUE(t.wait_for("ZEL 3.01 <H> for help")) << t.capture();
     t.send_keys("q");
     EXPECT_EQ(t.wait_exit(), 0) << t.capture();
