@@ -229,6 +229,24 @@ TEST_F(PekText, AFullDiskLeavesTheOldFileByteIdentical)
     EXPECT_EQ(entries(small), 2);
 }
 
+TEST_F(PekText, ADirectoryThatTakesNoNewFileIsRewrittenInPlace)
+{
+    std::string small = path("noinodes");
+    if (!mount_small(small, "1m,nr_inodes=3"))
+        GTEST_SKIP() << "needs root to mount a small tmpfs (as CI runs); skipped here";
+    write_file(small + "/f", "old text\n");
+    write_file(small + "/g", ""); // the last free inode
+    FileStatus before, after;
+    ASSERT_EQ(plat_stat((small + "/f").c_str(), before), 0);
+    StringArray a;
+    fill(a, {"new"});
+    ASSERT_EQ(pek_save_text((small + "/f").c_str(), a), 0);
+    EXPECT_EQ(read_file(small + "/f"), "new\n");
+    ASSERT_EQ(plat_stat((small + "/f").c_str(), after), 0);
+    EXPECT_EQ(after.ino, before.ino);
+    EXPECT_EQ(entries(small), 2);
+}
+
 TEST_F(PekText, DisplayFormExpandsTabsToTheirStops)
 {
     std::vector<PekColumn> f = pek_display_form("ab\tc", 8);
