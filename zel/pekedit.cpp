@@ -739,6 +739,19 @@ void PekEditor::toggle_insert()
 
 namespace {
 
+PekEditor *prompt_editor = nullptr;
+const char *prompt_label = nullptr;
+
+// After a new terminal size the page is drawn again beneath the field; the
+// label goes back in front of it.
+void prompt_key(int key, String &, int &)
+{
+    if (key != KC_RESIZE || !prompt_editor)
+        return;
+    String row = String("| ") + prompt_label;
+    con_put_at(prompt_editor->opt.x1, prompt_editor->opt.y2, row.c_text(), prompt_editor->opt.cs);
+}
+
 // The prompt on the status row with its field after it; false on Escape.
 bool status_prompt(PekEditor &ed, const char *label, char *value, int limit)
 {
@@ -748,7 +761,13 @@ bool status_prompt(PekEditor &ed, const char *label, char *value, int limit)
     if (width < 1)
         width = 1;
     String text(value);
-    if (!edit_line(ed.opt.x1 + 2 + len, ed.opt.y2, width, width, text)) {
+    prompt_editor = &ed;
+    prompt_label = label;
+    // A whole-screen editor keeps its field on the last row of any size.
+    int y = ed.opt.auto_size ? -1 : ed.opt.y2;
+    int answer = edit_line(ed.opt.x1 + 2 + len, y, width, width, text, prompt_key);
+    prompt_editor = nullptr;
+    if (!answer) {
         ed.redraw = 1;
         return false;
     }

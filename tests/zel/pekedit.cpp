@@ -297,6 +297,17 @@ TEST_F(PekEdit, FindPromptShowsItsLabelAndEscapeKeepsThePattern)
     EXPECT_EQ(screen_text(1, 25, 26), "| Find (case sense):  old ");
 }
 
+TEST_F(PekEdit, APromptKeepsItsLabelAfterANewTerminalSize)
+{
+    open("abc\n");
+    std::strcpy(o.pattern, "old");
+    push_keys({KC_ALT_S});
+    push_resize(90, 12);
+    EXPECT_THROW(ed->run(), MemoryKeysEmpty);
+    EXPECT_EQ(screen_text(1, 12, 26), "| Find (case sense):  old ");
+    EXPECT_EQ(screen_row(1), padded("abc", 90));
+}
+
 TEST_F(PekEdit, PipedOutputIsTypedIn)
 {
     open("start\n");
