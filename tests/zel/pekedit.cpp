@@ -97,6 +97,29 @@ TEST_F(PekEdit, PageStatusLineAndColours)
     EXPECT_EQ(cursor_y(), 2);
 }
 
+TEST_F(PekEdit, AnAreaOfTheScreenOrTheWholeScreenWhenItLiesOutside)
+{
+    o.auto_size = 0;
+    o.x1 = 11, o.y1 = 3, o.x2 = 40, o.y2 = 8;
+    open("one\ntwo\n");
+    run_keep({KC_DOWN, KC_END});
+    EXPECT_EQ(ed->rows, 5);
+    EXPECT_EQ(ed->cols, 30);
+    EXPECT_EQ(screen_text(11, 3, 30), "one" + std::string(27, ' '));
+    EXPECT_EQ(screen_text(11, 5, 1), "~");
+    EXPECT_EQ(screen_text(11, 8, 30), "| PekEditor v3.00 | ---- | 1| ");
+    EXPECT_EQ(screen_attr_run(11, 8, 30), 14);
+    EXPECT_EQ(cursor_x(), 14);
+    EXPECT_EQ(cursor_y(), 4);
+
+    o.x1 = o.y1 = o.x2 = o.y2 = -1;
+    open("one\n");
+    run_keep({});
+    EXPECT_EQ(ed->cols, 80);
+    EXPECT_EQ(o.y2, 25);
+    EXPECT_EQ(screen_row(1), padded("one"));
+}
+
 TEST_F(PekEdit, AnEmptyFileHasNoLinesUntilTheFirstCharacter)
 {
     open("");
