@@ -569,6 +569,134 @@ int plat_replace_file(const char *path, const void *data, size_t length)
     return err;
 }
 
+namespace {
+
+int write_all(int fd, const char *p, size_t left)
+{
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        p += n;
+        left -= size_t(n);
+    }
+    return 0;
+}
+
+// The file a path names after every link on the way: a link to a missing
+// file gives the name that saving creates.
+std::string link_target(const char *path)
+{
+    std::string cur = path;
+    for (int hops = 0; hops < 40; hops++) {
+        std::string to;
+        if (plat_readlink(cur.c_str(), to) != 0)
+            return cur;
+        if (to.empty() || to[0] == '/') {
+            cur = to;
+            continue;
+        }
+        size_t slash = cur.rfind('/');
+        cur = slash == std::string::npos ? to : cur.substr(0, slash + 1) + to;
+    }
+    return cur;
+}
+
+std::string dir_of(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+mode_t new_file_mode()
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Room for the whole text first, so that a full disk fails before the old
+// contents are touched; file systems without reservation go on without it.
+int rewrite_in_place(const std::string &path, const char *data, size_t length)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, new_file_mode());
+    if (fd < 0)
+        return errno;
+    int err = length ? posix_fallocate(fd, 0, off_t(length)) : 0;
+    if (err == EOPNOTSUPP || err == EINVAL)
+        err = 0;
+    if (!err && lseek(fd, 0, SEEK_SET) < 0)
+        err = errno;
+    if (!err)
+        err = write_all(fd, data, length);
+    if (!err && ftruncate(fd, off_t(length)) != 0)
+        err = errno;
+    if (!err && fsync(fd) != 0)
+        err = errno;
+    if (close(fd) != 0 && !err)
+        err = errno;
+    errno = err;
+    return err;
+}
+
+// 0 when the temporary file took the text and its place; -1 when no
+// temporary file can serve (the caller rewrites in place); else the error.
+int replace_through_temp(const std::string &path, const struct stat *old, const char *data,
+                         size_t length)
+{
+    std::string dir = dir_of(path);
+    size_t slash = path.rfind('/');
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string tmp = (dir == "/" ? "" : dir) + "/." + base + ".XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0)
+        return -1;
+    int err = 0;
+    if (old && fchown(fd, old->st_uid, old->st_gid) != 0)
+        err = -1; // the new file could not keep the owner: rewrite in place
+    if (!err && fchmod(fd, old ? old->st_mode & 07777 : new_file_mode()) != 0)
+        err = errno;
+    if (!err)
+        err = write_all(fd, data, length);
+    if (!err && fsync(fd) != 0)
+        err = errno;
+    if (close(fd) != 0 && !err)
+        err = errno;
+    if (!err && rename(tmp.c_str(), path.c_str()) != 0)
+        err = errno;
+    if (err)
+        unlink(tmp.c_str());
+    return err;
+}
+
+} // namespace
+
+int plat_save_file(const char *path, const void *data, size_t length)
+{
+    std::string target = link_target(path);
+    const char *bytes = static_cast<const char *>(data);
+    struct stat old;
+    bool exists = stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+        return errno;
+    }
+    if (!exists && errno != ENOENT)
+        return errno;
+    if (!exists || old.st_nlink <= 1) {
+        int err = replace_through_temp(target, exists ? &old : nullptr, bytes, length);
+        if (err >= 0) {
+            errno = err;
+            return err;
+        }
+    }
+    return rewrite_in_place(target, bytes, length);
+}
+
 // ---------------------------------------------------------------------------
 
 std::string plat_shell_quote(const char *text)

@@ -138,6 +138,14 @@ int plat_make_temp_dir(const char *prefix, std::string &out);
 // failed write leaves the old file whole and a link at path is replaced,
 // never followed.
 int plat_replace_file(const char *path, const void *data, size_t length);
+// Saves data as the whole new contents of a user's file. A link is saved
+// through (its target changes, the link stays). The new text goes to a
+// temporary file beside the target, reaches the disk and is renamed over
+// it with the old mode and owner; a file with other hard links, or one
+// whose directory takes no new file, is rewritten in place once room for
+// the whole text is reserved. On failure the old file is unchanged
+// (except an in-place rewrite that fails in the middle of writing).
+int plat_save_file(const char *path, const void *data, size_t length);
 // True when path itself (not a link) is a directory owned by this user that
 // nobody else may write to.
 bool plat_private_dir(const char *path);

@@ -15,6 +15,7 @@
 #include "zeltools.h"
 #include "zeluti.h"
 #include "zelview.h"
+#include "pekedit.h"
 
 #include "clusters.h"
 #include "console.h"
@@ -394,7 +395,23 @@ void go_parent()
 // commands come with the viewer unit.
 void browse_file(const char *, int) {}
 
-void edit_file(const char *) {}
+void edit_file(const char *name)
+{
+    if (files_count == 0 || files_list[file_list_index.pos]->_is_dir)
+        return;
+    con_clear();
+    bool edited = true;
+    if (opt.internal_editor)
+        edited = pek_edit_file(name);
+    else
+        run_editor_cmd(name);
+    redraw_request = 2;
+    // A file that could not be loaded keeps its message on the status lines.
+    if (edited) {
+        status_line1("", 15);
+        status_line2("", 15);
+    }
+}
 
 // ---------------------------------------------------------------- help and columns
 

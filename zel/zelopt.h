@@ -156,6 +156,8 @@ void load_config_or_warn();
 // comment or an unknown line changes nothing.
 void config_line(const char *line);
 void edit_config();                   // key V
+// editor_cmd with the path for "%f" and "%F", through run_command.
+void run_editor_cmd(const char *path);
 int key_from_name(const char *name);
 
 // Adds the colours of an LS_COLORS-style text ("*.tar=01;31:ex=01;32:...")

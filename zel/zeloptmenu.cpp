@@ -4,6 +4,7 @@
 
 #include "dkstring.h"
 #include "menus.h"
+#include "pekedit.h"
 #include "platform.h"
 #include "scroll.h"
 #include "zel.h"
@@ -89,22 +90,32 @@ bool take_own_config()
 
 } // namespace
 
+void run_editor_cmd(const char *path)
+{
+    // The path goes in as one shell word, its "%" doubled so that the
+    // macro expansion gives them back unchanged.
+    String word(plat_shell_quote(path).c_str());
+    word.replace_all("%", "%%");
+    String cmd = with_file(editor_cmd.c_text(), word.c_text());
+    run_command(cmd.c_text(), "");
+}
+
 void edit_config()
 {
     if (!take_own_config())
         return;
-    // The internal editor is not part of the program yet, so the
-    // configuration is always edited with the external editor command.
-    // The path goes in as one shell word, its "%" doubled so that the
-    // macro expansion gives them back unchanged.
-    String word(plat_shell_quote(conf_file.c_text()).c_str());
-    word.replace_all("%", "%%");
-    String cmd = with_file(editor_cmd.c_text(), word.c_text());
-    run_command(cmd.c_text(), "");
+    bool edited = true;
+    if (opt.internal_editor)
+        edited = pek_edit_file(conf_file.c_text());
+    else
+        run_editor_cmd(conf_file.c_text());
 
     save_options();
     load_config_or_warn();
     redraw_request = 2;
-    status_line1("", 15);
-    status_line2("", 15);
+    // A file that could not be loaded keeps its message on the status lines.
+    if (edited) {
+        status_line1("", 15);
+        status_line2("", 15);
+    }
 }

@@ -297,6 +297,7 @@ TEST_F(ConfigTest, EditConfigRunsTheEditorOnTheFileAndReloads)
     load_config();
     ASSERT_EQ(user_externals.count(), 1);
     opt.sort_order = 'T';
+    opt.internal_editor = 0; // the external editor command
     editor_cmd = "printf 'x=New,F2,.h.,ls\\n' > %f";
     edit_config();
     EXPECT_EQ(list(user_externals), (std::vector<std::string>{"New,F2,.h.,ls"}));
@@ -315,6 +316,7 @@ TEST_F(ConfigTest, EditConfigMakesTheUsersOwnCopyFirst)
     conf_file = shared.c_str();
     load_config();
     ASSERT_EQ(user_externals.count(), 1);
+    opt.internal_editor = 0;
     editor_cmd = "printf 'x=New,F2,.h.,ls\\n' >> %f";
     edit_config();
     EXPECT_EQ(read_file(shared), "x=Old,F1,.c.,ls\n");
