@@ -1,6 +1,7 @@
 // Changing entries in place: attribute texts, the attribute box, rename,
 // and the entry-edit menu with its rows.
 #include "zelattr.h"
+#include "zelcopy.h"
 
 #include "zel.h"
 #include "zelhist.h"
@@ -310,6 +311,12 @@ void rename_to(int n, const String &name)
         return;
     }
     bool replace = false;
+    // Another name of the same file: the rename would do nothing and report
+    // success while the entry left the list.
+    if (plat_exists(name.c_text()) && !paths_differ(from, name.c_text())) {
+        status_line1("Cannot rename: destination name exists!", 15);
+        return;
+    }
     if (plat_exists(name.c_text())) {
         int k = wait_key_in("Destination name exists! Replace it? ( ENTER=Yes, ESC=No )",
                             "\r\x1b");

@@ -172,7 +172,8 @@ void unmount(const char *point)
         status_line1("Warning: cannot unmount current directory", 15);
         return;
     }
-    String command("umount ");
+    // "--": a mount point that begins with "-" is no option.
+    String command("umount -- ");
     command.append(plat_shell_quote(point).c_str());
     command.append(" 2>/dev/null");
     String msg;

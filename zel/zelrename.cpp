@@ -138,6 +138,10 @@ void classify_group(const char *name, char mode, String &out)
     // Never the name of the file that goes into the group.
     if (group.size() == std::strlen(name))
         group += ".---";
+    // "." and ".." name no group: such a file would go onto itself or out
+    // of the work path; it is not moved, as a file with an empty group.
+    if (group == "." || group == "..")
+        group.clear();
     out.assign(group.c_str());
 }
 

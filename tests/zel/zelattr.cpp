@@ -702,6 +702,21 @@ TEST_F(EntryEdit, RenameOntoAnExistingNameAsksFirst)
     EXPECT_STREQ(files_list[file_list_index.pos]->name(), "b");
 }
 
+// Another name of the same file is an existing name that no rename can
+// replace: the rename would do nothing and report success.
+TEST_F(EntryEdit, RenameOntoAnotherNameOfTheSameFileIsRefused)
+{
+    write_file(dir + "/a", "alpha");
+    fs::create_hard_link(dir + "/a", dir + "/b");
+    read_list();
+    cursor_to("a");
+    answer("b");
+    rename_entry();
+    EXPECT_EQ(trimmed(line1()), "Cannot rename: destination name exists!");
+    EXPECT_TRUE(fs::exists(dir + "/a"));
+    EXPECT_EQ(files_count, 2);
+}
+
 TEST_F(EntryEdit, RenameNeverMovesToAnotherDirectory)
 {
     subdir("sub");

@@ -296,7 +296,8 @@ TEST_F(Mounts, UnmountGetsThePathAsOneWord)
     push_keys({KC_CTRL_U});
     mount_points_menu(0);
     EXPECT_EQ(strip(screen_row(24)), "umount ok");
-    EXPECT_EQ(read_file(dir + "/log"), "1|" + where + "|");
+    // "--" first: a mount point that begins with "-" is no option.
+    EXPECT_EQ(read_file(dir + "/log"), "2|--|" + where + "|");
     EXPECT_EQ(strip(screen_row(25)), "") << "its error output is discarded";
 }
 

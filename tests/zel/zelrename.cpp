@@ -205,6 +205,9 @@ TEST(ClassifyGroup, Modes)
         {"ab.c", '3', "ab"},             {"ab", '3', "ab.---"},
         {"abc", '3', "abc.---"},         {"abcd", '1', "a"},
         {".profile", 'N', ""},
+        // "." and ".." name no directory to go into: such files stay.
+        {"...foo", 'N', ""},             {"..abc.txt", '2', ""},
+        {".bashrc.bak", '1', ""},
     };
     for (const Case &c : cases) {
         String g;
