@@ -504,6 +504,7 @@ public:
     {
     }
 
+    // True after an error, and after the step budget ran out.
     bool failed() const { return failed_; }
 
     bool try_at(const unsigned char *at)
@@ -524,6 +525,8 @@ private:
     const unsigned char *bol_;
     const unsigned char *input_ = nullptr;
     bool failed_ = false;
+    static constexpr long STEP_BUDGET = 20000000;
+    long steps_ = 0;
 
     bool fail(const char *message)
     {
@@ -536,6 +539,14 @@ private:
     bool match(int scan)
     {
         while (scan >= 0) {
+            // Backtracking can take time exponential in the text (nested
+            // repetitions such as "(a|.+)+" over a line that does not
+            // match): past the budget the text counts as not matching, so
+            // a typed pattern never hangs the program.
+            if (++steps_ > STEP_BUDGET) {
+                failed_ = true;
+                return false;
+            }
             if (scan >= r_->size - 2)
                 return fail("corrupted pointers");
             int next = next_node(prog_, scan);

@@ -292,3 +292,19 @@ TEST(Regexp, BacktrackingFindsLaterAlternatives)
         EXPECT_EQ(slot(r.get(), 0), c.whole) << c.pattern;
     }
 }
+
+namespace {
+
+// A pattern whose backtracking would take exponential time over a line it
+// does not match gives up as "no match" instead of hanging the program;
+// the same pattern still finds a match where there is one.
+TEST(RegexBudget, ExponentialBacktrackingGivesUpAsNoMatch)
+{
+    std::string text(60, 'a');
+    EXPECT_EQ(regex_test("(a|a+)+$", (text + "b").c_str()), 0);
+    EXPECT_EQ(regex_test("(a|a+)+b", (text + "b").c_str()), 1);
+    EXPECT_EQ(regex_test("(x+x+)+y", std::string(40, 'x').c_str()), 0);
+    EXPECT_EQ(regex_test("(x+x+)+y", "xxy"), 1);
+}
+
+} // namespace
