@@ -379,10 +379,8 @@ void go_parent()
     cursor_to_left(work_path.c_text(), old);
 }
 
-// The internal viewer and editor, the viewer filters and the external
-// commands come with the viewer unit.
-void browse_file(const char *, int) {}
-
+// browse_file lives with the viewer (pekview.cpp); the internal editor and
+// the external editor command come with the editor unit.
 void edit_file(const char *) {}
 
 // ---------------------------------------------------------------- help and columns
