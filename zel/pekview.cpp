@@ -271,15 +271,31 @@ void PekViewer::filter_line(unsigned char *bytes, int length) const
         bytes[i] = t.map[bytes[i]];
 }
 
+// A row that reaches the bottom-right cell of the screen keeps off that
+// cell (writing there would scroll the screen); it is cleared instead.
+static void put_row(int x, int y, const char *text, int attr)
+{
+    int len = int(std::strlen(text));
+    if (y < con_max_y() || x + len - 1 < con_max_x()) {
+        con_put_at(x, y, text, attr);
+        return;
+    }
+    std::string cut(text, size_t(std::max(con_max_x() - x, 0)));
+    con_put_at(x, y, cut.c_str(), attr);
+    con_clear_eol(attr);
+}
+
 void PekViewer::status_text(const char *msg, int attr)
 {
     std::string row = "| ";
     for (const char *p = msg; *p; ++p)
         row += (unsigned char)*p < 32 || *p == 127 ? '.' : *p;
-    fit_text(row, cols - 1);
-    if (cols > 0)
+    fit_text(row, cols - 2);
+    if (cols > 1)
         row += '|';
-    con_put_at(opt->x1, opt->y2, row.c_str(), attr < 0 ? opt->cs : attr);
+    put_row(opt->x1, opt->y2, row.c_str(), attr < 0 ? opt->cs : attr);
+    if (opt->x2 >= con_max_x())
+        con_clear_eol(attr < 0 ? opt->cs : attr);
 }
 
 // ---------------------------------------------------------------- the text page
@@ -336,7 +352,7 @@ void PekViewer::draw_text()
         if (counter >= fsize) {
             std::string tilde = "~";
             fit_text(tilde, cols);
-            con_put_at(opt->x1, y, tilde.c_str(), opt->cn);
+            put_row(opt->x1, y, tilde.c_str(), opt->cn);
             continue;
         }
         int len = read_line(counter, text.data());
@@ -363,14 +379,14 @@ void PekViewer::draw_text()
         std::string row(reinterpret_cast<const char *>(start), size_t(len));
         fit_text(row, cols);
         int attr = opt->grid && i % 2 == 0 ? opt->ch : opt->cn;
-        con_put_at(opt->x1, y, row.c_str(), attr);
+        put_row(opt->x1, y, row.c_str(), attr);
         // Bytes that form UTF-8 take fewer cells than bytes: clear what
         // an earlier page left behind them.
         if (full_width)
             con_clear_eol(attr);
         if (left)
             con_put_at(opt->x1, y, "<", MARK_ATTR);
-        if (right)
+        if (right && (y < con_max_y() || opt->x2 < con_max_x()))
             con_put_at(opt->x2, y, ">", MARK_ATTR);
         if (eol && len < cols)
             con_put_at(opt->x1 + len, y, "$", EOL_ATTR);
@@ -420,7 +436,7 @@ void PekViewer::draw_hex()
         hex_row_text(*this, off, bytes, n, row.data(), cols);
         row[size_t(cols)] = 0;
         int attr = opt->grid && (fpos / 16 + r) % 2 == 0 ? opt->ch : opt->cn;
-        con_put_at(opt->x1, opt->y1 + r, row.data(), attr);
+        put_row(opt->x1, opt->y1 + r, row.data(), attr);
     }
     if (!opt->status)
         return;
@@ -1339,11 +1355,25 @@ void view_internal(const char *target)
 
 } // namespace
 
+namespace {
+
+// The filter's output goes away however the viewing ends.
+struct TempFile {
+    std::string path;
+    ~TempFile()
+    {
+        if (!path.empty())
+            std::remove(path.c_str());
+    }
+};
+
+} // namespace
+
 void browse_file(const char *name, int no_filters)
 {
-    std::string temp;
-    bool filtered = !no_filters && run_view_filter(name, temp);
-    const char *target = filtered ? temp.c_str() : name;
+    TempFile temp;
+    bool filtered = !no_filters && run_view_filter(name, temp.path);
+    const char *target = filtered ? temp.path.c_str() : name;
     redraw_request = 2;
     status_line1("", 15);
     status_line2("", 15);
@@ -1353,6 +1383,4 @@ void browse_file(const char *name, int no_filters)
         String cmd = with_word(viewer_cmd.c_text(), shell_word(target));
         run_command(cmd.c_text(), "");
     }
-    if (filtered)
-        std::remove(temp.c_str());
 }
