@@ -144,6 +144,26 @@ int64_t step_up_to(const unsigned char *block, int64_t base, int64_t pos, int lw
     return base + (static_cast<const unsigned char *>(lf) - block) + 1;
 }
 
+// Line feeds in n bytes, eight bytes at a time: a byte of x is zero
+// exactly where the byte was a line feed, and the sum below sets its top
+// bit only for the bytes of x that are not zero.
+int64_t count_line_feeds(const unsigned char *p, int n)
+{
+    constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7FULL, LF = 0x0A0A0A0A0A0A0A0AULL;
+    int64_t count = 0;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        uint64_t x = w ^ LF;
+        uint64_t nonzero = ((x & LOW7) + LOW7) | x;
+        count += __builtin_popcountll(~nonzero & ~LOW7);
+    }
+    for (; i < n; i++)
+        count += p[i] == '\n';
+    return count;
+}
+
 void fit_text(std::string &s, int width)
 {
     if (width < 0)
@@ -630,7 +650,7 @@ int64_t PekViewer::lines_before(int64_t pos)
         int n = read_at(lf_mark_pos, block.data(), int(std::min<int64_t>(SCAN_BLOCK, pos - lf_mark_pos)));
         if (n <= 0)
             break;
-        lf_mark_count += std::count(block.begin(), block.begin() + n, '\n');
+        lf_mark_count += count_line_feeds(block.data(), n);
         lf_mark_pos += n;
     }
     return lf_mark_count;
