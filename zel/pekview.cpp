@@ -144,20 +144,24 @@ int64_t step_up_to(const unsigned char *block, int64_t base, int64_t pos, int lw
     return base + (static_cast<const unsigned char *>(lf) - block) + 1;
 }
 
-// Line feeds in n bytes, eight bytes at a time: a byte of x is zero
-// exactly where the byte was a line feed, and the sum below sets its top
-// bit only for the bytes of x that are not zero.
+// Line feeds in n bytes, sixteen at a time: every lane of acc counts the
+// line feeds of its column (a match compares as -1), and is summed before
+// its byte can overflow.
 int64_t count_line_feeds(const unsigned char *p, int n)
 {
-    constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7FULL, LF = 0x0A0A0A0A0A0A0A0AULL;
+    typedef unsigned char Lanes __attribute__((vector_size(16)));
+    const Lanes lf = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
     int64_t count = 0;
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        uint64_t x = w ^ LF;
-        uint64_t nonzero = ((x & LOW7) + LOW7) | x;
-        count += __builtin_popcountll(~nonzero & ~LOW7);
+    while (i + 16 <= n) {
+        Lanes acc = {};
+        for (int k = 0; k < 255 && i + 16 <= n; k++, i += 16) {
+            Lanes w;
+            std::memcpy(&w, p + i, 16);
+            acc -= (Lanes)(w == lf);
+        }
+        for (int lane = 0; lane < 16; lane++)
+            count += acc[lane];
     }
     for (; i < n; i++)
         count += p[i] == '\n';
@@ -188,9 +192,17 @@ PekViewer::~PekViewer()
     close();
 }
 
+// An area that does not lie on the screen (options from another terminal,
+// or never set) is replaced by the whole screen.
+static bool area_fits(const PekViewerOptions &o)
+{
+    return o.x1 >= 1 && o.y1 >= 1 && o.x1 <= o.x2 && o.y1 <= o.y2 && o.x2 <= con_max_x() &&
+           o.y2 <= con_max_y();
+}
+
 void PekViewer::apply_size()
 {
-    if (opt->auto_size) {
+    if (opt->auto_size || !area_fits(*opt)) {
         opt->x1 = 1;
         opt->y1 = 1;
         opt->x2 = con_max_x();
@@ -323,7 +335,7 @@ void PekViewer::status_text(const char *msg, int attr)
 int PekViewer::read_line(int64_t &counter, unsigned char *out)
 {
     DK_ASSERT_TEXT(opt->tabsize > 0, "opt->tabsize > 0");
-    const int lw = opt->line_width;
+    const int lw = step_width();
     int len = 0;
     while (len < lw && counter < fsize) {
         int n = read_at(counter, buf, bsize);
@@ -364,7 +376,7 @@ void PekViewer::draw_text()
 {
     if (line == -1)
         last_line = -1;
-    std::vector<unsigned char> text(size_t(std::max(opt->line_width, 1)) + 1);
+    std::vector<unsigned char> text(size_t(step_width()) + 1);
     int64_t counter = fpos;
     const bool full_width = opt->x2 >= con_max_x();
     for (int i = 0; i < rows; i++) {

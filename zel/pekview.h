@@ -66,7 +66,8 @@ public:
     // Reads up to n bytes at off into dst (never past the size taken at
     // open); a file that shrank meanwhile lowers fsize and fpos with it.
     int read_at(int64_t off, unsigned char *dst, int n);
-    // The bytes a line step reads at most.
+    // The longest display line and the most bytes a line step reads:
+    // line_width, never more than the buffer.
     int step_width() const;
     // Line feeds in [0, pos), for the line number of a found match.
     int64_t lines_before(int64_t pos);

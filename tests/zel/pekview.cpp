@@ -305,6 +305,25 @@ TEST_F(Viewer, TwoFindsSkipTheSecondMatchOnTheSameLine)
     EXPECT_EQ(o.nocase, 0);
 }
 
+TEST_F(Viewer, FindCountsLineFeedsForTheLineNumber)
+{
+    std::string data;
+    for (int i = 1; i <= 3000; i++)
+        data += numbered("line", i) + (i % 7 ? "\n" : " and a longer tail of text\n");
+    auto v = view(data);
+    struct Case {
+        const char *pattern;
+        int64_t line;
+    } cases[] = {{"ne2777\n", 2777}, {"ne2996 and", 2996}, {"ne33\n", 33}, {"ne1000\n", 1000}};
+    for (const Case &c : cases) {
+        v->go_home();
+        std::snprintf(o.pattern, sizeof o.pattern, "%s", c.pattern);
+        v->find_next();
+        EXPECT_EQ(v->line, c.line) << c.pattern;
+        EXPECT_EQ(screen_row(1).rfind("l>" + numbered("line", c.line).substr(2), 0), 0u) << screen_row(1);
+    }
+}
+
 TEST_F(Viewer, FindWithoutPatternAndFarMatchesMoveTheColumn)
 {
     o.pattern[0] = 0;
