@@ -680,6 +680,21 @@ TEST_F(Browse, ExternalViewerWhenTheInternalOneIsOff)
     EXPECT_EQ(read_file(dir + "/seen"), "payload");
 }
 
+TEST_F(Browse, NamesWithControlBytesAndInvalidUtf8ReachTheCommandsWhole)
+{
+    std::string name = dir + "/new\nline \xff\xfe '%f' $(x).up";
+    write_file(name, "hostile\n");
+    view_filters.append("*.UP,tr a-z A-Z < %F");
+    push_keys({'x'});
+    EXPECT_THROW(browse_file(name.c_str(), 0), MemoryKeysEmpty);
+    EXPECT_EQ(screen_row(1), padded("HOSTILE"));
+
+    opt.internal_viewer = 0;
+    viewer_cmd.assign(("cat %f > '" + dir + "/seen'").c_str());
+    browse_file(name.c_str(), 1);
+    EXPECT_EQ(read_file(dir + "/seen"), "hostile\n");
+}
+
 TEST_F(Browse, LoadErrorIsShown)
 {
     browse_file((dir + "/missing").c_str(), 1);
