@@ -37,6 +37,7 @@ void fill_status(const struct stat &s, FileStatus &st)
     st.gid = s.st_gid;
     st.dev = s.st_dev;
     st.ino = s.st_ino;
+    st.blocks = s.st_blocks;
 }
 
 // ---- extended attribute calls, switchable to a file system without them
@@ -323,6 +324,54 @@ int plat_copy_stored_flags(const char *src, const char *dst)
     if (flags == 0 && read_stored(dst) == 0)
         return 0;
     return write_stored(dst, flags);
+}
+
+int plat_copy_xattrs(const char *src, const char *dst)
+{
+    if (xattr_get == fake_get)
+        return 0;
+    std::vector<char> names(1024);
+    ssize_t n;
+    while ((n = llistxattr(src, names.data(), names.size())) < 0 && errno == ERANGE)
+        names.resize(names.size() * 2);
+    if (n <= 0)
+        return 0;
+    std::vector<char> value(4096);
+    for (const char *name = names.data(); name < names.data() + n; name += std::strlen(name) + 1) {
+        ssize_t v;
+        while ((v = lgetxattr(src, name, value.data(), value.size())) < 0 && errno == ERANGE)
+            value.resize(value.size() * 2);
+        // A name this process may not read or set (trusted.* for a user), or
+        // a target file system without extended attributes, is no failure.
+        if (v >= 0)
+            lsetxattr(dst, name, value.data(), size_t(v), 0);
+    }
+    return 0;
+}
+
+int plat_link(const char *existing, const char *path)
+{
+    return link(existing, path) == 0 ? 0 : errno;
+}
+
+int64_t plat_seek_data(int fd, int64_t from, int64_t &hole)
+{
+    off_t data = lseek(fd, off_t(from), SEEK_DATA);
+    if (data < 0)
+        return errno == ENXIO ? -1 : -2;
+    off_t end = lseek(fd, data, SEEK_HOLE);
+    hole = end < 0 ? INT64_MAX : int64_t(end);
+    return lseek(fd, data, SEEK_SET) < 0 ? -1 : int64_t(data);
+}
+
+int plat_seek(int fd, int64_t offset)
+{
+    return lseek(fd, off_t(offset), SEEK_SET) < 0 ? errno : 0;
+}
+
+int plat_truncate(int fd, int64_t size)
+{
+    return ftruncate(fd, off_t(size)) == 0 ? 0 : errno;
 }
 
 // ---------------------------------------------------------------------------
@@ -619,6 +668,45 @@ std::string plat_group_name(unsigned gid)
     return gr && gr->gr_name ? gr->gr_name : std::to_string(gid);
 }
 
+namespace {
+
+// A whole decimal number that fits an id.
+bool decimal_id(const char *text, unsigned &id)
+{
+    if (!text || !*text)
+        return false;
+    unsigned long v = 0;
+    for (const char *p = text; *p; p++) {
+        if (*p < '0' || *p > '9')
+            return false;
+        v = v * 10 + unsigned(*p - '0');
+        if (v > 0xFFFFFFFEul)
+            return false;
+    }
+    id = unsigned(v);
+    return true;
+}
+
+} // namespace
+
+int plat_user_id(const char *text, unsigned &uid)
+{
+    if (struct passwd *pw = text && *text ? getpwnam(text) : nullptr) {
+        uid = unsigned(pw->pw_uid);
+        return 0;
+    }
+    return decimal_id(text, uid) ? 0 : EINVAL;
+}
+
+int plat_group_id(const char *text, unsigned &gid)
+{
+    if (struct group *gr = text && *text ? getgrnam(text) : nullptr) {
+        gid = unsigned(gr->gr_gid);
+        return 0;
+    }
+    return decimal_id(text, gid) ? 0 : EINVAL;
+}
+
 int plat_user_home(const char *name, std::string &out)
 {
     struct passwd *pw = getpwnam(name);
@@ -714,6 +802,21 @@ int plat_rmdir(const char *path)
 
 int plat_rename(const char *from, const char *to)
 {
+    return rename(from, to) == 0 ? 0 : errno;
+}
+
+int plat_rename_new(const char *from, const char *to)
+{
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the flag: the check just before is all there is.
+    struct stat s;
+    if (lstat(to, &s) == 0) {
+        errno = EEXIST;
+        return EEXIST;
+    }
     return rename(from, to) == 0 ? 0 : errno;
 }
 

@@ -141,6 +141,9 @@ bool load_options();                  // true when zel.opt was valid and loaded
 // by time), and with every column off the type column is turned on.
 void settle_view_options();
 void save_options();                  // zel.opt, zel.hst, zel.ffr
+// With NO_COLOR set and not empty, "Use colors" is off for this run; the
+// options file keeps what it held.
+void apply_no_color();
 void options_menu();                  // key O
 
 // Reads the options, histories, find results and the configuration file;

@@ -10,6 +10,9 @@
 #include "zeluti.h"
 #include "zelview.h"
 
+#include <cstdio>
+#include <string>
+
 void options_menu()
 {
     app_options(30, 5, "Options/Toggles   (scroll down...)", toggles_table);
@@ -53,8 +56,43 @@ static String with_file(const char *command, const char *word)
     return out;
 }
 
+namespace {
+
+// The user's own configuration file, made from the one in use when that is
+// a shared one: editing must never change the file of every user.
+bool take_own_config()
+{
+    String own = state_dir;
+    own.append("zel.cfg");
+    if (conf_file == own.c_text())
+        return true;
+    if (!state_kept) {
+        status_line1(startup_notice.length() ? startup_notice.c_text() : own.c_text(), 15);
+        return false;
+    }
+    std::string data;
+    if (FILE *f = std::fopen(conf_file.c_text(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            data.append(buf, n);
+        std::fclose(f);
+    }
+    if (plat_replace_file(own.c_text(), data.data(), data.size()) != 0) {
+        status_line1(own.c_text(), 15);
+        status_error();
+        return false;
+    }
+    conf_file = own;
+    return true;
+}
+
+} // namespace
+
 void edit_config()
 {
+    if (!take_own_config())
+        return;
     // The internal editor is not part of the program yet, so the
     // configuration is always edited with the external editor command.
     // The path goes in as one shell word, its "%" doubled so that the
