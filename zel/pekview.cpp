@@ -1373,16 +1373,16 @@ bool run_view_filter(const char *name, std::string &out)
     return false;
 }
 
-void view_internal(const char *target)
+// False when the file cannot be loaded.
+bool view_internal(const char *target)
 {
     opt.viewer_opts.cs = 14;
     PekViewer viewer(&opt.viewer_opts);
-    if (viewer.open(target) != 0) {
-        status_line1("Error loading file...", 15);
-        return;
-    }
+    if (viewer.open(target) != 0)
+        return false;
     viewer.run();
     viewer.close();
+    return true;
 }
 
 } // namespace
@@ -1406,13 +1406,17 @@ void browse_file(const char *name, int no_filters)
     TempFile temp;
     bool filtered = !no_filters && run_view_filter(name, temp.path);
     const char *target = filtered ? temp.path.c_str() : name;
-    redraw_request = 2;
-    status_line1("", 15);
-    status_line2("", 15);
+    bool loaded = true;
     if (opt.internal_viewer) {
-        view_internal(target);
+        loaded = view_internal(target);
     } else {
         String cmd = with_word(viewer_cmd.c_text(), shell_word(target));
         run_command(cmd.c_text(), "");
     }
+    // The viewer's rows are gone with the redraw; the error stays shown.
+    redraw_request = 2;
+    status_line1("", 15);
+    status_line2("", 15);
+    if (!loaded)
+        status_line1("Error loading file...", 15);
 }

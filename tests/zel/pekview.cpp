@@ -653,16 +653,18 @@ TEST_F(Browse, FilterOutputIsViewedAndRemoved)
     ASSERT_EQ(plat_chdir(dir.c_str()), 0);
     push_keys({'q'});
     browse_file(name.c_str(), 0);
-    EXPECT_EQ(screen_attr(1, 25), 14); // the browser's status colour
     EXPECT_EQ(opt.viewer_opts.cs, 14);
     EXPECT_EQ(temp_files(), 0);
     EXPECT_FALSE(std::filesystem::exists(dir + "/x"));
     EXPECT_EQ(redraw_request, 2);
+    EXPECT_EQ(screen_row(24), padded(""));
+    EXPECT_EQ(screen_row(25), padded("")); // the viewer's status row is cleared
 
     // The page of the filter's output, looked at before the viewer ends.
     push_keys({'x'});
     EXPECT_THROW(browse_file(name.c_str(), 0), MemoryKeysEmpty);
     EXPECT_EQ(screen_row(1), padded("QUIET WORDS"));
+    EXPECT_EQ(screen_attr(1, 25), 14); // the browser's status colour
     EXPECT_EQ(temp_files(), 0);
     // Without filters: the file itself.
     push_keys({'x'});
