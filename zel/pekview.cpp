@@ -429,10 +429,18 @@ void PekViewer::draw_text()
 
 // ---------------------------------------------------------------- the hex page
 
+int PekViewer::offset_width() const
+{
+    long long last = (long long)(fsize + 16 * int64_t(rows));
+    int w = std::snprintf(nullptr, 0, opt->dec_pos ? "%lld" : "%llX", last);
+    return std::max(8, w);
+}
+
 void hex_row_text(const PekViewer &v, int64_t off, const unsigned char *bytes, int n, char *out, int width)
 {
     char *p = out;
-    p += std::sprintf(p, v.opt->dec_pos ? "%8lld" : "%08llX", (long long)off);
+    const int ow = v.offset_width();
+    p += std::sprintf(p, v.opt->dec_pos ? "%*lld" : "%0*llX", ow, (long long)off);
     p += std::sprintf(p, " : ");
     for (int b = 0; b < 16; b++) {
         const char *gap = b == 7 ? " - " : " ";
@@ -442,7 +450,7 @@ void hex_row_text(const PekViewer &v, int64_t off, const unsigned char *bytes, i
             p += std::sprintf(p, "  %s", b == 7 ? "   " : " ");
     }
     if (n == 0)
-        out[11] = '~';
+        out[ow + 3] = '~';
     p += std::sprintf(p, n > 0 ? ": " : "  ");
     unsigned char chars[16];
     std::memcpy(chars, bytes, size_t(std::max(n, 0)));
@@ -849,8 +857,11 @@ struct HexEdit : ModalScreen {
     HexEdit(PekViewer &viewer, int count) : v(viewer), n(count) {}
 
     int row() const { return v.opt->y1 + pos / 16; }
-    int hex_col(int p) const { return v.opt->x1 + 11 + 3 * (p % 16) + (p % 16 > 7 ? 2 : 0); }
-    int char_col(int p) const { return v.opt->x1 + 63 + p % 16; }
+    int hex_col(int p) const
+    {
+        return v.opt->x1 + v.offset_width() + 3 + 3 * (p % 16) + (p % 16 > 7 ? 2 : 0);
+    }
+    int char_col(int p) const { return v.opt->x1 + v.offset_width() + 55 + p % 16; }
 
     void warn() { v.status_text("WARNING: HEX EDITING MODE! ENTER = SAVE, ESC = CANCEL, TAB = TOGGLE EDIT MODE !", WARN_ATTR); }
 

@@ -69,6 +69,9 @@ public:
     // The longest display line and the most bytes a line step reads:
     // line_width, never more than the buffer.
     int step_width() const;
+    // Columns of the hex page's offsets: 8, or as many as the largest
+    // offset of the file needs, so that no row of a large file shifts.
+    int offset_width() const;
     // Line feeds in [0, pos), for the line number of a found match.
     int64_t lines_before(int64_t pos);
 

@@ -558,6 +558,31 @@ TEST_F(Viewer, SparseFileOfSeveralGibibytesOpensAtOnce)
     EXPECT_EQ(screen_row(13).substr(0, 12), "C0000005 : ~");
 }
 
+TEST_F(Viewer, OffsetsOfLargeFilesWidenTheRowsEvenly)
+{
+    write_file(path, "");
+    ASSERT_EQ(truncate(path.c_str(), int64_t(5) << 30), 0);
+    o.hex_mode = 1;
+    PekViewer v(&o);
+    ASSERT_EQ(v.open(path.c_str()), 0);
+    v.draw();
+    EXPECT_EQ(screen_row(1), "000000000 : 00 00 00 00 00 00 00 00 - 00 00 00 00 00 00 00 00 : ................");
+    v.handle_key(KC_END);
+    EXPECT_EQ(screen_row(12).substr(0, 15), "13FFFFFF0 : 00 ");
+    EXPECT_EQ(screen_row(13).substr(0, 13), "140000000 : ~");
+    v.handle_key('d');
+    EXPECT_EQ(screen_row(1).substr(0, 16), "5368708928 : 00 ");
+    push_keys({'4', '1'});
+    EXPECT_THROW(v.hex_edit(), MemoryKeysEmpty);
+    EXPECT_EQ(screen_text(14, 1, 2), "41");
+    EXPECT_EQ(screen_text(66, 1, 1), "A");
+    EXPECT_EQ(cursor_x(), 17);
+
+    // Small files keep eight columns, also in decimal.
+    auto small = view("abc");
+    EXPECT_EQ(screen_row(1).substr(0, 14), "       0 : 61 ");
+}
+
 TEST_F(Viewer, RunEndsOnItsExitKeysOnly)
 {
     auto v = view("x\n");
