@@ -987,6 +987,8 @@ struct HexEdit : ModalScreen {
 bool write_changes(const char *path, int64_t at, const std::vector<unsigned char> &now,
                    const std::vector<unsigned char> &was)
 {
+    if (now == was)
+        return true; // nothing to write: a file we may not write is no error then
     int fd = ::open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;

@@ -498,9 +498,13 @@ TEST_F(Viewer, WriteErrorSaysSoAndChangesNothing)
     std::string moved = dir + "/moved";
     ASSERT_EQ(std::rename(path.c_str(), moved.c_str()), 0);
     ASSERT_EQ(mkdir(path.c_str(), 0700), 0); // the name now cannot be opened for update
+    push_keys({KC_RIGHT, KC_ENTER}); // nothing typed: nothing to write, no error
+    v->hex_edit();
+    EXPECT_EQ(status().substr(0, 19), "| PekViewer v3.00 |");
     push_keys({'4', '1', KC_ENTER});
     EXPECT_THROW(v->hex_edit(), MemoryKeysEmpty);
     EXPECT_EQ(status(), bar("Write error (press a key)"));
+    EXPECT_EQ(screen_attr(3, 25), o.cs);
     EXPECT_EQ(read_file(moved), "keep me");
     rmdir(path.c_str());
 }
