@@ -168,6 +168,25 @@ int64_t count_line_feeds(const unsigned char *p, int n)
     return count;
 }
 
+// Many line steps at once, over the next lw / 2 bytes from a step's start:
+// when they hold a line feed, no step inside them reaches lw bytes, so each
+// ends after one of their line feeds; the steps are their count and end
+// after the last. 0 when they hold none (a long line may start there) or
+// when the steps would reach limit (-1: no limit), which one step at a time
+// has to meet exactly.
+int64_t bulk_steps(const unsigned char *p, int avail, int lw, int64_t limit, int &adv)
+{
+    int h = std::max(1, lw / 2);
+    if (avail < h)
+        return 0;
+    int64_t k = count_line_feeds(p, h);
+    if (k == 0 || (limit >= 0 && k >= limit))
+        return 0;
+    const void *last = memrchr(p, '\n', size_t(h));
+    adv = int(static_cast<const unsigned char *>(last) - p) + 1;
+    return k;
+}
+
 void fit_text(std::string &s, int width)
 {
     if (width < 0)
@@ -604,15 +623,22 @@ bool PekViewer::walk_down(int64_t target)
         const int64_t base = fpos;
         int p = 0;
         while (p < n && (target < 0 || line != target)) {
-            int adv = step_down_length(block.data() + p, n - p, lw, file_ends);
-            if (adv < 0)
-                break;
+            int adv = 0;
+            int64_t k = bulk_steps(block.data() + p, n - p, lw, target < 0 ? -1 : target - line, adv);
+            if (k == 0) {
+                adv = step_down_length(block.data() + p, n - p, lw, file_ends);
+                if (adv < 0)
+                    break;
+                k = 1;
+            }
+            int64_t before = line != -1 ? line : steps;
             p += adv;
-            steps++;
+            steps += k;
             if (line != -1)
-                line++;
+                line += k;
             last_line = std::max(last_line, line);
-            if ((line != -1 ? line : steps) % PROGRESS_EVERY != 0 || now_ms() - last_report_ms < REPORT_MS)
+            int64_t after = line != -1 ? line : steps;
+            if (after / PROGRESS_EVERY == before / PROGRESS_EVERY || now_ms() - last_report_ms < REPORT_MS)
                 continue;
             fpos = base + p;
             if (escape_waiting())

@@ -256,6 +256,41 @@ TEST_F(Viewer, EndCountsLinesAndEscapeStopsTheWalk)
     EXPECT_EQ(v->line, 89);
 }
 
+// The long walks take many steps at once where lines are short; they
+// must land where single steps land, long lines (in pieces) included.
+TEST_F(Viewer, WalksLandWhereSingleStepsLand)
+{
+    std::string data;
+    unsigned x = 7;
+    for (int i = 0; i < 3000; i++) {
+        x = x * 1103515245 + 12345;
+        int len = (x >> 16) % 100 == 0 ? int((x >> 8) % 12000) : int((x >> 8) % 90);
+        data += std::string(size_t(len), char('a' + i % 26)) + "\n";
+    }
+    data += std::string(5000, 'z'); // and no final line feed
+    auto walker = view(data);
+    PekViewer stepper(&o);
+    ASSERT_EQ(stepper.open(path.c_str()), 0);
+    std::vector<int64_t> starts = {0};
+    while (stepper.fpos < stepper.fsize) {
+        stepper.line_down();
+        starts.push_back(stepper.fpos);
+    }
+    walker->go_end();
+    EXPECT_EQ(walker->last_line, int64_t(starts.size()));
+    EXPECT_EQ(walker->last_line_final, 1);
+    for (int64_t target : {2000, 1, 2999, 1500, 3100, 7}) {
+        walker->go_home();
+        std::string answer = std::to_string(target);
+        push_text(answer.c_str());
+        push_keys({KC_ENTER});
+        walker->goto_prompt();
+        int64_t want = std::min(target, int64_t(starts.size())); // no further than the last line
+        EXPECT_EQ(walker->line, want);
+        EXPECT_EQ(walker->fpos, starts[size_t(want - 1)]) << target;
+    }
+}
+
 TEST_F(Viewer, EndFastWithoutCountsLosesTheLineUntilTheTop)
 {
     std::string data;
