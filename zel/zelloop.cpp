@@ -391,10 +391,7 @@ void go_parent()
     cursor_to_left(work_path.c_text(), old);
 }
 
-// The internal viewer and editor, the viewer filters and the external
-// commands come with the viewer unit.
-void browse_file(const char *, int) {}
-
+// browse_file lives with the viewer (pekview.cpp).
 void edit_file(const char *name)
 {
     if (files_count == 0 || files_list[file_list_index.pos]->_is_dir)

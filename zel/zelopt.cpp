@@ -495,7 +495,7 @@ int sgr_foreground(const char *codes)
                 long n = std::strtol(end + 3, &end, 10);
                 if (n >= 0 && n < 16) {
                     colour = terminal_to_pc[n % 8] + (n >= 8 ? 8 : 0);
-                } else if (n < 256) {
+                } else if (n >= 16 && n < 256) {
                     int r, g, b;
                     indexed_rgb(n, r, g, b);
                     colour = nearest_pc_colour(r, g, b);

@@ -465,6 +465,7 @@ TEST_F(ConfigTest, LsColorsCodeForms)
         {"*.tc=38;5;33", 3},              // a cube blue-green: nearest is cyan
         {"*.tc=38;5;250", 7},             // a light grey of the grey ramp
         {"*.tc=38;5;300", -1},
+        {"*.tc=38;5;-8", -1},             // no palette entry below 0
         {"*.tc=01;34", 9},
         {"*.tc=x;31", -1},
     };

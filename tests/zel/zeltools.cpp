@@ -181,7 +181,9 @@ TEST_F(Tools, EnterBindingOnlyForEnter)
     subdir("sub");
     read_list();
     cursor_to("a.txt");
+    push_keys({'q'}); // "+" views the file, and q leaves the viewer
     keys({'+'});
+    EXPECT_EQ(screen().keys_left(), 0u);
     EXPECT_FALSE(fs::exists(dir + "/ran-enter"));
     keys({KC_ENTER});
     EXPECT_TRUE(fs::exists(dir + "/ran-enter"));
