@@ -33,6 +33,7 @@ enum class Step {
     read_done,    // the list is read
     automount,    // the mount command path runs for an automount point
     automount_failed, // it failed for the reason path; shown until a key
+    archive_unreadable, // the archive script could not list the archive path
 };
 
 class OpHook {

@@ -5,6 +5,8 @@
 
 #include "keytable.h"
 #include "zel.h"
+#include "zelarc.h"
+#include "zelarcui.h"
 #include "zelcopy.h"
 #include "zeldir.h"
 #include "zelfiles.h"
@@ -15,6 +17,7 @@
 #include "clusters.h"
 #include "console.h"
 #include "dkstring.h"
+#include "fnmatch.h"
 #include "modal.h"
 #include "platform.h"
 #include "scroll.h"
@@ -169,6 +172,12 @@ int key_erase(int)
     return STAY;
 }
 
+int key_extract(int)
+{
+    archive_extract(!any_selected());
+    return STAY;
+}
+
 // Both work modes.
 const KeyRow group_both[] = {
     {KC_CTRL_D, KC_CTRL_D, later},            // directory tree view
@@ -220,8 +229,8 @@ const KeyRow group_both[] = {
 
 // Only inside an archive.
 const KeyRow group_archive[] = {
-    {'c', 'c', later},                        // extract the selection
-    {KC_ALT_C, KC_ALT_C, later},              // extract the current entry
+    {'c', 'c', key_extract},
+    {KC_ALT_C, KC_ALT_C, stay<archive_extract, true>},
 };
 
 // Only in a directory.
@@ -308,14 +317,25 @@ int main_loop()
 
 // ---------------------------------------------------------------- entries and the parent
 
+static bool is_archive_name(const char *name_ext)
+{
+    for (int i = 0; i < archive_masks.count(); i++)
+        if (match_name(archive_masks.get(i), name_ext, MN_CASEFOLD) == 0)
+            return true;
+    return false;
+}
+
 void open_entry(int key)
 {
     if (files_count < 1)
         return;
     FileEntry *fi = files_list[file_list_index.pos];
+    (void)key; // Enter bindings of user externals come with that unit
     if (work_mode == WM_ARCHIVE) {
-        if (!fi->_is_dir)
-            return; // viewing archive members comes with the archive unit
+        if (!fi->_is_dir) {
+            archive_view_file();
+            return;
+        }
         archive_path.append(fi->name());
         archive_path.ensure_end('/');
         rescan_files(0);
@@ -327,7 +347,10 @@ void open_entry(int key)
         change_dir(name.c_text());
         return;
     }
-    (void)key; // Enter bindings of user externals come with that unit
+    if (is_archive_name(fi->name_ext())) {
+        archive_open(fi->name());
+        return;
+    }
     browse_file(fi->name(), 0);
 }
 
@@ -370,11 +393,7 @@ void go_parent()
     }
     old.append(archive_name);
     old.append("/");
-    work_mode = WM_NORMAL;
-    archive_name.assign("");
-    archive_path.assign("");
-    if (archive_list_file.length())
-        std::remove(archive_list_file.c_text());
+    archive_leave();
     change_dir(".");
     cursor_to_left(work_path.c_text(), old);
 }
