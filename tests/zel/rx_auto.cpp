@@ -60,7 +60,7 @@ protected:
     void without_bsdtar()
     {
         ASSERT_EQ(sh("mkdir nobsd && for f in /usr/local/bin/* /usr/bin/* /bin/*; do"
-                     " b=${f##*/}; [ \"$b\" = bsdtar ] || [ -e nobsd/\"$b\" ] || ln -s \"$f\" nobsd/\"$b\"; done"),
+                     " b=${f##*/}; [ \"$b\" = bsdtar ] || [ -e nobsd/\"$b\" ] || ln -s \"$f\" nobsd/\"$b\" 2>/dev/null; done; true"),
                   0);
         path_env = dir + "/nobsd";
     }
