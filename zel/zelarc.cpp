@@ -60,6 +60,9 @@ bool ArchiveListing::line(const char *text, size_t length)
 {
     while (length && (text[length - 1] == '\n' || text[length - 1] == '\r'))
         length--;
+    // No name holds a NUL byte; such a line is no record line.
+    if (std::memchr(text, 0, length))
+        return false;
     if (length == 0) {
         bool stop = false;
         if (named_ && archive_member_safe(record_.name.c_str())) {
@@ -87,14 +90,18 @@ int ArchiveListing::read(FILE *in)
     // Whole lines of any length: a long name cut into pieces could make a
     // piece look like a record line of its own.
     std::string text;
-    char chunk[4096];
-    while (std::fgets(chunk, sizeof chunk, in)) {
-        text += chunk;
-        if (text.back() != '\n')
-            continue;
-        if (line(text.data(), text.size()))
-            return members_;
-        text.clear();
+    char block[65536];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, in)) > 0) {
+        const char *p = block, *end = block + n;
+        while (const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))) {
+            text.append(p, size_t(nl - p));
+            p = nl + 1;
+            if (line(text.data(), text.size()))
+                return members_;
+            text.clear();
+        }
+        text.append(p, size_t(end - p));
     }
     // A last line without its line feed is still a line; the record it
     // belongs to has no empty line after it and is not added.

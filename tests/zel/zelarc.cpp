@@ -81,6 +81,17 @@ TEST(ArchiveListing, Records)
         EXPECT_EQ(parse(c.text), c.members) << c.text;
 }
 
+TEST(ArchiveListing, NulBytes)
+{
+    using namespace std::string_literals;
+    // A line holding a NUL names nothing; one starting with it must not
+    // be taken for an empty line either.
+    EXPECT_EQ(parse("NAME:a\0b\n\nNAME:c\n\n"s), "c 0;");
+    EXPECT_EQ(parse("NAME:d\n\0\nSIZE:2\n\n"s), "d 2;");
+    EXPECT_EQ(parse("NAME:a\0\nSIZE:1\n\n"s), "") << "the lines stay apart";
+    EXPECT_EQ(parse("\0\0\xf7\0tail\nS\0\xf7\0tail\nSIZE:3"s), "");
+}
+
 TEST(ArchiveListing, LongNamesStayWhole)
 {
     // A name longer than any read buffer: the rest of it must not become a
