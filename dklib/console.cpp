@@ -99,9 +99,9 @@ void con_close()
 
 // A paused console has given the terminal back to the shell, so errors go to
 // standard output again until it resumes.
-void con_pause()
+void con_pause(bool cleared)
 {
-    backend().pause();
+    backend().pause(cleared);
     regex_set_error_hook(nullptr);
 }
 

@@ -109,7 +109,10 @@ struct CharClass {
 // ---- the console ----------------------------------------------------------------
 void con_open();
 void con_close();
-void con_pause();
+// Gives the terminal back to the shell; with cleared, its screen is cleared
+// and the cursor put at the top left first, so that a command starts on an
+// empty screen rather than below what the terminal showed before.
+void con_pause(bool cleared = false);
 void con_resume();
 
 int con_max_x();
@@ -161,7 +164,7 @@ public:
     virtual ~ConsoleBackend() = default;
     virtual void open() = 0;
     virtual void close() = 0;
-    virtual void pause() = 0;
+    virtual void pause(bool cleared) = 0;
     virtual void resume() = 0;
     virtual int width() = 0;
     virtual int height() = 0;

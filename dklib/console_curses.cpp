@@ -317,12 +317,20 @@ int KeyDecoder::ss3_sequence()
     if (c < 0)
         return KC_ALT_O;
     int mod = 0;
+    bool too_big = false;
     while (c >= '0' && c <= '9') {
-        mod = mod * 10 + (c - '0');
+        // As in the CSI sequences: a number this large is no key, and the
+        // sequence is read to its end and dropped.
+        if (mod > 9999)
+            too_big = true;
+        else
+            mod = mod * 10 + (c - '0');
         c = next(KEY_ESC_WAIT_MS);
         if (c < 0)
             return 0;
     }
+    if (too_big)
+        return 0;
     if (mod == 0)
         mod = 1;
     if (c == 'M')
@@ -380,7 +388,8 @@ class CursesBackend : public ConsoleBackend {
 public:
     void open() override;
     void close() override;
-    void pause() override;
+    void pause(bool cleared) override;
+    void open_terminal();
     void resume() override;
     int width() override { return w_; }
     int height() override { return h_; }
@@ -409,6 +418,7 @@ private:
     void init_colours();
 
     bool active_ = false;
+    SCREEN *screen_ = nullptr;
     int w_ = 80, h_ = 25;
     int x_ = 1, y_ = 1;
     int attr_ = 7;
@@ -454,6 +464,38 @@ void CursesBackend::init_colours()
     }
 }
 
+// The screen lives on the controlling terminal, whatever standard input and
+// output are (a pipe to tee, /dev/null): ncurses gets /dev/tty for both.
+// Without one, or on a terminal that cannot move its cursor (TERM=dumb or
+// unknown), there is nothing to draw on: the program says so and ends.
+void CursesBackend::open_terminal()
+{
+    // Opened again after a close: the same screen comes back.
+    if (screen_) {
+        set_term(screen_);
+        refresh();
+        return;
+    }
+    FILE *tty = std::fopen("/dev/tty", "r+");
+    if (!tty) {
+        std::fprintf(stderr, "zel: no terminal to run on (%s)\n", std::strerror(errno));
+        std::exit(1);
+    }
+    const char *term = std::getenv("TERM");
+    screen_ = newterm(nullptr, tty, tty);
+    if (!screen_) {
+        std::fprintf(stderr, "zel: the terminal type '%s' is not known\n", term ? term : "");
+        std::exit(1);
+    }
+    set_term(screen_);
+    char *cup = tigetstr(const_cast<char *>("cup"));
+    if (!cup || cup == reinterpret_cast<char *>(-1)) {
+        endwin();
+        std::fprintf(stderr, "zel: the terminal type '%s' cannot place the cursor\n", term ? term : "");
+        std::exit(1);
+    }
+}
+
 void CursesBackend::open()
 {
     // Cells hold Unicode (UTF-8 names, code page 437 glyphs), which needs a
@@ -462,10 +504,7 @@ void CursesBackend::open()
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
         std::setlocale(LC_CTYPE, "C.UTF-8");
     set_escdelay(KEY_ESC_WAIT_MS);
-    if (!initscr()) {
-        std::fprintf(stderr, "zel: cannot open the terminal\n");
-        std::exit(1);
-    }
+    open_terminal();
     active_ = true;
     static bool hooked = false;
     if (!hooked) {
@@ -502,12 +541,18 @@ void CursesBackend::restore_terminal()
     endwin();
 }
 
-void CursesBackend::pause()
+void CursesBackend::pause(bool cleared)
 {
     if (!active_)
         return;
     flush();
     endwin();
+    if (cleared) {
+        char *clear = tigetstr(const_cast<char *>("clear"));
+        if (clear && clear != reinterpret_cast<char *>(-1))
+            putp(clear);
+        std::fflush(stdout);
+    }
 }
 
 void CursesBackend::resume()

@@ -21,7 +21,11 @@ public:
 
     void open() override;
     void close() override;
-    void pause() override { pauses_++; }
+    void pause(bool cleared) override
+    {
+        pauses_++;
+        cleared_pauses_ += cleared ? 1 : 0;
+    }
     void resume() override { resumes_++; }
     int width() override { return w_; }
     int height() override { return h_; }
@@ -55,6 +59,7 @@ public:
     bool is_open() const { return open_; }
     int bells() const { return bells_; }
     int pauses() const { return pauses_; }
+    int cleared_pauses() const { return cleared_pauses_; }
     int resumes() const { return resumes_; }
 
 private:
@@ -72,7 +77,7 @@ private:
     unsigned char attr_ = 0x07;
     bool cursor_visible_ = true;
     bool open_ = false;
-    int bells_ = 0, pauses_ = 0, resumes_ = 0;
+    int bells_ = 0, pauses_ = 0, resumes_ = 0, cleared_pauses_ = 0;
     std::deque<Queued> keys_;
 };
 

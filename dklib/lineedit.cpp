@@ -22,7 +22,12 @@ void line_edit_type(LineEdit &e, int ch)
         e.cur.go(0);
         e.first_key = 0;
     }
-    if (!e.insert_mode && e.cur.pos < e.text.length())
+    // A full field takes no more: at its end the cursor cannot move on,
+    // and every further character would go in before the last one.
+    bool replace = !e.insert_mode && e.cur.pos < e.text.length();
+    if (replace ? e.cur.pos >= e.cur.max : e.text.length() >= e.cur.max)
+        return;
+    if (replace)
         e.text.erase(e.cur.pos, 1);
     e.text.insert_char(e.cur.pos, char(ch));
     e.cur.down();

@@ -118,7 +118,9 @@ struct PickBox {
     void layout()
     {
         w = items.longest();
-        int tl = int(std::strlen(title));
+        // The title is drawn after a space: the box is wide enough for all
+        // of it (the space after it may fall at the edge).
+        int tl = int(std::strlen(title)) + 1;
         if (tl > w)
             w = tl;
         h = items.count() < 1 ? 1 : items.count();

@@ -37,6 +37,7 @@ void fill_status(const struct stat &s, FileStatus &st)
     st.gid = s.st_gid;
     st.dev = s.st_dev;
     st.ino = s.st_ino;
+    st.blocks = s.st_blocks;
 }
 
 // ---- extended attribute calls, switchable to a file system without them
@@ -325,6 +326,54 @@ int plat_copy_stored_flags(const char *src, const char *dst)
     return write_stored(dst, flags);
 }
 
+int plat_copy_xattrs(const char *src, const char *dst)
+{
+    if (xattr_get == fake_get)
+        return 0;
+    std::vector<char> names(1024);
+    ssize_t n;
+    while ((n = llistxattr(src, names.data(), names.size())) < 0 && errno == ERANGE)
+        names.resize(names.size() * 2);
+    if (n <= 0)
+        return 0;
+    std::vector<char> value(4096);
+    for (const char *name = names.data(); name < names.data() + n; name += std::strlen(name) + 1) {
+        ssize_t v;
+        while ((v = lgetxattr(src, name, value.data(), value.size())) < 0 && errno == ERANGE)
+            value.resize(value.size() * 2);
+        // A name this process may not read or set (trusted.* for a user), or
+        // a target file system without extended attributes, is no failure.
+        if (v >= 0)
+            lsetxattr(dst, name, value.data(), size_t(v), 0);
+    }
+    return 0;
+}
+
+int plat_link(const char *existing, const char *path)
+{
+    return link(existing, path) == 0 ? 0 : errno;
+}
+
+int64_t plat_seek_data(int fd, int64_t from, int64_t &hole)
+{
+    off_t data = lseek(fd, off_t(from), SEEK_DATA);
+    if (data < 0)
+        return errno == ENXIO ? -1 : -2;
+    off_t end = lseek(fd, data, SEEK_HOLE);
+    hole = end < 0 ? INT64_MAX : int64_t(end);
+    return lseek(fd, data, SEEK_SET) < 0 ? -1 : int64_t(data);
+}
+
+int plat_seek(int fd, int64_t offset)
+{
+    return lseek(fd, off_t(offset), SEEK_SET) < 0 ? errno : 0;
+}
+
+int plat_truncate(int fd, int64_t size)
+{
+    return ftruncate(fd, off_t(size)) == 0 ? 0 : errno;
+}
+
 // ---------------------------------------------------------------------------
 
 int plat_fs_figures(const char *path, FsFigures &fs)
@@ -520,6 +569,134 @@ int plat_replace_file(const char *path, const void *data, size_t length)
     return err;
 }
 
+namespace {
+
+int write_all(int fd, const char *p, size_t left)
+{
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        p += n;
+        left -= size_t(n);
+    }
+    return 0;
+}
+
+// The file a path names after every link on the way: a link to a missing
+// file gives the name that saving creates.
+std::string link_target(const char *path)
+{
+    std::string cur = path;
+    for (int hops = 0; hops < 40; hops++) {
+        std::string to;
+        if (plat_readlink(cur.c_str(), to) != 0)
+            return cur;
+        if (to.empty() || to[0] == '/') {
+            cur = to;
+            continue;
+        }
+        size_t slash = cur.rfind('/');
+        cur = slash == std::string::npos ? to : cur.substr(0, slash + 1) + to;
+    }
+    return cur;
+}
+
+std::string dir_of(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+mode_t new_file_mode()
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Room for the whole text first, so that a full disk fails before the old
+// contents are touched; file systems without reservation go on without it.
+int rewrite_in_place(const std::string &path, const char *data, size_t length)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, new_file_mode());
+    if (fd < 0)
+        return errno;
+    int err = length ? posix_fallocate(fd, 0, off_t(length)) : 0;
+    if (err == EOPNOTSUPP || err == EINVAL)
+        err = 0;
+    if (!err && lseek(fd, 0, SEEK_SET) < 0)
+        err = errno;
+    if (!err)
+        err = write_all(fd, data, length);
+    if (!err && ftruncate(fd, off_t(length)) != 0)
+        err = errno;
+    if (!err && fsync(fd) != 0)
+        err = errno;
+    if (close(fd) != 0 && !err)
+        err = errno;
+    errno = err;
+    return err;
+}
+
+// 0 when the temporary file took the text and its place; -1 when no
+// temporary file can serve (the caller rewrites in place); else the error.
+int replace_through_temp(const std::string &path, const struct stat *old, const char *data,
+                         size_t length)
+{
+    std::string dir = dir_of(path);
+    size_t slash = path.rfind('/');
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string tmp = (dir == "/" ? "" : dir) + "/." + base + ".XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0)
+        return -1;
+    int err = 0;
+    if (old && fchown(fd, old->st_uid, old->st_gid) != 0)
+        err = -1; // the new file could not keep the owner: rewrite in place
+    if (!err && fchmod(fd, old ? old->st_mode & 07777 : new_file_mode()) != 0)
+        err = errno;
+    if (!err)
+        err = write_all(fd, data, length);
+    if (!err && fsync(fd) != 0)
+        err = errno;
+    if (close(fd) != 0 && !err)
+        err = errno;
+    if (!err && rename(tmp.c_str(), path.c_str()) != 0)
+        err = errno;
+    if (err)
+        unlink(tmp.c_str());
+    return err;
+}
+
+} // namespace
+
+int plat_save_file(const char *path, const void *data, size_t length)
+{
+    std::string target = link_target(path);
+    const char *bytes = static_cast<const char *>(data);
+    struct stat old;
+    bool exists = stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+        return errno;
+    }
+    if (!exists && errno != ENOENT)
+        return errno;
+    if (!exists || old.st_nlink <= 1) {
+        int err = replace_through_temp(target, exists ? &old : nullptr, bytes, length);
+        if (err >= 0) {
+            errno = err;
+            return err;
+        }
+    }
+    return rewrite_in_place(target, bytes, length);
+}
+
 // ---------------------------------------------------------------------------
 
 std::string plat_shell_quote(const char *text)
@@ -698,6 +875,45 @@ std::string plat_group_name(unsigned gid)
     return gr && gr->gr_name ? gr->gr_name : std::to_string(gid);
 }
 
+namespace {
+
+// A whole decimal number that fits an id.
+bool decimal_id(const char *text, unsigned &id)
+{
+    if (!text || !*text)
+        return false;
+    unsigned long v = 0;
+    for (const char *p = text; *p; p++) {
+        if (*p < '0' || *p > '9')
+            return false;
+        v = v * 10 + unsigned(*p - '0');
+        if (v > 0xFFFFFFFEul)
+            return false;
+    }
+    id = unsigned(v);
+    return true;
+}
+
+} // namespace
+
+int plat_user_id(const char *text, unsigned &uid)
+{
+    if (struct passwd *pw = text && *text ? getpwnam(text) : nullptr) {
+        uid = unsigned(pw->pw_uid);
+        return 0;
+    }
+    return decimal_id(text, uid) ? 0 : EINVAL;
+}
+
+int plat_group_id(const char *text, unsigned &gid)
+{
+    if (struct group *gr = text && *text ? getgrnam(text) : nullptr) {
+        gid = unsigned(gr->gr_gid);
+        return 0;
+    }
+    return decimal_id(text, gid) ? 0 : EINVAL;
+}
+
 int plat_user_home(const char *name, std::string &out)
 {
     struct passwd *pw = getpwnam(name);
@@ -793,6 +1009,21 @@ int plat_rmdir(const char *path)
 
 int plat_rename(const char *from, const char *to)
 {
+    return rename(from, to) == 0 ? 0 : errno;
+}
+
+int plat_rename_new(const char *from, const char *to)
+{
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the flag: the check just before is all there is.
+    struct stat s;
+    if (lstat(to, &s) == 0) {
+        errno = EEXIST;
+        return EEXIST;
+    }
     return rename(from, to) == 0 ? 0 : errno;
 }
 

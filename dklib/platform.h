@@ -36,6 +36,7 @@ struct FileStatus {
     unsigned nlink = 0;
     unsigned uid = 0, gid = 0;
     uint64_t dev = 0, ino = 0;
+    int64_t blocks = 0;                          // 512-byte blocks in use
 };
 
 int plat_stat(const char *path, FileStatus &st);
@@ -79,6 +80,11 @@ void plat_attr_string(unsigned attrs, char out[11]);
 // Carries the stored H, S, A flags of src over to dst (dst's are removed
 // when src has none). ENOTSUP only when src has flags dst cannot store.
 int plat_copy_stored_flags(const char *src, const char *dst);
+// Every extended attribute of src (the stored flags, POSIX ACLs, security
+// labels, ...) that this process may read and set, onto dst; what cannot be
+// carried (a target file system without them, a name for root only) is left
+// out without an error.
+int plat_copy_xattrs(const char *src, const char *dst);
 
 // Test seam: with on set, the extended attribute calls fail with ENOTSUP as
 // on a file system without user extended attributes.
@@ -132,6 +138,14 @@ int plat_make_temp_dir(const char *prefix, std::string &out);
 // failed write leaves the old file whole and a link at path is replaced,
 // never followed.
 int plat_replace_file(const char *path, const void *data, size_t length);
+// Saves data as the whole new contents of a user's file. A link is saved
+// through (its target changes, the link stays). The new text goes to a
+// temporary file beside the target, reaches the disk and is renamed over
+// it with the old mode and owner; a file with other hard links, or one
+// whose directory takes no new file, is rewritten in place once room for
+// the whole text is reserved. On failure the old file is unchanged
+// (except an in-place rewrite that fails in the middle of writing).
+int plat_save_file(const char *path, const void *data, size_t length);
 // True when path itself (not a link) is a directory owned by this user that
 // nobody else may write to.
 bool plat_private_dir(const char *path);
@@ -176,6 +190,10 @@ std::string plat_user_name(unsigned uid);
 std::string plat_group_name(unsigned gid);
 // The home directory of a named user; 0 or ENOENT.
 int plat_user_home(const char *name, std::string &out);
+// The id of a user or group given by name or as a decimal number; EINVAL
+// when the text is neither.
+int plat_user_id(const char *text, unsigned &uid);
+int plat_group_id(const char *text, unsigned &gid);
 std::string plat_host_name();
 int plat_set_env(const char *name, const char *value);
 int plat_unset_env(const char *name);
@@ -202,8 +220,19 @@ int plat_unlink(const char *path);
 int plat_rmdir(const char *path);
 // EXDEV when the two lie on different file systems.
 int plat_rename(const char *from, const char *to);
+// A rename that never replaces: EEXIST when to is there (also when it
+// appears between a check and the rename).
+int plat_rename_new(const char *from, const char *to);
 int plat_mkfifo(const char *path, unsigned mode);
 int plat_symlink(const char *target, const char *path);
+// A second name (hard link) for existing.
+int plat_link(const char *existing, const char *path);
+// The next data of fd at or after from (the position goes there), and in
+// hole where that data ends; -1 when only a hole is left, -2 when the file
+// system cannot tell (then the caller copies everything).
+int64_t plat_seek_data(int fd, int64_t from, int64_t &hole);
+int plat_seek(int fd, int64_t offset);
+int plat_truncate(int fd, int64_t size);
 int plat_readlink(const char *path, std::string &out);
 int plat_chmod(const char *path, unsigned mode);
 // Owner and group of the path itself (a link is not followed).

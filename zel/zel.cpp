@@ -82,6 +82,10 @@ static void choose_conf_file()
 {
     if (state_kept && is_readable(conf_file.c_text()))
         return;
+    // A state directory that is not private holds no configuration of
+    // ours, also when no system-wide file is there instead.
+    if (!state_kept)
+        conf_file.assign("");
     for (const char *const *c = conf_candidates; c && *c; c++) {
         if (is_readable(*c))
             conf_file.assign(*c);
@@ -208,6 +212,8 @@ const char *help_text()
         "  -r      -- rebuild DirTree (of the whole file system, from /)\n"
         "  -t      -- view DirTree\n"
         "  -v      -- version information\n"
+        "  path    -- start in directory `path' (a file: in its directory, on it)\n"
+        "  --help, --version -- print this text or the version and leave\n"
         "tips:\n"
         "  1. command line switches are executed in order!\n"
         "  2. example: zel -d /usr/src/ -i\n"
@@ -218,6 +224,74 @@ const char *help_text()
         "\n"
         "*** press a key ***";
     return text;
+}
+
+// The help text for standard output: without the key prompt of the screen.
+static std::string help_for_stdout()
+{
+    std::string text = help_text();
+    size_t prompt = text.rfind("\n*** press a key ***");
+    if (prompt != std::string::npos)
+        text.resize(prompt);
+    return text;
+}
+
+// What the command line settles before the screen opens: --help, --version,
+// an unknown long option, or a plain argument that names nothing. The exit
+// status, or -1 to go on.
+static int settle_before_screen(int argc, char **argv)
+{
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "--")
+            break;
+        if (a == "--help") {
+            std::printf("%s\n", help_for_stdout().c_str());
+            return 0;
+        }
+        if (a == "--version") {
+            std::printf("%s\n", BANNER);
+            return 0;
+        }
+        if (a.rfind("--", 0) == 0) {
+            std::fprintf(stderr, "zel: unknown option '%s'\ntry zel --help\n", a.c_str());
+            return 2;
+        }
+        if (a.size() > 1 && a[0] == '-') {
+            // A "d" with nothing after it in its word takes the next word.
+            size_t d = a.find('d', 1);
+            if (d != std::string::npos && d + 1 == a.size())
+                i++;
+            continue;
+        }
+        FileStatus st;
+        if (entry_status(a.c_str(), st) != 0) {
+            std::fprintf(stderr, "zel: %s: %s\n", a.c_str(), plat_error_text(plat_last_error()));
+            return 2;
+        }
+    }
+    return -1;
+}
+
+// A plain argument: a directory is entered as "-d DIR -i" does; a file's
+// directory is entered with the cursor on the file.
+static void start_at(const char *path)
+{
+    String dir = path;
+    String name;
+    if (!is_dir(path)) {
+        const char *slash = std::strrchr(path, '/');
+        name.assign(slash ? slash + 1 : path);
+        dir.assign_substr(path, 0, slash ? int(slash - path) + 1 : 0);
+        if (dir.length() == 0)
+            dir.assign(".");
+    }
+    if (change_dir(dir.c_text()) != 0)
+        return;
+    for (int i = 0; name.length() && i < files_count; i++)
+        if (name == files_list[i]->_name_ext)
+            file_list_index.go(i);
+    call_main_loop();
 }
 
 static void put_help()
@@ -263,7 +337,7 @@ void process_command_line(int argc, char **argv)
             exit_menu(work_path.c_text());
             break;
         case '+':
-            // A plain argument is no switch: nothing to do with it.
+            start_at(scan_arg);
             break;
         default:
             show_help();
@@ -387,6 +461,9 @@ void check_signal()
 
 int zel_main(int argc, char **argv)
 {
+    int settled = settle_before_screen(argc, argv);
+    if (settled >= 0)
+        return settled;
     std::printf("%s\n", BANNER);
     std::fflush(stdout);
     con_open();

@@ -7,9 +7,11 @@
 #include "zelcopy.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,11 @@ void preserve_from(const FileStatus &st, const char *src, const char *dst)
     if (opt.copy_keep_mode)
         plat_lchown(dst, st.uid, st.gid);
     if (!link) {
+        // What cp -a keeps: every extended attribute the process may set,
+        // with them the stored flags and POSIX ACLs. Before the mode, while
+        // the new file may still be written to; the mode then agrees with
+        // the ACL's mask, as it did on the source.
+        plat_copy_xattrs(src, dst);
         plat_chmod(dst, st.mode & MODE_PERM);
         plat_copy_stored_flags(src, dst);
     }
@@ -160,28 +167,61 @@ int walk_answer(CopyState &state, Fault kind, const char *path, int r, bool &inc
 
 // Copies the bytes of an open source into an open target in blocks of
 // COPY_BUFF_SIZE; the file's own progress figure follows every block.
-// Answers the bytes copied; `aborted` is set when the user stopped it.
-double copy_blocks(int in, int out, double size, CopyState &state, bool &aborted, bool &failed)
+// A sparse source (fewer blocks in use than its size needs) is copied by
+// its data runs: the holes are skipped and stay holes in the target.
+// Answers the bytes dealt with; `aborted` is set when the user stopped it.
+double copy_blocks(int in, int out, double size, bool sparse, CopyState &state, bool &aborted,
+                   bool &failed)
 {
     double copied = 0;
+    int64_t pos = 0, hole = sparse ? 0 : INT64_MAX;
     for (;;) {
+        if (pos >= hole) {
+            int64_t data = plat_seek_data(in, pos, hole);
+            if (data == -1)
+                break;
+            if (data == -2) {
+                hole = INT64_MAX;
+                if (plat_seek(in, pos) != 0 || plat_seek(out, pos) != 0) {
+                    failed = true;
+                    break;
+                }
+            } else {
+                if (plat_seek(out, data) != 0) {
+                    failed = true;
+                    break;
+                }
+                copied += double(data - pos);
+                pos = data;
+            }
+        }
         // Once the expected bytes are in, a stop asked for now is left for
         // the next file: this one is complete and stays.
         if (copied < size && stopped(state)) {
             aborted = true;
             break;
         }
-        int64_t n = plat_copy_chunk(in, out, copy_buff, COPY_BUFF_SIZE);
+        int64_t run = hole - pos;
+        size_t chunk = run < int64_t(COPY_BUFF_SIZE) ? size_t(run) : COPY_BUFF_SIZE;
+        int64_t n = plat_copy_chunk(in, out, copy_buff, chunk);
         if (n < 0) {
             failed = true;
             break;
         }
+        pos += n;
         copied += double(n);
-        hook_of(state).progress(copied, size, state.done_bytes, state.total_bytes);
+        hook_of(state).progress(copied < size ? copied : size, size, state.done_bytes, state.total_bytes);
         // A short count is only the end when the expected size is reached;
         // the kernel copy may also stop early in the middle of a file.
-        if (n == 0 || (uint64_t(n) < COPY_BUFF_SIZE && copied >= size))
+        if (n == 0 || (uint64_t(n) < chunk && copied >= size && hole == INT64_MAX))
             break;
+    }
+    // A hole at the end is the target's length.
+    if (sparse && !aborted && !failed) {
+        if (plat_truncate(out, int64_t(size)) != 0)
+            failed = true;
+        else if (copied < size)
+            copied = size;
     }
     return copied;
 }
@@ -205,7 +245,8 @@ int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopySt
     }
     partial_target.assign(dst);
     bool aborted = false, failed = false;
-    double copied = copy_blocks(in, out, size, state, aborted, failed);
+    bool sparse = sst.blocks * 512 < sst.size;
+    double copied = copy_blocks(in, out, size, sparse, state, aborted, failed);
     partial_target.assign("");
     int err = failed ? plat_last_error() : 0;
     FileStatus written;
@@ -356,6 +397,24 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
     std::vector<int> made{made_err};
     bool root_unreadable = false;
     auto target_of = [&](const char *path) { return to + (path + from.size()); };
+    // Names of one file inside the tree stay names of one file in the copy:
+    // the first is copied, the others become links to that copy.
+    std::map<std::pair<uint64_t, uint64_t>, std::string> copied_inodes;
+    auto copy_linked = [&](const char *path, const std::string &d, const FileStatus &st) -> int {
+        bool shared = mode_is_reg(st.mode) && st.nlink > 1;
+        auto key = std::make_pair(st.dev, st.ino);
+        if (shared) {
+            auto first = copied_inodes.find(key);
+            FileStatus there;
+            if (first != copied_inodes.end() && !exists_lstat(d.c_str(), there) &&
+                plat_link(first->second.c_str(), d.c_str()) == 0)
+                return CR_OK;
+        }
+        int r = copy_file(path, d.c_str(), state);
+        if (r == CR_OK && shared)
+            copied_inodes.emplace(key, d);
+        return r;
+    };
     int r = walk_dir(src, [&](const char *, const char *path, const FileStatus &st, int, int kind) {
         std::string d = target_of(path);
         switch (kind) {
@@ -392,8 +451,7 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
             return walk_answer(state, Fault::copy_entry, d.c_str(), done, incomplete);
         }
         default:
-            return walk_answer(state, Fault::copy_entry, d.c_str(),
-                               copy_file(path, d.c_str(), state), incomplete);
+            return walk_answer(state, Fault::copy_entry, d.c_str(), copy_linked(path, d, st), incomplete);
         }
     }, -1);
     if (r != 0 || state.abort)

@@ -57,16 +57,6 @@ void expand_home(String &text)
     text.assign(home);
 }
 
-void expand_mask(String &mask)
-{
-    if (std::strpbrk(mask.c_text(), "*?"))
-        return;
-    mask.append("*");
-    if (mask.char_at(0) == '.')
-        mask.insert(0, "*");
-    mask.replace_all("**", "*");
-}
-
 void write_last_dir(const char *dir)
 {
     const char *file = std::getenv("ZEL_LASTDIR");
@@ -376,10 +366,12 @@ int change_dir(const char *path)
         text.assign(last ? last : "");
         if (!path_prompt("ChDir to? (TAB, PageUp, PageDown, ^X, ^A)", text, false))
             return 1;
+        // Blanks around typed text are a slip of the keyboard; a name
+        // taken from the list is used as it is (it may begin with one).
+        text.trim();
     }
     history_add(HID_CHDIR, work_path.c_text());
 
-    text.trim();
     String target;
     if (text.char_at(0) == '/') {
         target.assign(text);

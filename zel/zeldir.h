@@ -21,8 +21,9 @@ void chdir_history_menu();
 // text is left as it is.
 void expand_home(String &text);
 
-// The mask rewrite of "Mask auto expand": a mask without "*" or "?" gets
-// "*" appended, and "*" in front when it begins with "."; "**" becomes "*".
+// The mask rewrite of "Mask auto expand" (defined with global select in
+// zelsel, declared there too): a mask without "*" or "?" gets "*" appended,
+// and "*" in front when it begins with "."; "**" becomes "*".
 void expand_mask(String &mask);
 
 // When ZEL_LASTDIR names a file, writes dir into it (one line), so that a

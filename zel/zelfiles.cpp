@@ -68,8 +68,6 @@ static bool mask_matches(const char *name)
 
 int add_entry(const char *name, const FileStatus *st, int link)
 {
-    if (files_count >= MAX_FILES)
-        return 1;
     const char *base = last_part(name);
     if (std::strcmp(base, ".") == 0 || std::strcmp(base, "..") == 0)
         return 0;

@@ -10,7 +10,8 @@ extern StringArray panelize_list;
 
 void rescan_files(int recursive);
 void rescan_keep_selection(int recursive);
-// 1 when the list is full (nothing added), else 0.
+// 0: the entry is listed or left out by the masks and the hidden rule (the
+// list has no fixed limit; 1 is kept for a source that must stop).
 int add_entry(const char *name, const FileStatus *st, int link);
 void read_directory(int recursive);
 void read_external_panelizer();

@@ -33,6 +33,7 @@ enum class Step {
     read_done,    // the list is read
     automount,    // the mount command path runs for an automount point
     automount_failed, // it failed for the reason path; shown until a key
+    comparing,    // a file of the list is compared with its namesake
     archive_unreadable, // the archive script could not list the archive path
 };
 
@@ -54,6 +55,12 @@ public:
     virtual void step(Step what, const char *path, const char *title, double bytes)
     {
         (void)what, (void)path, (void)title, (void)bytes;
+    }
+    // The content scan searched path (size bytes); done of total bytes of
+    // the list are behind it.
+    virtual void scanned(const char *path, double size, double done, double total)
+    {
+        (void)path, (void)size, (void)done, (void)total;
     }
     // A step on path failed with the system error err.
     virtual Answer error(Fault kind, const char *path, int err)

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "dkstring.h"
@@ -25,7 +26,7 @@ int one_row()
 ListListener list_changed = no_listener;
 int (*list_rows)() = one_row;
 
-FileEntry *files_list[MAX_FILES];
+FileSlots files_list;
 int files_count = 0;
 ScrollRange file_list_index;
 int work_mode = WM_NORMAL;
@@ -33,10 +34,9 @@ FileTotals totals;
 
 void clear_files_list()
 {
-    for (int i = 0; i < MAX_FILES; i++) {
+    for (int i = 0; i < files_list.slots(); i++)
         delete files_list[i];
-        files_list[i] = nullptr;
-    }
+    files_list.forget();
     files_count = 0;
     totals = FileTotals();
 }
@@ -170,10 +170,30 @@ static int color_with_key(const char *key)
     return -1;
 }
 
+// The colour of the first type key that one is set for, or -1.
+static int type_color(std::initializer_list<const char *> keys)
+{
+    for (const char *k : keys) {
+        if (!*k)
+            continue;
+        int c = color_with_key(k);
+        if (c >= 0)
+            return c;
+    }
+    return -1;
+}
+
 int entry_color(const FileEntry *fi)
 {
-    if (fi->_is_dir)
-        return 3;
+    unsigned mode = fi->_st.mode;
+    if (fi->_is_dir) {
+        int c = -1;
+        if (opt.use_colors) {
+            bool other_w = (mode & 0002) != 0, sticky = (mode & 01000) != 0;
+            c = type_color({other_w && sticky ? ".TW." : "", other_w ? ".OW." : "", ".[]."});
+        }
+        return c >= 0 ? c : 3;
+    }
     if (!opt.use_colors)
         return 7;
     String key;
@@ -190,6 +210,11 @@ int entry_color(const FileEntry *fi)
             key.set_char(i, (char)(ch - 32));
     }
     int c = color_with_key(key.c_text());
+    if (c >= 0)
+        return c;
+    // A link whose record is still the link's own points at nothing.
+    c = type_color({mode_is_link(mode) ? ".OR." : "", (mode & MODE_TYPE) == MODE_SOCK ? ".SO." : "",
+                    (mode & 04000) ? ".SU." : "", (mode & 02000) ? ".SG." : ""});
     if (c >= 0)
         return c;
     key.assign(".");
@@ -248,7 +273,7 @@ void pack_files_list()
         files_list[next] = nullptr;
     }
     int n = 0;
-    while (n < MAX_FILES && files_list[n])
+    while (n < files_list.slots() && files_list[n])
         n++;
     files_count = n;
     file_list_index.min = 0;

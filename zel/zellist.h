@@ -4,14 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform.h"
 
 struct ScrollRange;
 
 // ---------------------------------------------------------------- file entry
-constexpr int MAX_FILES = 64000;
-
 enum { WM_NORMAL = 0, WM_ARCHIVE = 1 };
 
 class FileEntry {
@@ -61,7 +60,30 @@ struct FileTotals {
     double block_size = 0;
 };
 
-extern FileEntry *files_list[MAX_FILES];
+// The slots of the list: it has no fixed limit. Writing any index makes the
+// list long enough for it; reading past the last slot gives nullptr.
+class FileSlots {
+public:
+    FileEntry *&operator[](int i)
+    {
+        if (size_t(i) >= slots_.size())
+            slots_.resize(size_t(i) + 1, nullptr);
+        return slots_[size_t(i)];
+    }
+    FileEntry *operator[](int i) const { return size_t(i) < slots_.size() ? slots_[size_t(i)] : nullptr; }
+    int slots() const { return int(slots_.size()); }
+    // Forgets every slot (the entries themselves are the caller's).
+    void forget()
+    {
+        slots_.clear();
+        slots_.shrink_to_fit();
+    }
+
+private:
+    std::vector<FileEntry *> slots_;
+};
+
+extern FileSlots files_list;
 extern int files_count;
 extern ScrollRange file_list_index;
 extern int work_mode;

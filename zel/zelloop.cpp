@@ -7,12 +7,17 @@
 #include "zel.h"
 #include "zelarc.h"
 #include "zelarcui.h"
+#include "zelattr.h"
 #include "zelcopy.h"
 #include "zeldir.h"
 #include "zelfiles.h"
+#include "zelmount.h"
 #include "zelopt.h"
+#include "zelselui.h"
+#include "zeltools.h"
 #include "zeluti.h"
 #include "zelview.h"
+#include "pekedit.h"
 
 #include "clusters.h"
 #include "console.h"
@@ -44,7 +49,7 @@ constexpr int STAY = KEY_STAY;
 
 // Keys whose commands belong to units that are not part of the program yet
 // (directory tree, global select, viewer and editor, archives, user
-// externals, tools, mount points, clipboard, entry editing).
+// externals, tools).
 int later(int)
 {
     return STAY;
@@ -115,12 +120,12 @@ int key_left(int)
     return STAY;
 }
 
-int key_right(int key)
+int key_right(int)
 {
     if (opt.lynx_navigation)
         open_entry('+');
     else
-        later(key); // renames the current entry once entry editing lands
+        rename_entry();
     return STAY;
 }
 
@@ -203,13 +208,13 @@ const KeyRow group_both[] = {
     {'a', 'a', stay<arrange_menu>},
     {'d', 'd', stay<change_dir, nullptr>},
     {'f', 'f', stay<set_files_mask, nullptr>},
-    {'g', 'g', later},                        // global select
+    {'g', 'g', stay<global_select>},
     {'h', 'h', stay<help_screen>},
     {'o', 'o', stay<options_menu>},
     {'q', 'q', leave<work_path>},
     {'r', 'r', stay<rescan_keep_selection, 0>},
-    {'s', 's', later},                        // incremental search
-    {'u', 'u', later},                        // user menu
+    {'s', 's', stay<incremental_search>},
+    {'u', 'u', stay<user_menu>},
     {'v', 'v', stay<edit_config>},
     {'x', 'x', leave<startup_path>},
     {KC_ALT_X, KC_ALT_X, leave<startup_path>},
@@ -235,11 +240,11 @@ const KeyRow group_archive[] = {
 
 // Only in a directory.
 const KeyRow group_directory[] = {
-    {KC_CTRL_C, KC_CTRL_C, later},            // clipboard: copy to
-    {KC_CTRL_X, KC_CTRL_X, later},            // clipboard: cut to
-    {KC_CTRL_V, KC_CTRL_V, later},            // clipboard: paste from
-    {KC_TAB, KC_TAB, later},                  // edit entry menu
-    {'/', '/', later},                        // command line
+    {KC_CTRL_C, KC_CTRL_C, stay<clipboard_command, 'c'>},
+    {KC_CTRL_X, KC_CTRL_X, stay<clipboard_command, 'x'>},
+    {KC_CTRL_V, KC_CTRL_V, stay<clipboard_command, 'v'>},
+    {KC_TAB, KC_TAB, stay<edit_entry_menu>},
+    {'/', '/', stay<command_line>},
     {'b', 'b', key_browse},
     {KC_ALT_B, KC_ALT_B, key_browse_raw},
     {'c', 'c', key_copy},
@@ -251,24 +256,24 @@ const KeyRow group_directory[] = {
     {'e', 'e', key_erase},
     {KC_ALT_E, KC_ALT_E, stay<erase_files, true>},
     {'i', 'i', key_edit},
-    {'k', 'k', later},                        // not implemented message
-    {'j', 'j', later},                        // mount points
-    {KC_ALT_J, KC_ALT_J, later},
+    {'k', 'k', stay<not_implemented>},
+    {'j', 'j', stay<mount_points_menu, 0>},
+    {KC_ALT_J, KC_ALT_J, stay<mount_points_menu, 1>},
     {'n', 'n', later},                        // file find
     {KC_ALT_N, KC_ALT_N, later},
-    {'p', 'p', later},                        // clipboard menu
-    {'t', 't', later},                        // tools menu
+    {'p', 'p', stay<clipboard_command, 0>},
+    {'t', 't', stay<tools_menu>},
     {'~', '~', key_home_dir},
-    {KC_ALT_1, KC_ALT_0, later},              // path bookmarks
+    {KC_ALT_1, KC_ALT_0, stay_key<bookmark_key>},
 };
 
 // Both work modes, last: the keys user externals may be bound to.
 const KeyRow group_externals[] = {
-    {KC_F1, KC_F10, later},
-    {KC_SHIFT_F1, KC_SHIFT_F10, later},
-    {KC_CTRL_F1, KC_CTRL_F10, later},
-    {KC_ALT_F1, KC_ALT_F10, later},
-    {KC_INS, KC_INS, later},
+    {KC_F1, KC_F10, stay_key<run_user_external>},
+    {KC_SHIFT_F1, KC_SHIFT_F10, stay_key<run_user_external>},
+    {KC_CTRL_F1, KC_CTRL_F10, stay_key<run_user_external>},
+    {KC_ALT_F1, KC_ALT_F10, stay_key<run_user_external>},
+    {KC_INS, KC_INS, stay_key<run_user_external>},
 };
 
 const KeyRow *lookup(int key)
@@ -330,8 +335,14 @@ void open_entry(int key)
     if (files_count < 1)
         return;
     FileEntry *fi = files_list[file_list_index.pos];
-    (void)key; // Enter bindings of user externals come with that unit
+    // Enter on a file runs the user external bound to Enter for it, if any.
+    bool enter_bound = key == KC_ENTER && !fi->_is_dir &&
+                       find_user_external(KC_ENTER, fi->ext(), fi->_type_str) >= 0;
     if (work_mode == WM_ARCHIVE) {
+        if (enter_bound) {
+            run_user_external(KC_ENTER);
+            return;
+        }
         if (!fi->_is_dir) {
             archive_view_file();
             return;
@@ -351,7 +362,10 @@ void open_entry(int key)
         archive_open(fi->name());
         return;
     }
-    browse_file(fi->name(), 0);
+    if (enter_bound)
+        run_user_external(KC_ENTER);
+    else
+        browse_file(fi->name(), 0);
 }
 
 // The cursor onto the entry whose base + name + "/" is old.
@@ -402,7 +416,23 @@ void go_parent()
 // commands come with the viewer unit.
 void browse_file(const char *, int) {}
 
-void edit_file(const char *) {}
+void edit_file(const char *name)
+{
+    if (files_count == 0 || files_list[file_list_index.pos]->_is_dir)
+        return;
+    con_clear();
+    bool edited = true;
+    if (opt.internal_editor)
+        edited = pek_edit_file(name);
+    else
+        run_editor_cmd(name);
+    redraw_request = 2;
+    // A file that could not be loaded keeps its message on the status lines.
+    if (edited) {
+        status_line1("", 15);
+        status_line2("", 15);
+    }
+}
 
 // ---------------------------------------------------------------- help and columns
 
@@ -458,15 +488,16 @@ static const char *const help_lines[] = {
     "Z       -- calculate directories sizes menu",
     "Ctrl+Z  -- show size of the current (under the cursor >>) directory",
     "Alt+Z   -- show all directories sizes ( or Alt+Z )",
-    "V       -- Edit zel.conf file",
+    "V       -- Edit zel.cfg file",
     "!       -- Shell (also available with '?')",
     "/       -- Command line",
     "zel uses these (one of) these config files:",
-    "        1. $HOME/$RC_PREFIX/zel/zel.conf",
-    "        2. $HOME/.zel/zel.conf",
-    "        3. /etc/zel.cfg",
-    "        4. /usr/local/etc/zel.cfg",
-    "        5. /usr/local/zel.cfg",
+    "        1. $HOME/$RC_PREFIX/zel/zel.cfg (with RC_PREFIX set)",
+    "        2. $HOME/_zel/zel.cfg",
+    "        3. " ZEL_SYSCONFDIR "/zel.cfg",
+    "        4. /etc/zel.cfg",
+    "        5. /usr/local/etc/zel.cfg",
+    "        6. /usr/local/zel.cfg",
     "",
 };
 

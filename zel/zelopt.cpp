@@ -198,11 +198,33 @@ bool load_options()
     return true;
 }
 
+namespace {
+
+// NO_COLOR turns the colours off for this run only: the value the options
+// file holds is what it gets back.
+bool colors_off_by_env = false;
+int colors_saved = 1;
+
+} // namespace
+
+void apply_no_color()
+{
+    const char *v = std::getenv("NO_COLOR");
+    colors_off_by_env = v && *v && opt.use_colors;
+    if (!colors_off_by_env)
+        return;
+    colors_saved = opt.use_colors;
+    opt.use_colors = 0;
+}
+
 void save_options()
 {
     if (!state_kept)
         return;
-    save_block(opt_file.c_text(), &opt, sizeof opt);
+    Options saved = opt;
+    if (colors_off_by_env && !opt.use_colors)
+        saved.use_colors = colors_saved;
+    save_block(opt_file.c_text(), &saved, sizeof saved);
     history_save(history_file.c_text());
     find_results_save(find_results_file.c_text());
 }
@@ -415,7 +437,42 @@ void env_command(String &target, const char *var)
 // PC colour n is shown as terminal colour map[n]; the map is its own inverse.
 const int terminal_to_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// The PC colour nearest to a colour given by its components (0..255), over
+// the 16 colours as a VGA card shows them.
+int nearest_pc_colour(int r, int g, int b)
+{
+    static const int pc[16][3] = {
+        {0, 0, 0},      {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
+        {170, 0, 0},    {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
+        {85, 85, 85},   {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
+        {255, 85, 85},  {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+    };
+    int best = 0;
+    long best_d = -1;
+    for (int i = 0; i < 16; i++) {
+        long dr = r - pc[i][0], dg = g - pc[i][1], db = b - pc[i][2];
+        long d = dr * dr + dg * dg + db * db;
+        if (best_d < 0 || d < best_d)
+            best = i, best_d = d;
+    }
+    return best;
+}
+
+// The components of colour n of the 256-colour palette (16 and up: the
+// 6x6x6 cube, then 24 greys).
+void indexed_rgb(long n, int &r, int &g, int &b)
+{
+    if (n >= 232) {
+        r = g = b = int(8 + (n - 232) * 10);
+        return;
+    }
+    static const int level[6] = {0, 95, 135, 175, 215, 255};
+    n -= 16;
+    r = level[n / 36], g = level[(n / 6) % 6], b = level[n % 6];
+}
+
 // The PC colour of an SGR parameter list such as "01;31", or -1 without one.
+// 256-colour and true-colour codes take the nearest of the 16.
 int sgr_foreground(const char *codes)
 {
     int fg = -1;
@@ -433,17 +490,25 @@ int sgr_foreground(const char *codes)
         else if (v >= 90 && v <= 97)
             fg = terminal_to_pc[v - 90] + 8;
         else if (v == 38 || v == 48) {
-            // 38;5;n picks an indexed colour; only the 16 basic ones map onto ours.
-            long n = -1;
+            int colour = -1;
             if (*end == ';' && end[1] == '5' && end[2] == ';') {
-                n = std::strtol(end + 3, &end, 10);
+                long n = std::strtol(end + 3, &end, 10);
+                if (n >= 0 && n < 16) {
+                    colour = terminal_to_pc[n % 8] + (n >= 8 ? 8 : 0);
+                } else if (n < 256) {
+                    int r, g, b;
+                    indexed_rgb(n, r, g, b);
+                    colour = nearest_pc_colour(r, g, b);
+                }
             } else if (*end == ';' && end[1] == '2' && end[2] == ';') {
-                // 38;2;r;g;b: the three components are no codes of their own.
+                long c[3] = {-1, -1, -1};
                 for (int i = 0; i < 3 && *end == ';'; ++i)
-                    std::strtol(end + (i == 0 ? 3 : 1), &end, 10);
+                    c[i] = std::strtol(end + (i == 0 ? 3 : 1), &end, 10);
+                if (c[0] >= 0 && c[0] < 256 && c[1] >= 0 && c[1] < 256 && c[2] >= 0 && c[2] < 256)
+                    colour = nearest_pc_colour(int(c[0]), int(c[1]), int(c[2]));
             }
-            if (v == 38 && n >= 0 && n < 16)
-                fg = terminal_to_pc[n % 8] + (n >= 8 ? 8 : 0);
+            if (v == 38 && colour >= 0)
+                fg = colour;
         }
         if (*end != ';' && *end != 0)
             return -1;
@@ -467,10 +532,22 @@ bool key_listed(const String &key)
 // One pattern and its codes: "*.tar" "01;31", or "ex" for executables.
 void add_color_key(const char *pattern, const char *codes)
 {
+    // The type keys of LS_COLORS and the entry keys they colour.
+    static const struct {
+        const char *type;
+        const char *key;
+    } types[] = {
+        {"ex", ".**."}, {"di", ".[]."}, {"ln", ".->."}, {"or", ".OR."}, {"pi", ".()."},
+        {"so", ".SO."}, {"bd", ".==."}, {"cd", ".++."}, {"su", ".SU."}, {"sg", ".SG."},
+        {"tw", ".TW."}, {"ow", ".OW."},
+    };
     String key;
-    if (std::strcmp(pattern, "ex") == 0 || same_nocase(pattern, "EXEC")) {
+    for (const auto &t : types)
+        if (std::strcmp(pattern, t.type) == 0)
+            key = t.key;
+    if (key.length() == 0 && same_nocase(pattern, "EXEC")) {
         key = ".**.";
-    } else {
+    } else if (key.length() == 0) {
         const char *ext = pattern[0] == '*' ? pattern + 1 : pattern;
         if (ext[0] != '.' || !ext[1] || std::strpbrk(ext + 1, ".*?[]\\/"))
             return;
@@ -573,6 +650,7 @@ bool load_config()
         to_upper(s);
     if (opt.use_dir_colors)
         load_system_colors();
+    apply_no_color();
     return loaded;
 }
 

@@ -141,6 +141,9 @@ bool load_options();                  // true when zel.opt was valid and loaded
 // by time), and with every column off the type column is turned on.
 void settle_view_options();
 void save_options();                  // zel.opt, zel.hst, zel.ffr
+// With NO_COLOR set and not empty, "Use colors" is off for this run; the
+// options file keeps what it held.
+void apply_no_color();
 void options_menu();                  // key O
 
 // Reads the options, histories, find results and the configuration file;
@@ -153,6 +156,8 @@ void load_config_or_warn();
 // comment or an unknown line changes nothing.
 void config_line(const char *line);
 void edit_config();                   // key V
+// editor_cmd with the path for "%f" and "%F", through run_command.
+void run_editor_cmd(const char *path);
 int key_from_name(const char *name);
 
 // Adds the colours of an LS_COLORS-style text ("*.tar=01;31:ex=01;32:...")

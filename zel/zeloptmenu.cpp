@@ -4,11 +4,15 @@
 
 #include "dkstring.h"
 #include "menus.h"
+#include "pekedit.h"
 #include "platform.h"
 #include "scroll.h"
 #include "zel.h"
 #include "zeluti.h"
 #include "zelview.h"
+
+#include <cstdio>
+#include <string>
 
 void options_menu()
 {
@@ -53,20 +57,65 @@ static String with_file(const char *command, const char *word)
     return out;
 }
 
-void edit_config()
+namespace {
+
+// The user's own configuration file, made from the one in use when that is
+// a shared one: editing must never change the file of every user.
+bool take_own_config()
 {
-    // The internal editor is not part of the program yet, so the
-    // configuration is always edited with the external editor command.
+    String own = state_dir;
+    own.append("zel.cfg");
+    if (conf_file == own.c_text())
+        return true;
+    if (!state_kept) {
+        status_line1(startup_notice.length() ? startup_notice.c_text() : own.c_text(), 15);
+        return false;
+    }
+    std::string data;
+    if (FILE *f = std::fopen(conf_file.c_text(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            data.append(buf, n);
+        std::fclose(f);
+    }
+    if (plat_replace_file(own.c_text(), data.data(), data.size()) != 0) {
+        status_line1(own.c_text(), 15);
+        status_error();
+        return false;
+    }
+    conf_file = own;
+    return true;
+}
+
+} // namespace
+
+void run_editor_cmd(const char *path)
+{
     // The path goes in as one shell word, its "%" doubled so that the
     // macro expansion gives them back unchanged.
-    String word(plat_shell_quote(conf_file.c_text()).c_str());
+    String word(plat_shell_quote(path).c_str());
     word.replace_all("%", "%%");
     String cmd = with_file(editor_cmd.c_text(), word.c_text());
     run_command(cmd.c_text(), "");
+}
+
+void edit_config()
+{
+    if (!take_own_config())
+        return;
+    bool edited = true;
+    if (opt.internal_editor)
+        edited = pek_edit_file(conf_file.c_text());
+    else
+        run_editor_cmd(conf_file.c_text());
 
     save_options();
     load_config_or_warn();
     redraw_request = 2;
-    status_line1("", 15);
-    status_line2("", 15);
+    // A file that could not be loaded keeps its message on the status lines.
+    if (edited) {
+        status_line1("", 15);
+        status_line2("", 15);
+    }
 }

@@ -17,6 +17,7 @@
 #include "zelview.h"
 
 double copy_poll_interval = 1.0 / 30;
+double (*copy_clock)() = nullptr;
 
 namespace {
 
@@ -91,7 +92,11 @@ void show_step(Step what, const char *path, const char *title, double bytes)
         String line = "COPY TO: ";
         line.append(target.c_text());
         status_line1(line.c_text(), STATUS_ATTR);
-        con_put_at(1, con_max_y(), title, STATUS_ATTR);
+        // The title row is written whole up to the progress figure, so that
+        // nothing of a longer text stays behind it.
+        String row = title;
+        row.pad(-(con_max_x() - 13), ' ');
+        con_put_at(1, con_max_y(), row.c_text(), STATUS_ATTR);
         break;
     }
     case Step::moving:
@@ -142,7 +147,19 @@ void show_step(Step what, const char *path, const char *title, double bytes)
     case Step::archive_unreadable:
         status_line2("Archive cannot be recognized or cannot be read", STATUS_ATTR);
         break;
+    case Step::comparing:
+        status_line1(path, STATUS_ATTR);
+        break;
     }
+}
+
+void show_scanned(const char *path, double size, double done, double total)
+{
+    std::string line(std::strlen(path) + 64, '\0');
+    std::snprintf(line.data(), line.size(), "Scanning %4.1f%% (%12.0f bytes in %s ) ",
+                  100 * done / (total + 1), size, path);
+    line.resize(std::strlen(line.c_str()));
+    status_line1(line.c_str(), STATUS_ATTR);
 }
 
 Overwrite ask_overwrite_question(const char *src, const FileStatus &s, const char *dst,
@@ -202,9 +219,39 @@ Answer answer_of(int key)
     }
 }
 
+// "118.4 MB/s  0:12 left": the rate since the run's first byte, and the
+// time the rest takes at that rate when the total is known.
+std::string rate_text(double bytes, double seconds, double left_bytes)
+{
+    if (seconds <= 0 || bytes <= 0)
+        return "";
+    double rate = bytes / seconds;
+    char text[64];
+    int n = std::snprintf(text, sizeof text, "%.1f MB/s", rate / 1e6);
+    if (left_bytes >= 0) {
+        long left = long(left_bytes / rate + 0.5);
+        if (left >= 3600)
+            std::snprintf(text + n, sizeof text - size_t(n), "  %ld:%02ld:%02ld left", left / 3600,
+                          left / 60 % 60, left % 60);
+        else
+            std::snprintf(text + n, sizeof text - size_t(n), "  %ld:%02ld left", left / 60, left % 60);
+    }
+    return text;
+}
+
+double steady_seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 class UiHook : public OpHook {
 public:
-    void start() override { poll_started_ = false; }
+    void start() override
+    {
+        poll_started_ = false;
+        rate_started_ = false;
+        rate_width_ = 0;
+    }
 
     // The key check is what sends the screen to the terminal (the console
     // flushes before it looks for a key). Checking before every block and
@@ -225,11 +272,17 @@ public:
     void progress(double file_done, double file_size, double done_bytes, double total_bytes) override
     {
         show_progress(file_done, file_size, done_bytes, total_bytes);
+        show_rate(file_done + done_bytes, total_bytes);
     }
 
     void step(Step what, const char *path, const char *title, double bytes) override
     {
         show_step(what, path, title, bytes);
+    }
+
+    void scanned(const char *path, double size, double done, double total) override
+    {
+        show_scanned(path, size, done, total);
     }
 
     Answer error(Fault kind, const char *path, int err) override
@@ -253,8 +306,34 @@ public:
     }
 
 private:
+    // The rate and time left stand on the title row just before the
+    // progress figure, where the row has room for them.
+    void show_rate(double bytes, double total_bytes)
+    {
+        double now = copy_clock();
+        if (!rate_started_) {
+            rate_started_ = true;
+            rate_t0_ = now;
+            rate_bytes0_ = bytes;
+            return;
+        }
+        double left = total_bytes >= 1 ? total_bytes - bytes : -1;
+        std::string text = rate_text(bytes - rate_bytes0_, now - rate_t0_, left < 0 ? -1 : left);
+        int end = con_max_x() - 13;
+        int width = int(text.size()) > rate_width_ ? int(text.size()) : rate_width_;
+        if (text.empty() || end - width < 30)
+            return;
+        rate_width_ = width;
+        String shown = text.c_str();
+        shown.pad(width, ' ');
+        con_put_at(end - width, con_max_y(), shown.c_text(), STATUS_ATTR);
+    }
+
     std::chrono::steady_clock::time_point last_poll_;
     bool poll_started_ = false;
+    bool rate_started_ = false;
+    double rate_t0_ = 0, rate_bytes0_ = 0;
+    int rate_width_ = 0;
 };
 
 } // namespace
@@ -269,6 +348,8 @@ std::string grouped_number(double v)
 
 OpHook &ui_hook()
 {
+    if (!copy_clock)
+        copy_clock = steady_seconds;
     static UiHook hook;
     return hook;
 }

@@ -17,6 +17,8 @@ void ui_attach();
 // Least time in seconds between two looks at the keyboard during a run
 // (about 30 a second); tests set 0 so that every unit of work looks.
 extern double copy_poll_interval;
+// The clock of the rate shown during a copy, in seconds; tests set their own.
+extern double (*copy_clock)();
 
 // The progress figure on the last row.
 void copy_progress(double file_done, double file_size, CopyState &state);

@@ -160,12 +160,13 @@ FileEntry *current_entry()
 // One shell word: values from the file system or the program's paths can
 // hold any byte, and must reach the command as exactly one argument. An
 // empty value too: left out, it would shift every argument after it.
+// A value with characters goes in as one quoted word; an empty value puts
+// in nothing, so that the words of a configured command keep the places
+// the user counted on.
 void append_word(String &out, const char *value)
 {
     if (value && *value)
         out.append(plat_shell_quote(value).c_str());
-    else
-        out.append("''");
 }
 
 bool has_option(const String &options, char letter)
@@ -296,12 +297,19 @@ void end_if_signalled(bool paused)
     check_signal();
 }
 
+// The message on the terminal and the Enter from it: standard input and
+// output may be redirected (zel < /dev/null, zel | tee log).
 void wait_enter(const char *message)
 {
-    std::fputs(message, stdout);
-    std::fflush(stdout);
-    for (int c; (c = std::getchar()) != EOF && c != '\n';) {
+    FILE *tty = std::fopen("/dev/tty", "r+");
+    FILE *out = tty ? tty : stdout;
+    FILE *in = tty ? tty : stdin;
+    std::fputs(message, out);
+    std::fflush(out);
+    for (int c; (c = std::fgetc(in)) != EOF && c != '\n';) {
     }
+    if (tty)
+        std::fclose(tty);
 }
 
 } // namespace
@@ -324,7 +332,7 @@ int run_program(const char *const argv[], const char *options)
         con_clear(7);
         con_goto(1, 1);
         con_cursor_show();
-        con_pause();
+        con_pause(true);
     }
 
     int status = plat_run(argv);

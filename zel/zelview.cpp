@@ -168,13 +168,33 @@ void list_screen_attach()
 
 // ---------------------------------------------------------------- entry rows
 
-// A row always shows at least one column besides the name: with every
-// other column off, the type column stands in.
-static bool type_column_shown()
+// The columns a row shows. At least one besides the name: with every other
+// column off, the type column stands in. A narrow screen leaves columns out
+// (group, owner, mode, time, type, size, in that order) until the name gets
+// 16 cells; the options themselves do not change.
+struct Columns {
+    bool mode, owner, group, time, size, type;
+};
+
+static Columns shown_columns()
 {
+    if (opt.long_name_view)
+        return {false, false, false, false, false, true};
     bool none = !opt.show_mode && !opt.show_owner && !opt.show_group && !opt.show_time &&
                 !opt.show_size && !opt.show_type;
-    return opt.show_type || opt.long_name_view || none;
+    Columns c{opt.show_mode != 0, opt.show_owner != 0, opt.show_group != 0,
+              opt.show_time != 0, opt.show_size != 0, opt.show_type != 0 || none};
+    auto name_start = [&c] {
+        return (c.mode ? 11 : 0) + (c.owner ? 9 : 0) + (c.group ? 9 : 0) + (c.time ? 13 : 0) +
+               (c.size ? 15 : 0) + (c.type ? 2 : 0) + 3;
+    };
+    bool *order[] = {&c.group, &c.owner, &c.mode, &c.time, &c.type, &c.size};
+    for (bool *col : order) {
+        if (con_max_x() - name_start() >= 16)
+            break;
+        *col = false;
+    }
+    return c;
 }
 
 // Owner and group names are asked of the system once per id.
@@ -218,38 +238,37 @@ const char *entry_view(FileEntry *fi)
     if (fi->_view)
         return fi->_view;
     String line;
-    if (!opt.long_name_view) {
-        if (opt.show_mode) {
-            line.append(fi->_mode_str);
-            line.append(" ");
-        }
-        if (opt.show_owner) {
-            line.append(owner_text(fi->_st.uid));
-            line.append(" ");
-        }
-        if (opt.show_group) {
-            line.append(group_text(fi->_st.gid));
-            line.append(" ");
-        }
-        if (opt.show_time) {
-            char buf[32];
-            line.append(short_time_text((time_t)entry_time(fi, opt.time_type), buf));
-            line.append(" ");
-        }
-        if (opt.show_size) {
-            String size;
-            if (fi->_is_dir && fi->_size < 0) {
-                size.assign("[DIR]");
-            } else {
-                size.assign_whole(fi->_size);
-                size.group_digits(',');
-            }
-            size.pad(14, ' ');
-            line.append(size.c_text());
-            line.append(" ");
-        }
+    Columns c = shown_columns();
+    if (c.mode) {
+        line.append(fi->_mode_str);
+        line.append(" ");
     }
-    if (type_column_shown())
+    if (c.owner) {
+        line.append(owner_text(fi->_st.uid));
+        line.append(" ");
+    }
+    if (c.group) {
+        line.append(group_text(fi->_st.gid));
+        line.append(" ");
+    }
+    if (c.time) {
+        char buf[32];
+        line.append(short_time_text((time_t)entry_time(fi, opt.time_type), buf));
+        line.append(" ");
+    }
+    if (c.size) {
+        String size;
+        if (fi->_is_dir && fi->_size < 0) {
+            size.assign("[DIR]");
+        } else {
+            size.assign_whole(fi->_size);
+            size.group_digits(',');
+        }
+        size.pad(14, ' ');
+        line.append(size.c_text());
+        line.append(" ");
+    }
+    if (c.type)
         line.append(fi->_type_str);
     line.append("   ");
     line.append(fi->_name);
@@ -370,29 +389,28 @@ static void draw_header()
 static void draw_column_header()
 {
     String head, part;
-    if (!opt.long_name_view) {
-        if (opt.show_mode) {
-            part.format("%10s%c", "DV----RHSA", sort_mark('A'));
-            head.append(part);
-        }
-        if (opt.show_owner) {
-            part.format("  %cOWNER ", sort_mark('O'));
-            head.append(part);
-        }
-        if (opt.show_group) {
-            part.format("  %cGROUP ", sort_mark('G'));
-            head.append(part);
-        }
-        if (opt.show_time) {
-            part.format("%s %cTiME ", option_value_name(&opt.time_type), sort_mark('T'));
-            head.append(part);
-        }
-        if (opt.show_size) {
-            part.format("         %cSiZE ", sort_mark('S'));
-            head.append(part);
-        }
+    Columns c = shown_columns();
+    if (c.mode) {
+        part.format("%10s%c", "DV----RHSA", sort_mark('A'));
+        head.append(part);
     }
-    if (type_column_shown())
+    if (c.owner) {
+        part.format("  %cOWNER ", sort_mark('O'));
+        head.append(part);
+    }
+    if (c.group) {
+        part.format("  %cGROUP ", sort_mark('G'));
+        head.append(part);
+    }
+    if (c.time) {
+        part.format("%s %cTiME ", option_value_name(&opt.time_type), sort_mark('T'));
+        head.append(part);
+    }
+    if (c.size) {
+        part.format("         %cSiZE ", sort_mark('S'));
+        head.append(part);
+    }
+    if (c.type)
         head.append("TP ");
     tag_col = head.length() - 1;
     sel_col = head.length() + 1;

@@ -232,6 +232,8 @@ TEST(KeyDecoder, SequencesGiveTheirKeyCodes)
         {"\x1b[99~x", {'x'}}, // an unknown sequence is skipped
         {"\x1b[4294967307~x", {'x'}}, // a huge number is no F1 (11 modulo 2^32)
         {"\x1b[1;4294967301Ax", {'x'}},
+        {"\x1bO4294967301Px", {'x'}},
+        {"\x1bO5P", {KC_CTRL_F1}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(decode_all(at_once(c.bytes)), c.keys) << "bytes: " << testing::PrintToString(c.bytes);

@@ -91,10 +91,10 @@ TEST_F(Menus, PickBoxTitleWiderThanTheItemsSetsTheWidth)
     look.borders = 1;
     push_keys({KC_ESC});
     pick_box(3, 2, "Longer title", items, 0, look);
-    // w = 12: the title text " Longer title " is cut to it.
-    EXPECT_EQ(screen_text(3, 2, 17), ".- Longer titl-. ");
-    EXPECT_EQ(screen_text(3, 3, 17), "| a            | ");
-    EXPECT_EQ(screen_text(3, 5, 17), "`--------------' ");
+    // w = 13: the whole title shows after its space.
+    EXPECT_EQ(screen_text(3, 2, 18), ".- Longer title-. ");
+    EXPECT_EQ(screen_text(3, 3, 18), "| a             | ");
+    EXPECT_EQ(screen_text(3, 5, 18), "`---------------' ");
 }
 
 TEST_F(Menus, PickBoxHeightIsCutAndTheListScrollsAndWraps)

@@ -46,6 +46,26 @@ TEST(ShellKey, RunsTheShellInTheWorkPathAndComesBack)
     EXPECT_EQ(t.wait_exit(), 0) << t.capture();
 }
 
+// A command gets an empty screen with the cursor at the top left, not the
+// terminal's old screen under whatever was there before ZEL started.
+TEST(ShellKey, TheCommandStartsOnAClearedScreen)
+{
+    REQUIRE_TMUX();
+    TmuxOptions o;
+    o.env.push_back("ZEL_SHELL=echo COMMAND-OUTPUT; sleep 2");
+    Tmux t(zel_with_setup("echo BEFORE-ZEL;"), o);
+    ASSERT_TRUE(t.ok()) << t.error();
+    ASSERT_TRUE(t.wait_for("Mask: *")) << t.capture();
+    t.send_keys("!");
+    ASSERT_TRUE(t.wait_for("COMMAND-OUTPUT")) << t.capture();
+    std::string screen = t.capture();
+    EXPECT_EQ(screen.find("BEFORE-ZEL"), std::string::npos) << screen;
+    EXPECT_EQ(screen.rfind("COMMAND-OUTPUT", 0), 0u) << screen;
+    ASSERT_TRUE(t.wait_for("Mask: *", 5000)) << t.capture();
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(), 0) << t.capture();
+}
+
 // A panelize line of the configuration appears in the Alt+R menu; its
 // output lines become the list, and only names that exist are listed.
 TEST(Panelizer, ConfiguredCommandOutputBecomesTheList)
@@ -80,4 +100,21 @@ TEST(Panelizer, ConfiguredCommandOutputBecomesTheList)
     t.send_keys("q");
     EXPECT_EQ(t.wait_exit(), 0) << t.capture();
     std::remove(cfg);
+}
+
+// The shipped cd-on-exit function: after Enter into a directory and Q the
+// shell stands in that directory.
+TEST(ShellKey, ShippedCdFunctionChangesTheShellsDirectory)
+{
+    REQUIRE_TMUX();
+    std::string bin = fs::path(ZEL_BINARY).parent_path().string();
+    Tmux t("mkdir -p sub && PATH='" + bin + "':$PATH sh -c '. " + ZEL_SOURCE_DIR +
+           "/scripts/zel-cd.sh; z; pwd > ../after'");
+    ASSERT_TRUE(t.ok()) << t.error();
+    ASSERT_TRUE(t.wait_for("sub")) << t.capture();
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for("/sub/")) << t.capture();
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(), 0) << t.capture();
+    EXPECT_EQ(Tmux::read_file(t.work() + "/after"), fs::canonical(t.work()).string() + "/sub\n");
 }

@@ -93,4 +93,75 @@ TEST(Startup, SignalDuringACommandEndsWhenTheCommandEnds)
     EXPECT_TRUE(std::filesystem::exists(t.home() + "/_zel/zel.opt"));
 }
 
+// The command line as Linux users expect it: a directory or a file to
+// start on, --help and --version without the full screen, and clear
+// messages with status 2 for a path that names nothing or an unknown
+// long option.
+TEST(Startup, PlainArgumentsAndLongOptions)
+{
+    REQUIRE_TMUX();
+    {
+        Tmux t(std::string("mkdir -p there/deeper && touch there/a.txt there/b.txt && ") + ZEL_BINARY +
+               " there/b.txt");
+        ASSERT_TRUE(t.ok()) << t.error();
+        ASSERT_TRUE(t.wait_for("a.txt", 10000)) << t.capture();
+        EXPECT_NE(t.capture().find("/there/"), std::string::npos) << t.capture();
+        // The cursor stands on b.txt.
+        EXPECT_NE(t.capture().find(">> b.txt"), std::string::npos) << t.capture();
+        t.send_keys("q");
+        EXPECT_EQ(t.wait_exit(10000), 0) << t.capture();
+        EXPECT_EQ(Tmux::read_file(t.work() + "/../exit-status"), "0\n");
+    }
+    struct Case {
+        const char *args;
+        int status;
+        const char *text;
+    } cases[] = {
+        {"--version", 0, "ZEL v3.01"},
+        {"--help", 0, "Command line switches:"},
+        {"--bogus", 2, "try zel --help"},
+        {"/no/such/place", 2, "zel: /no/such/place: No such file or directory"},
+    };
+    for (const Case &c : cases) {
+        Tmux t(std::string(ZEL_BINARY) + " " + c.args);
+        ASSERT_TRUE(t.ok()) << t.error();
+        EXPECT_EQ(t.wait_exit(10000), c.status) << c.args << "\n" << t.capture();
+        EXPECT_TRUE(t.wait_for(c.text, 2000, true)) << c.args << "\n" << t.capture_history();
+        EXPECT_EQ(t.capture().find("Mask:"), std::string::npos) << c.args << ": no full screen";
+    }
+}
+
+// The screen is on the controlling terminal: redirected standard input
+// and output change nothing. Without a terminal that can place its cursor
+// the program says so on standard error and ends with status 1.
+TEST(Startup, RunsOnTheControllingTerminal)
+{
+    REQUIRE_TMUX();
+    {
+        Tmux t(std::string("touch listed.txt && ") + ZEL_BINARY + " < /dev/null | cat > ../piped");
+        ASSERT_TRUE(t.ok()) << t.error();
+        ASSERT_TRUE(t.wait_for("listed.txt", 10000)) << t.capture();
+        t.send_keys("q");
+        EXPECT_EQ(t.wait_exit(10000), 0) << t.capture();
+        EXPECT_EQ(Tmux::read_file(t.dir() + "/piped"), "ZEL v3.01\n");
+    }
+    struct Case {
+        const char *command;
+        const char *message;
+    } cases[] = {
+        {"TERM=dumb ZEL", "cannot place the cursor"},
+        {"TERM=no-such-terminal ZEL", "is not known"},
+        {"setsid -w ZEL < /dev/null > /dev/null", "no terminal to run on"},
+    };
+    for (const Case &c : cases) {
+        std::string command = c.command;
+        command.replace(command.find("ZEL"), 3, ZEL_BINARY);
+        Tmux t(command + " 2> ../err");
+        ASSERT_TRUE(t.ok()) << t.error();
+        EXPECT_EQ(t.wait_exit(10000), 1) << c.command << "\n" << t.capture();
+        EXPECT_NE(Tmux::read_file(t.dir() + "/err").find(c.message), std::string::npos)
+            << c.command << ": " << Tmux::read_file(t.dir() + "/err");
+    }
+}
+
 } // namespace

@@ -23,6 +23,9 @@ void FileListTest::SetUp()
         c.assign("");
     opt.show_owner = opt.show_group = opt.show_time = 0;
     ASSERT_EQ(plat_make_temp_dir("zellist", dir), 0);
+    // The work path is the fixture's directory, as if ZEL started in it.
+    ASSERT_EQ(plat_chdir(dir.c_str()), 0);
+    work_path.assign((dir + "/").c_str());
     // The list is read from the directory: a source an earlier test chose
     // (an archive, a panelizer) would otherwise outlive it.
     work_mode = WM_NORMAL;

@@ -4,7 +4,8 @@
 //   file("a.txt", 5);                   // five bytes in dir/a.txt
 //   subdir("sub");
 //
-// Every test starts on an 80x25 memory console with the option defaults, no
+// Every test starts on an 80x25 memory console, in dir as the work path and
+// the current directory, with the option defaults, no
 // extension colours, the owner, group and time columns off (they vary by
 // machine), the mask "*", the normal work mode reading the directory itself
 // (no archive, no panelizer), a list that does not wrap, and the list

@@ -187,7 +187,8 @@ void Tmux::send_keys(const std::string &keys)
 
 void Tmux::send_text(const std::string &text)
 {
-    tmux({"send-keys", "-t", session, "-l", text});
+    // "--": a text that begins with "-" is not an option of send-keys.
+    tmux({"send-keys", "-t", session, "-l", "--", text});
 }
 
 void Tmux::send_hex(const std::string &hex)

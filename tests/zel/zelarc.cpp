@@ -453,6 +453,29 @@ TEST_F(ArchiveTest, ExternalCommandOnAMember)
     EXPECT_EQ(temp_left().find('\n'), temp_left().size() - 1);
 }
 
+TEST_F(ArchiveTest, UserExternalsRunOnTheExtractedMember)
+{
+    make_tar("a.tar");
+    std::string out = dir + "/out";
+    user_externals.destroy_all();
+    user_externals.append(("Cat,F5,.txt.,cat %f >> " + q(out)).c_str());
+    user_externals.append(("Name,ENTER,.txt.,printf '[%%s]' %F >> " + q(out)).c_str());
+    rescan_files(0);
+    cursor_on("a.tar");
+    keys({KC_ENTER});
+    ASSERT_EQ(work_mode, WM_ARCHIVE) << "an Enter binding does not keep an archive shut";
+    cursor_on("docs");
+    keys({KC_ENTER});
+    cursor_on("in.txt");
+    keys({KC_F5, KC_ENTER});
+    EXPECT_EQ(read_file(out), "inner[docs/in.txt]");
+    EXPECT_TRUE(viewed.empty()) << "Enter ran its binding instead of the viewer";
+    keys({'+'});
+    EXPECT_EQ(viewed.size(), 1u) << "\"+\" views";
+    user_externals.destroy_all();
+    EXPECT_EQ(temp_left().find('\n'), temp_left().size() - 1);
+}
+
 // ---------------------------------------------------------------- extraction
 
 TEST_F(ArchiveTest, ExtractTheCurrentMemberAndTheSelection)

@@ -526,6 +526,36 @@ TEST_F(Copy, ProgressFigure)
     EXPECT_EQ(row(25).substr(80 - 13, 12), "100.0%100.0 ");
 }
 
+// The title row also shows the rate since the first byte and the time the
+// rest takes, before the progress figure and without moving it; the title
+// is written over the whole row, so nothing longer stays behind it.
+TEST_F(Copy, TitleRowShowsRateAndTimeLeft)
+{
+    static double now = 0;
+    copy_clock = [] { return now; };
+    con_put_at(1, 25, std::string(70, 'x').c_str(), 15);
+    OpHook &hook = ui_hook();
+    hook.start();
+    hook.step(Step::copy_to, (dst + "f").c_str(), "FILE OPERATION: COPY", -1);
+    EXPECT_EQ(row(25).substr(0, 67), "FILE OPERATION: COPY" + std::string(47, ' '));
+    now = 10;
+    hook.progress(0, 500e6, 0, 1000e6);
+    now = 12;
+    hook.progress(200e6, 500e6, 0, 1000e6);
+    std::string r = row(25);
+    EXPECT_EQ(r.substr(67 - 22, 22), "100.0 MB/s  0:08 left ") << r;
+    EXPECT_EQ(r.substr(80 - 13, 11), " 40.0% 20.0") << r;
+    // Without a total only the rate.
+    hook.start();
+    now = 0;
+    hook.progress(0, 100e6, 0, 0);
+    now = 4;
+    hook.progress(100e6, 100e6, 0, 0);
+    EXPECT_NE(row(25).find("25.0 MB/s"), std::string::npos) << row(25);
+    EXPECT_EQ(row(25).find("left"), std::string::npos) << row(25);
+    copy_clock = nullptr;
+}
+
 TEST_F(Copy, SameFileAndOtherFileSystem)
 {
     write_file(src + "f", "x");

@@ -240,6 +240,18 @@ TEST_F(PathPrompt, CannotCreateShowsTheSystemsReason)
     EXPECT_EQ(screen_row(25).substr(0, 19), "error: File exists ");
 }
 
+// A name from the list is used as it is: a directory whose name begins or
+// ends with a blank can be entered.
+TEST_F(PathPrompt, NamesWithBlanksAtTheEndsAreEntered)
+{
+    for (const char *name : {" lead", "trail "}) {
+        mkdir(name);
+        ASSERT_EQ(change_dir(name), 0) << name;
+        EXPECT_EQ(std::string(work_path.c_text()), dir + "/" + name + "/");
+        ASSERT_EQ(change_dir(".."), 0);
+    }
+}
+
 TEST_F(PathPrompt, ChangeDirUpAndPageDownOffersTheOldPath)
 {
     mkdir("sub");

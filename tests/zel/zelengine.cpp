@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -452,6 +454,56 @@ TEST_F(Engine, StopAfterTheLastBlockKeepsTheCompleteCopy)
         EXPECT_EQ(copy_file((src + "/whole").c_str(), (dst + "/whole").c_str(), state), CR_OK) << r.name;
         EXPECT_EQ(read_file(dst + "/whole"), data) << r.name;
         EXPECT_TRUE(fs::exists(dst + "/whole")) << r.name;
+    }
+}
+
+// A copy keeps what cp -a keeps: extended attributes (the stored flags and
+// ACLs among them), hard links inside the copied tree, and holes.
+TEST_F(Engine, CopyKeepsAttributesLinksAndHoles)
+{
+    // Two names of one file, a third name outside the tree.
+    write_file(src + "/b/shared", "one inode");
+    fs::create_hard_link(src + "/b/shared", src + "/also");
+    fs::create_hard_link(src + "/b/shared", root + "outside");
+    // A file of 8 MiB with 3 bytes of data in its middle.
+    {
+        int fd = ::open((src + "/sparse").c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, "mid", 3, 4 << 20), 3);
+        ASSERT_EQ(ftruncate(fd, 8 << 20), 0);
+        close(fd);
+    }
+    bool xattrs = setxattr((src + "/f1").c_str(), "user.note", "kept", 4, 0) == 0;
+    fs::permissions(src + "/f1", fs::perms(0444));
+
+    ASSERT_EQ(copy_dir(src.c_str(), (dst + "/t").c_str(), state), CR_OK);
+
+    struct stat a{}, b{}, o{};
+    ASSERT_EQ(::stat((dst + "/t/b/shared").c_str(), &a), 0);
+    ASSERT_EQ(::stat((dst + "/t/also").c_str(), &b), 0);
+    ASSERT_EQ(::stat((root + "outside").c_str(), &o), 0);
+    EXPECT_EQ(a.st_ino, b.st_ino) << "hard links inside the tree stay links";
+    EXPECT_NE(a.st_ino, o.st_ino);
+    EXPECT_EQ(read_file(dst + "/t/also"), "one inode");
+
+    struct stat sp{};
+    ASSERT_EQ(::stat((dst + "/t/sparse").c_str(), &sp), 0);
+    EXPECT_EQ(sp.st_size, 8 << 20);
+    EXPECT_LT(sp.st_blocks * 512, 1 << 20) << "the holes stay holes";
+    std::string data = read_file(dst + "/t/sparse");
+    EXPECT_EQ(data.substr(4 << 20, 3), "mid");
+    EXPECT_EQ(data.find_first_not_of('\0'), size_t(4 << 20));
+
+    if (xattrs) {
+        char value[16] = {};
+        EXPECT_EQ(getxattr((dst + "/t/f1").c_str(), "user.note", value, sizeof value), 4);
+        EXPECT_STREQ(value, "kept");
+    }
+    EXPECT_EQ(fs::status(dst + "/t/f1").permissions() & fs::perms::all, fs::perms(0444));
+    if (std::system("command -v setfacl >/dev/null 2>&1") == 0 &&
+        std::system(("setfacl -m u:nobody:r '" + src + "/b/f2' 2>/dev/null").c_str()) == 0) {
+        ASSERT_EQ(copy_file((src + "/b/f2").c_str(), (dst + "/acl").c_str(), state), CR_OK);
+        EXPECT_EQ(std::system(("getfacl -c '" + dst + "/acl' | grep -q '^user:nobody:r'").c_str()), 0);
     }
 }
 

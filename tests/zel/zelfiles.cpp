@@ -158,18 +158,28 @@ TEST_F(Files, LinksAreListedFromTheWalkRecord)
     EXPECT_EQ(names(), (Names{"d", "ld", "dangling", "f"}));
 }
 
-TEST_F(Files, ListStopsAtTheLimit)
+// The list has no fixed limit: a directory of more entries than the old
+// limit of 64000 lists completely, in order.
+TEST_F(Files, ListHasNoFixedLimit)
 {
+    char tmpl[] = "/dev/shm/zel_many_XXXXXX";
+    std::string many = mkdtemp(tmpl) ? tmpl : dir + "many";
+    fs::create_directories(many);
+    const int n = 70000;
+    for (int i = 0; i < n; i++)
+        std::ofstream(many + "/" + numbered("f", 100000 + i));
+    ASSERT_EQ(plat_chdir(many.c_str()), 0);
+    work_path = (many + "/").c_str();
+    rescan_files(0);
+    EXPECT_EQ(files_count, n);
+    EXPECT_STREQ(files_list[0]->name(), "f100000");
+    EXPECT_STREQ(files_list[n - 1]->name(), numbered("f", 100000 + n - 1).c_str());
+    EXPECT_EQ(files_list[n], nullptr);
+    clear_files_list();
+    fs::remove_all(many);
+
     FileStatus st;
     st.mode = MODE_REG | 0644;
-    files_count = MAX_FILES - 1;
-    EXPECT_EQ(add_entry("x", &st, 0), 0);
-    EXPECT_EQ(files_count, MAX_FILES);
-    EXPECT_EQ(add_entry("y", &st, 0), 1);
-    EXPECT_EQ(files_count, MAX_FILES);
-    delete files_list[MAX_FILES - 1];
-    files_list[MAX_FILES - 1] = nullptr;
-    files_count = 0;
     EXPECT_EQ(add_entry("sub/..", &st, 0), 0);
     EXPECT_EQ(add_entry(".", &st, 0), 0);
     EXPECT_EQ(files_count, 0);

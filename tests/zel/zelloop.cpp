@@ -30,8 +30,6 @@ protected:
         FileListTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(plat_chdir(dir.c_str()), 0);
-        work_path.assign((dir + "/").c_str());
         startup_path.assign(work_path);
         home_path.assign((dir + "/").c_str());
         file_list_index.smooth = 1;
@@ -118,6 +116,7 @@ TEST_F(KeyLoop, LynxNavigation)
 {
     subdir("sub");
     read_list();
+    push_keys({KC_ESC}); // the rename field opens and is left
     keys({KC_RIGHT});
     EXPECT_EQ(std::string(work_path.c_text()), dir + "/");
     opt.lynx_navigation = 1;
@@ -166,6 +165,20 @@ TEST_F(KeyLoop, HelpScreen)
     push_keys({KC_ESC});
     EXPECT_THROW(main_loop(), MemoryKeysEmpty);
     EXPECT_EQ(screen_text(1, 1, 7), "Mask: *");
+}
+
+// The configuration files the help list names are the ones read.
+TEST_F(KeyLoop, HelpNamesTheConfigurationFilesRead)
+{
+    read_list();
+    push_keys({'H', KC_END});
+    EXPECT_THROW(main_loop(), MemoryKeysEmpty);
+    std::string shown;
+    for (int y = 5; y <= 23; y++)
+        shown += screen_row(y) + "\n";
+    EXPECT_NE(shown.find("2. $HOME/_zel/zel.cfg"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(std::string("3. ") + ZEL_SYSCONFDIR + "/zel.cfg"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("zel.conf"), std::string::npos) << shown;
 }
 
 TEST_F(KeyLoop, ArrangeBySizeDescending)
@@ -250,6 +263,9 @@ TEST_F(KeyLoop, TimingAndRandomAndUnknownKeys)
     EXPECT_GE(file_list_index.pos, 0);
     EXPECT_LT(file_list_index.pos, 5);
     int pos = file_list_index.pos;
+    // g opens the global-select menu and Tab the entry-edit menu; an
+    // Escape leaves each.
+    push_keys({KC_ESC, KC_ESC});
     EXPECT_EQ(keys({'k', 'g', KC_F5, KC_TAB, 1234}), 1);
     EXPECT_EQ(file_list_index.pos, pos);
 }

@@ -77,6 +77,8 @@ protected:
         dir = std::string(tmpl) + "/";
         opt_file = (dir + "zel.opt").c_str();
         conf_file = (dir + "zel.cfg").c_str();
+        state_dir = dir.c_str();
+        state_kept = true;
         history_file = (dir + "zel.hst").c_str();
         find_results_file = (dir + "zel.ffr").c_str();
         for (const char *var : {"EDITOR", "PAGER", "BROWSER", "VIEWER", "LS_COLORS"})
@@ -295,11 +297,32 @@ TEST_F(ConfigTest, EditConfigRunsTheEditorOnTheFileAndReloads)
     load_config();
     ASSERT_EQ(user_externals.count(), 1);
     opt.sort_order = 'T';
+    opt.internal_editor = 0; // the external editor command
     editor_cmd = "printf 'x=New,F2,.h.,ls\\n' > %f";
     edit_config();
     EXPECT_EQ(list(user_externals), (std::vector<std::string>{"New,F2,.h.,ls"}));
     EXPECT_EQ(opt.sort_order, 'T');  // saved before the reload, read back
     EXPECT_EQ(redraw_request, 2);
+}
+
+// Without a file of the user's own, V edits a copy of the shared file in
+// use, made in the state directory; the shared one stays as it was.
+TEST_F(ConfigTest, EditConfigMakesTheUsersOwnCopyFirst)
+{
+    valid_opt_file();
+    std::string shared = dir + "shared/zel.cfg";
+    fs::create_directory(dir + "shared");
+    write_file(shared, "x=Old,F1,.c.,ls\n");
+    conf_file = shared.c_str();
+    load_config();
+    ASSERT_EQ(user_externals.count(), 1);
+    opt.internal_editor = 0;
+    editor_cmd = "printf 'x=New,F2,.h.,ls\\n' >> %f";
+    edit_config();
+    EXPECT_EQ(read_file(shared), "x=Old,F1,.c.,ls\n");
+    EXPECT_EQ(read_file(dir + "zel.cfg"), "x=Old,F1,.c.,ls\nx=New,F2,.h.,ls\n");
+    EXPECT_EQ(std::string(conf_file.c_text()), dir + "zel.cfg");
+    EXPECT_EQ(user_externals.count(), 2);
 }
 
 TEST_F(ConfigTest, OverlongLinesAndValuesAreSkipped)
@@ -432,11 +455,16 @@ TEST_F(ConfigTest, LsColorsCodeForms)
         int slot;  // -1: no slot takes it
     };
     const Case cases[] = {
-        {"*.tc=38;2;34;139;34", -1},      // true colour has no PC colour
+        {"*.tc=38;2;34;139;34", 2},       // true colour: the nearest of the 16
+        {"*.tc=38;2;250;250;90", 14},
+        {"*.tc=38;2;300;0;0", -1},        // no colour component of 300
         {"*.tc=48;2;0;0;31;33", 6},       // background triple skipped, then yellow
         {"*.tc=38;2;200;30;30;01;35", 13}, // bold magenta after a true colour
         {"*.tc=38;5;9", 12},              // indexed bright red
-        {"*.tc=38;5;196", -1},            // indexed beyond the basic 16
+        {"*.tc=38;5;196", 4},             // the cube's red: the nearest of the 16
+        {"*.tc=38;5;33", 3},              // a cube blue-green: nearest is cyan
+        {"*.tc=38;5;250", 7},             // a light grey of the grey ramp
+        {"*.tc=38;5;300", -1},
         {"*.tc=01;34", 9},
         {"*.tc=x;31", -1},
     };
@@ -627,4 +655,61 @@ TEST_F(ConfigTest, OptionsOutOfRangeAreABadFile)
     EXPECT_TRUE(load_config());
     EXPECT_EQ(opt.sort_order, 'U');
     EXPECT_EQ(opt.tag_mark_type, 6);
+}
+
+// LS_COLORS colours by type where the configuration sets nothing: links,
+// links to nothing, pipes, sockets, devices, set-id files and the kinds of
+// directory; NO_COLOR turns colours off for the run without saving that.
+TEST_F(ConfigTest, LsColorsTypesAndNoColor)
+{
+    for (String &s : ext_colors)
+        s = "";
+    add_ls_colors("di=01;34:ln=36:or=31:pi=33:so=35:su=37;41:tw=32:ow=34:*.c=33");
+    set_option_defaults();
+    struct Case {
+        const char *what;
+        unsigned mode;
+        const char *name;
+        int link;
+        int color;
+    } cases[] = {
+        {"directory", MODE_DIR | 0755, "d", 0, 9},
+        {"open directory", MODE_DIR | 0777, "d", 0, 1},
+        {"sticky open directory", MODE_DIR | 01777, "d", 0, 2},
+        {"link", MODE_REG | 0644, "l", 1, 3},
+        {"link to nothing", MODE_LINK | 0777, "o", 1, 4},
+        {"pipe", MODE_FIFO | 0644, "p", 0, 6},
+        {"socket", MODE_SOCK | 0755, "s", 0, 5},
+        {"set-uid", MODE_REG | 04755, "x", 0, 7},
+        {"extension first", MODE_REG | 04755, "x.c", 0, 6},
+        {"plain", MODE_REG | 0644, "f", 0, 7},
+    };
+    for (const Case &c : cases) {
+        FileStatus st;
+        st.mode = c.mode;
+        FileEntry e(c.name, &st, c.link);
+        EXPECT_EQ(entry_color(&e), c.color) << c.what;
+    }
+
+    // The configuration's own colour for a type wins.
+    for (String &s : ext_colors)
+        s = "";
+    ext_colors[12] = ".->.";
+    add_ls_colors("ln=36");
+    FileStatus st;
+    st.mode = MODE_REG | 0644;
+    FileEntry link("l", &st, 1);
+    EXPECT_EQ(entry_color(&link), 12);
+
+    valid_opt_file();
+    {
+        EnvGuard no_color("NO_COLOR");
+        setenv("NO_COLOR", "1", 1);
+        load_config();
+        EXPECT_EQ(opt.use_colors, 0);
+        save_options();
+        setenv("NO_COLOR", "", 1);
+        load_config();
+        EXPECT_EQ(opt.use_colors, 1) << "the saved value stayed on";
+    }
 }

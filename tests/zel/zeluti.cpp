@@ -328,7 +328,7 @@ TEST_F(UtiTest, ExpansionTable)
     } cases[] = {
         {"v %f", 0, "v report.tar.gz", ""},
         {"%f%e", 0, "report.tar.gzreport.tar", ""},
-        {"%e%f", 0, "''report.tar.gz", ""},
+        {"%e%f", 0, "report.tar.gz", ""}, // an empty value puts in nothing
         {"%f %e %e", 0, "report.tar.gz report.tar report", ""},
         {"%E %s", 0, ".gz 7", ""},
         {"%f", 1, "sub/b.c", ""},
@@ -340,7 +340,8 @@ TEST_F(UtiTest, ExpansionTable)
         {"%r%w", 0, "", "rw"},
         {"a%Rb%Wc%i%n%_", 0, "abc", "rwin"},
         {"end%", 0, "end", ""},
-        {"%a%A", 0, "''''", ""},
+        {"%a%A", 0, "", ""},
+        {"x %a y", 0, "x  y", ""},
     };
     for (const Case &c : cases) {
         file_list_index.pos = c.current;
@@ -366,7 +367,7 @@ TEST_F(UtiTest, StemOfALongFullPath)
 
 TEST_F(UtiTest, EntryEscapesGiveNothingOnAnEmptyList)
 {
-    EXPECT_EQ(expand("[%f][%F][%E][%s][%e]"), "[][][][]['']");
+    EXPECT_EQ(expand("[%f][%F][%E][%s][%e]"), "[][][][][]");
 }
 
 TEST_F(UtiTest, ArchiveModeTakesMemberNamesAsListed)
@@ -383,7 +384,7 @@ TEST_F(UtiTest, ArchiveModeTakesMemberNamesAsListed)
     EXPECT_EQ(expand("%f"), "'doc/read me.txt'");
     EXPECT_EQ(expand("%F"), "'doc/read me.txt'");
     // The scratch value is not touched by %f here, so %e finds nothing.
-    EXPECT_EQ(expand("%f%e"), "'doc/read me.txt'''");
+    EXPECT_EQ(expand("%f%e"), "'doc/read me.txt'");
     EXPECT_EQ(expand("%a %A"), "x.tgz doc/");
     work_mode = WM_NORMAL;
 }
@@ -416,9 +417,10 @@ TEST_F(UtiTest, HostileNamesBecomeOneShellWord)
     EXPECT_FALSE(fs::exists(dir / "pwned"));
 }
 
-// An empty value (no extension, no archive, an empty scratch value) is
-// still one argument, so the arguments after it keep their places.
-TEST_F(UtiTest, EmptyValuesStayOneArgument)
+// An empty value (no extension, no archive, an empty scratch value) puts in
+// nothing: configured commands count on the arguments that gives; a value
+// with characters is still one word.
+TEST_F(UtiTest, EmptyValuesPutInNothing)
 {
     const std::string printargs = std::string(ZEL_BUILD_DIR) + "/tests/printargs";
     write_file(dir / "Makefile", "x");
@@ -427,7 +429,7 @@ TEST_F(UtiTest, EmptyValuesStayOneArgument)
     String options;
     ASSERT_EQ(expand_macros(cmd, options), 0);
     ASSERT_EQ(plat_system(cmd.c_text()), 0) << cmd.c_text();
-    EXPECT_EQ(read_file(dir / "out"), "5\n\n\n\n\nMakefile\n");
+    EXPECT_EQ(read_file(dir / "out"), "1\nMakefile\n");
 }
 
 TEST_F(UtiTest, HostileWorkPathIsOneWord)
@@ -469,6 +471,7 @@ TEST_F(UtiTest, RunOptionsAdvanceTheCursorAndHandTheConsoleOver)
     EXPECT_EQ(run_command("true %i", ""), 0);
     EXPECT_EQ(file_list_index.pos, 1);
     EXPECT_EQ(con->pauses(), 1);
+    EXPECT_EQ(con->cleared_pauses(), 1); // the command starts on an empty screen
     EXPECT_EQ(con->resumes(), 1);
     EXPECT_EQ(redraw_request, 2);
 

@@ -276,3 +276,43 @@ TEST_F(ListScreen, ArchiveHeaderAndShortenedPath)
 }
 
 } // namespace
+
+namespace {
+
+// A narrow screen leaves columns out (group, owner, mode, time, type, size)
+// until the name gets 16 cells; the header follows and the options stay.
+TEST_F(ListScreen, NarrowScreenLeavesColumnsOutForTheName)
+{
+    file("a-long-file-name.txt", 1);
+    read_list();
+    opt.show_mode = opt.show_owner = opt.show_group = opt.show_time = opt.show_size = opt.show_type = 1;
+    struct Case {
+        int width;
+        bool mode, owner, group, time, size;
+    } cases[] = {
+        {80, true, true, true, true, true},
+        {62, true, false, false, true, true},
+        {45, false, false, false, false, true},
+        {30, false, false, false, false, false},
+    };
+    for (const Case &c : cases) {
+        start_screen(c.width, 25);
+        read_list();
+        invalidate_views();
+        draw_screen();
+        std::string head = screen_row(3);
+        EXPECT_EQ(head.find("DV----RHSA") != std::string::npos, c.mode) << c.width << ": " << head;
+        EXPECT_EQ(head.find("OWNER") != std::string::npos, c.owner) << c.width << ": " << head;
+        EXPECT_EQ(head.find("GROUP") != std::string::npos, c.group) << c.width << ": " << head;
+        EXPECT_EQ(head.find("TiME") != std::string::npos, c.time) << c.width << ": " << head;
+        EXPECT_EQ(head.find("SiZE") != std::string::npos, c.size) << c.width << ": " << head;
+        std::string row = screen_row(4);
+        EXPECT_NE(row.find("a-long-file-name"), std::string::npos) << c.width << ": " << row;
+        EXPECT_EQ(row.find("#NAME"), std::string::npos);
+        EXPECT_EQ(head.substr(size_t(tag_col) + 1, 4), " #NA") << c.width << ": " << head;
+    }
+    EXPECT_EQ(opt.show_group, 1);
+    EXPECT_EQ(opt.show_owner, 1);
+}
+
+} // namespace
