@@ -772,6 +772,85 @@ int plat_run(const char *const argv[], const char *stdout_path)
     return wait_child(pid);
 }
 
+namespace {
+
+struct Reader {
+    FILE *out;
+    pid_t pid;
+};
+std::vector<Reader> readers;
+
+// The child end of a reader: output into the pipe, nothing in, errors gone.
+// An exec failure is written to report, which closes on a successful exec.
+[[noreturn]] void exec_reader(const char *const argv[], int out, int report)
+{
+    int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+        dup2(null, 0);
+        dup2(null, 2);
+        close(null);
+    }
+    dup2(out, 1);
+    close(out);
+    execvp(argv[0], const_cast<char *const *>(argv));
+    int err = errno;
+    if (write(report, &err, sizeof err) < 0)
+        _exit(127);
+    _exit(127);
+}
+
+} // namespace
+
+FILE *plat_open_reader(const char *const argv[])
+{
+    int data[2], report[2];
+    if (pipe2(data, O_CLOEXEC) != 0)
+        return nullptr;
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        close(data[0]);
+        close(data[1]);
+        return nullptr;
+    }
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0)
+        exec_reader(argv, data[1], report[1]);
+    close(data[1]);
+    close(report[1]);
+    int err = 0;
+    bool failed = pid < 0;
+    if (!failed) {
+        ssize_t n;
+        while ((n = read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
+        }
+        failed = n > 0;
+    }
+    close(report[0]);
+    FILE *out = failed ? nullptr : fdopen(data[0], "r");
+    if (!out) {
+        close(data[0]);
+        if (pid > 0)
+            wait_child(pid);
+        errno = err ? err : errno;
+        return nullptr;
+    }
+    readers.push_back({out, pid});
+    return out;
+}
+
+int plat_close_reader(FILE *out)
+{
+    for (size_t i = 0; i < readers.size(); i++) {
+        if (readers[i].out != out)
+            continue;
+        pid_t pid = readers[i].pid;
+        readers.erase(readers.begin() + long(i));
+        fclose(out);
+        return wait_child(pid);
+    }
+    return -1;
+}
+
 // ---------------------------------------------------------------------------
 
 unsigned plat_uid()

@@ -172,6 +172,13 @@ int plat_system(const char *command);
 // With stdout_path its standard output goes to that file (created 0600,
 // truncated).
 int plat_run(const char *const argv[], const char *stdout_path = nullptr);
+// Starts argv[0] (searched on PATH) without a shell, its standard output
+// read through the returned stream, its standard input and error output on
+// /dev/null. Null when the program could not be started (not found, not
+// executable). plat_close_reader closes the stream, waits for the program
+// and answers its status as plat_run does.
+FILE *plat_open_reader(const char *const argv[]);
+int plat_close_reader(FILE *out);
 
 // ---------------------------------------------------------------------------
 // Users, host, environment

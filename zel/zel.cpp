@@ -12,6 +12,7 @@
 #include "platform.h"
 #include "scroll.h"
 
+#include "zelarc.h"
 #include "zelcopy.h"
 #include "zelfiles.h"
 #include "zelopt.h"
@@ -391,8 +392,7 @@ void done()
     call_tree_save_if_modified();
     save_options();
     free_lists();
-    if (archive_list_file.length() && plat_exists(archive_list_file.c_text()))
-        std::remove(archive_list_file.c_text());
+    archive_leave();
 }
 
 // ---------------------------------------------------------------- signals

@@ -3,6 +3,7 @@
 #include "zeldir.h"
 
 #include "zel.h"
+#include "zelarc.h"
 #include "zelfiles.h"
 #include "zeluti.h"
 #include "zelview.h"
@@ -395,11 +396,7 @@ int change_dir(const char *path)
     // The archive is left only once the new directory is really there, so
     // that a failed change keeps the archive view consistent.
     work_path.assign(target);
-    if (work_mode == WM_ARCHIVE) {
-        archive_name.assign("");
-        archive_path.assign("");
-        work_mode = WM_NORMAL;
-    }
+    archive_leave();
     rescan_files(0);
     return 0;
 }

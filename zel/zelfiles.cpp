@@ -1,6 +1,7 @@
 // Reading the file list (directory, panelizer command, panelize list) and sorting it.
 #include "zelfiles.h"
 
+#include "zelarc.h"
 #include "zelhook.h"
 #include "zellist.h"
 #include "zelopt.h"
@@ -34,7 +35,6 @@ static double call_tree_size_of(const char *)
 {
     return -1;
 }
-static void call_archive_list(int) {}
 
 static int fold(int c)
 {
@@ -275,7 +275,7 @@ void rescan_files(int recursive)
         DK_ASSERT_TEXT(work_mode == WM_NORMAL, "work_mode == WM_NORMAL");
     switch (source) {
     case ListSource::archive:
-        call_archive_list(recursive);
+        archive_list(recursive);
         break;
     case ListSource::panelizer:
         read_external_panelizer();
@@ -299,6 +299,8 @@ void rescan_files(int recursive)
 
     file_list_index.go(0);
     op_hook->step(Step::read_done, nullptr, nullptr, -1);
+    if (source == ListSource::archive && archive_unreadable)
+        op_hook->step(Step::archive_unreadable, archive_name.c_text(), nullptr, -1);
     list_changed(LIST_ROWS);
 }
 

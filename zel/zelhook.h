@@ -34,6 +34,7 @@ enum class Step {
     automount,    // the mount command path runs for an automount point
     automount_failed, // it failed for the reason path; shown until a key
     comparing,    // a file of the list is compared with its namesake
+    archive_unreadable, // the archive script could not list the archive path
 };
 
 class OpHook {

@@ -5,6 +5,8 @@
 
 #include "keytable.h"
 #include "zel.h"
+#include "zelarc.h"
+#include "zelarcui.h"
 #include "zelattr.h"
 #include "zelcopy.h"
 #include "zeldir.h"
@@ -20,6 +22,7 @@
 #include "clusters.h"
 #include "console.h"
 #include "dkstring.h"
+#include "fnmatch.h"
 #include "modal.h"
 #include "platform.h"
 #include "scroll.h"
@@ -174,6 +177,12 @@ int key_erase(int)
     return STAY;
 }
 
+int key_extract(int)
+{
+    archive_extract(!any_selected());
+    return STAY;
+}
+
 // Both work modes.
 const KeyRow group_both[] = {
     {KC_CTRL_D, KC_CTRL_D, later},            // directory tree view
@@ -225,8 +234,8 @@ const KeyRow group_both[] = {
 
 // Only inside an archive.
 const KeyRow group_archive[] = {
-    {'c', 'c', later},                        // extract the selection
-    {KC_ALT_C, KC_ALT_C, later},              // extract the current entry
+    {'c', 'c', key_extract},
+    {KC_ALT_C, KC_ALT_C, stay<archive_extract, true>},
 };
 
 // Only in a directory.
@@ -313,6 +322,14 @@ int main_loop()
 
 // ---------------------------------------------------------------- entries and the parent
 
+static bool is_archive_name(const char *name_ext)
+{
+    for (int i = 0; i < archive_masks.count(); i++)
+        if (match_name(archive_masks.get(i), name_ext, MN_CASEFOLD) == 0)
+            return true;
+    return false;
+}
+
 void open_entry(int key)
 {
     if (files_count < 1)
@@ -322,10 +339,14 @@ void open_entry(int key)
     bool enter_bound = key == KC_ENTER && !fi->_is_dir &&
                        find_user_external(KC_ENTER, fi->ext(), fi->_type_str) >= 0;
     if (work_mode == WM_ARCHIVE) {
-        if (enter_bound)
+        if (enter_bound) {
             run_user_external(KC_ENTER);
-        if (!fi->_is_dir)
-            return; // viewing archive members comes with the archive unit
+            return;
+        }
+        if (!fi->_is_dir) {
+            archive_view_file();
+            return;
+        }
         archive_path.append(fi->name());
         archive_path.ensure_end('/');
         rescan_files(0);
@@ -335,6 +356,10 @@ void open_entry(int key)
         String name;
         name.assign(fi->name());
         change_dir(name.c_text());
+        return;
+    }
+    if (is_archive_name(fi->name_ext())) {
+        archive_open(fi->name());
         return;
     }
     if (enter_bound)
@@ -382,11 +407,7 @@ void go_parent()
     }
     old.append(archive_name);
     old.append("/");
-    work_mode = WM_NORMAL;
-    archive_name.assign("");
-    archive_path.assign("");
-    if (archive_list_file.length())
-        std::remove(archive_list_file.c_text());
+    archive_leave();
     change_dir(".");
     cursor_to_left(work_path.c_text(), old);
 }

@@ -144,6 +144,9 @@ void show_step(Step what, const char *path, const char *title, double bytes)
         alert_beep();
         modal_read_key();
         break;
+    case Step::archive_unreadable:
+        status_line2("Archive cannot be recognized or cannot be read", STATUS_ATTR);
+        break;
     case Step::comparing:
         status_line1(path, STATUS_ATTR);
         break;

@@ -3,6 +3,7 @@
 #include "zeltools.h"
 
 #include "zel.h"
+#include "zelarcui.h"
 #include "zeldir.h"
 #include "zelopt.h"
 #include "zelrename.h"
@@ -64,14 +65,6 @@ FileEntry *current_entry()
     return files_count > 0 ? files_list[file_list_index.pos] : nullptr;
 }
 
-// Stands in for the archive unit's runner of user externals inside an
-// archive (the archive script); connected when archives are built. Until
-// then no archive can be entered, and nothing runs.
-void archive_run_external_standin(const char *command)
-{
-    (void)command;
-}
-
 // A menu row from a description: the first character in upper case and a
 // space after it, so that it is the row's hot key ("mmail" gives "M mail").
 std::string menu_row(const std::string &description)
@@ -111,7 +104,7 @@ int find_user_external(int key, const char *ext, const char *type, String *comma
 void run_external_command(const char *command)
 {
     if (work_mode == WM_ARCHIVE)
-        archive_run_external_standin(command);
+        archive_run_external(command);
     else
         run_command(command, "");
 }

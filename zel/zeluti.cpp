@@ -320,7 +320,13 @@ int run_command(const char *command, const char *options)
     String opts = options ? options : "";
     if (expand_macros(text, opts) == 3)
         return 3;
+    const char *const argv[] = {"/bin/sh", "-c", text.c_text(), nullptr};
+    return run_program(argv, opts.c_text());
+}
 
+int run_program(const char *const argv[], const char *options)
+{
+    String opts = options ? options : "";
     bool hand_over = !has_option(opts, 'n');
     if (hand_over) {
         con_clear(7);
@@ -329,7 +335,7 @@ int run_command(const char *command, const char *options)
         con_pause(true);
     }
 
-    int status = plat_system(text.c_text());
+    int status = plat_run(argv);
     // A termination signal that came while the command ran is acted on now,
     // not after the user has answered a message.
     end_if_signalled(hand_over);

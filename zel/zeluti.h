@@ -33,6 +33,9 @@ int expand_macros(String &text, String &options);
 // Expands and runs the command through the shell, applying the run options.
 // Answers 3 when the expansion was cancelled (nothing ran), else 0.
 int run_command(const char *command, const char *options = "");
+// The same for a program and its arguments, started without a shell and
+// without escape expansion (every argument reaches it as it is).
+int run_program(const char *const argv[], const char *options = "");
 
 // The shell key ("!", "?"): the user's shell with no options.
 void shell_key();

@@ -1,0 +1,65 @@
+// Archives through the archive script rx_auto: the listing it prints, the
+// archive as a source of the file list, and the temporary list file of the
+// archive work mode. This unit never draws; the commands that extract and
+// view members are in zelarcui.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// The program that lists and extracts archives, found on PATH. Tests point
+// it at a script of their own.
+extern std::string archive_script;
+
+// One record of the listing. The parser hands over every complete record
+// that has a name; a name ending in "/" is a directory (the "/" removed).
+struct ArchiveMember {
+    std::string name;
+    int64_t size = 0;
+    bool dir = false;
+};
+
+// Reads the listing format line by line: "NAME:" and "SIZE:" lines fill a
+// record, an empty line ends it. A record without a name, one without its
+// empty line at the end, and a name that could point outside the archive
+// ("/x", a ".." component) give nothing.
+class ArchiveListing {
+public:
+    // Called for each record; true stops the reading.
+    using Sink = bool (*)(const ArchiveMember &member, void *context);
+    ArchiveListing(Sink sink, void *context) : sink_(sink), context_(context) {}
+
+    // One line without its line end (a trailing "\r" or "\n" is dropped
+    // here); true when the sink asked to stop.
+    bool line(const char *text, size_t length);
+    // The whole stream; the number of members handed over.
+    int read(FILE *in);
+    int members() const { return members_; }
+
+private:
+    Sink sink_;
+    void *context_;
+    ArchiveMember record_;
+    bool named_ = false;
+    int members_ = 0;
+};
+
+// True when the member path names a place inside the archive.
+bool archive_member_safe(const char *path);
+
+// Fills the file list from the script's listing of the archive path (all
+// levels with recursive, after emptying the archive path); called by the
+// rescan whenever an archive is being browsed. False when the script could
+// not be started, or failed without listing anything: then
+// archive_unreadable is true until the next listing.
+bool archive_list(int recursive);
+extern bool archive_unreadable;
+
+// Enters the archive work mode on the archive file name of the work path:
+// the mode, the names, a fresh list file published in RX_TEMP_LIST. The
+// caller reads the list. False when no list file could be made.
+bool archive_begin(const char *name);
+// Leaves the archive work mode: mode and names reset, the list file and
+// its directory removed. Nothing outside the archive work mode.
+void archive_leave();

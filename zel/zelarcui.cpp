@@ -1,0 +1,237 @@
+// The archive commands on top of the archive script: they hand the console
+// to the script while it extracts, and tell the user how it went.
+#include "zelarcui.h"
+
+#include "zelarc.h"
+#include "zelcopy.h"
+#include "zeldir.h"
+#include "zelfiles.h"
+#include "zelhook.h"
+#include "zellist.h"
+#include "zelloop.h"
+#include "zelopt.h"
+#include "zelstate.h"
+#include "zeluti.h"
+#include "zelview.h"
+
+#include "dkstring.h"
+#include "platform.h"
+#include "scroll.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int STATUS_ATTR = 15;
+
+void view_with_browser(const char *path)
+{
+    browse_file(path, 0);
+}
+
+std::string archive_full_path()
+{
+    return std::string(work_path.c_text()) + archive_name.c_text();
+}
+
+std::string member_path(const FileEntry *fi)
+{
+    return std::string(archive_path.c_text()) + fi->name();
+}
+
+FileEntry *current_member()
+{
+    return files_count > 0 ? files_list[file_list_index.pos] : nullptr;
+}
+
+// The script with its arguments as they are, with the console handed over
+// while it runs; the process directory is the work path afterwards.
+void run_script(const char *op, const std::string &member)
+{
+    std::string archive = archive_full_path();
+    const char *const argv[] = {archive_script.c_str(), op, archive.c_str(), member.c_str(),
+                                nullptr};
+    run_program(argv, "");
+}
+
+// A private temporary directory with the current member extracted into
+// it; empty when none could be made (the user has been told). The process
+// directory is the temporary directory on return.
+std::string extract_to_temp(const std::string &member)
+{
+    std::string dir;
+    if (plat_make_temp_dir("zel", dir) != 0) {
+        status_line1("error: cannot create temp directory", STATUS_ATTR);
+        status_line2((plat_temp_dir() + "zel").c_str(), STATUS_ATTR);
+        return "";
+    }
+    plat_chdir(dir.c_str());
+    run_script("x", member);
+    plat_chdir(dir.c_str());
+    return dir;
+}
+
+void drop_temp(const std::string &dir)
+{
+    plat_chdir(work_path.c_text());
+    erase_tree(dir.c_str(), nullptr);
+}
+
+// "%f" and "%F" become the member path as one shell word; a "%" inside it is
+// doubled so that the expansion afterwards gives it back unchanged.
+std::string with_member(const char *command, const std::string &member)
+{
+    std::string word;
+    for (char c : plat_shell_quote(member.c_str())) {
+        word += c;
+        if (c == '%')
+            word += '%';
+    }
+    std::string out;
+    for (const char *p = command; *p; p++) {
+        if (p[0] == '%' && (p[1] == 'f' || p[1] == 'F')) {
+            out += word;
+            p++;
+        } else if (p[0] == '%' && p[1]) {
+            out += p[0];
+            out += *++p;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
+void cursor_to_name(const char *name)
+{
+    for (int i = 0; i < files_count; i++) {
+        if (std::string(files_list[i]->name()) == name) {
+            file_list_index.go(i);
+            clamp_cursor();
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void (*archive_viewer)(const char *path) = view_with_browser;
+
+void archive_open(const char *name)
+{
+    std::string archive = name;
+    if (!archive_begin(archive.c_str())) {
+        status_error();
+        return;
+    }
+    rescan_files(0);
+    if (archive_unreadable) {
+        archive_leave();
+        rescan_files(0);
+        cursor_to_name(archive.c_str());
+        op_hook->step(Step::archive_unreadable, archive.c_str(), nullptr, -1);
+        return;
+    }
+    status_line1("ARCHIVE mode activated. ( some keys/commands are disabled! )", STATUS_ATTR);
+}
+
+void archive_view_file()
+{
+    FileEntry *fi = current_member();
+    if (!fi)
+        return;
+    std::string member = member_path(fi);
+    std::string dir = extract_to_temp(member);
+    if (dir.empty())
+        return;
+    archive_viewer(member.c_str());
+    drop_temp(dir);
+}
+
+void archive_run_external(const char *command)
+{
+    FileEntry *fi = current_member();
+    if (!fi)
+        return;
+    std::string member = member_path(fi);
+    std::string dir = extract_to_temp(member);
+    if (dir.empty())
+        return;
+    run_command(with_member(command, member).c_str(), "");
+    drop_temp(dir);
+}
+
+namespace {
+
+bool ask_target(bool one, String &target)
+{
+    String question;
+    if (one)
+        question.format("EXTRACT `%s' to:", member_path(current_member()).c_str());
+    else
+        question.assign("EXTRACT SELECTION to: ");
+    target.assign(opt.last_target[0]);
+    if (!path_prompt(question.c_text(), target, true) || target.length() == 0)
+        return false;
+    if (size_t(target.length()) < LAST_TARGET_SIZE)
+        std::snprintf(opt.last_target[0], LAST_TARGET_SIZE, "%s", target.c_text());
+    return true;
+}
+
+std::string member_list(bool one)
+{
+    std::string list;
+    for (int i = 0; i < files_count; i++) {
+        if (entry_taken(i, one)) {
+            list += member_path(files_list[i]);
+            list += '\n';
+        }
+    }
+    return list;
+}
+
+} // namespace
+
+void archive_extract(bool one)
+{
+    if (!current_member())
+        return;
+    if (!any_selected())
+        one = true;
+    String target;
+    if (!ask_target(one, target))
+        return;
+    std::string list = member_list(one);
+    std::string dir = canonical_dir(target.c_text());
+    if (plat_chdir(dir.c_str()) != 0) {
+        String msg;
+        msg.format("Cannot chdir to: %s", dir.c_str());
+        status_line1(msg.c_text(), STATUS_ATTR);
+        status_error();
+        return;
+    }
+    std::string list_file;
+    if (plat_make_temp_file("zel", list_file) != 0 ||
+        plat_replace_file(list_file.c_str(), list.data(), list.size()) != 0) {
+        String msg;
+        msg.format("Error writing list file: %s", list_file.c_str());
+        status_line1(msg.c_text(), STATUS_ATTR);
+        if (!list_file.empty())
+            plat_unlink(list_file.c_str());
+        plat_chdir(work_path.c_text());
+        return;
+    }
+    plat_chdir(dir.c_str());
+    run_script("x", "@" + list_file);
+    plat_unlink(list_file.c_str());
+    if (plat_chdir(work_path.c_text()) != 0) {
+        String msg;
+        msg.format("Cannot chdir back to to: %s", work_path.c_text());
+        status_line1(msg.c_text(), STATUS_ATTR);
+        status_error();
+        return;
+    }
+    status_line1("EXTRACT ok.", STATUS_ATTR);
+}
