@@ -33,6 +33,11 @@ enum class Step {
     read_done,    // the list is read
     automount,    // the mount command path runs for an automount point
     automount_failed, // it failed for the reason path; shown until a key
+    tree_rebuilding,  // the directory tree is walked again from path
+    tree_loaded,      // the tree was read from the file path
+    tree_load_failed, // the file path could not be read
+    tree_saved,       // the tree was written to the file path
+    tree_save_failed, // the file path could not be written
 };
 
 class OpHook {
