@@ -39,6 +39,19 @@ bool same_nocase(const char *a, const char *b, size_t n)
     return true;
 }
 
+// A stored line against a typed path: letters without case, and a "/" of
+// the path also matches a separator the marks turned into a backslash.
+bool same_path_nocase(const char *line, const char *path, size_t n)
+{
+    for (size_t i = 0; i < n; i++) {
+        if (path[i] == '/' && line[i] == '\\')
+            continue;
+        if (fold((unsigned char)line[i]) != fold((unsigned char)path[i]))
+            return false;
+    }
+    return true;
+}
+
 // The size figure in its 14 characters. A figure too wide for the field
 // with its commas loses them, and one still too wide is written with an
 // exponent: the path must always start at the same place.
@@ -151,18 +164,21 @@ int tree_load(OpHook &hook)
         return -1;
     }
     dir_tree.destroy_all();
-    std::vector<char> buf(TREE_LINE_LIMIT + 2);
-    bool cut = false;
-    while (std::fgets(buf.data(), int(buf.size()), f)) {
-        size_t len = std::strlen(buf.data());
-        bool whole = len > 0 && buf[len - 1] == '\n';
-        // A line longer than any path is dropped whole, never in pieces.
-        bool keep = !cut && whole;
-        cut = !whole;
-        if (whole)
-            buf[--len] = 0;
-        if (keep && is_tree_line(buf.data(), len))
-            dir_tree.append(buf.data());
+    // A line longer than any path, or one holding a NUL byte, is no line
+    // of ours: it is dropped whole, never kept in pieces.
+    std::string line;
+    bool bad = false;
+    for (int c; (c = getc_unlocked(f)) != EOF;) {
+        if (c != '\n') {
+            bad = bad || c == 0 || line.size() >= TREE_LINE_LIMIT;
+            if (!bad)
+                line += char(c);
+            continue;
+        }
+        if (!bad && is_tree_line(line.c_str(), line.size()))
+            dir_tree.append(line.c_str());
+        line.clear();
+        bad = false;
     }
     std::fclose(f);
     find_pos = 0;
@@ -314,7 +330,7 @@ int tree_find_suffix(const char *text, StringArray &list)
         size_t ll = std::strlen(line);
         if (ll < size_t(TREE_PATH_POS) || ll - TREE_PATH_POS < tl)
             continue;
-        if (same_nocase(line + ll - tl, text, tl))
+        if (same_path_nocase(line + ll - tl, text, tl))
             list.append(tree_path_of(i).c_str());
     }
     return list.count();
