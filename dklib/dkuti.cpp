@@ -211,20 +211,33 @@ String rc_dir(const char *name)
 
 namespace {
 
-// The names of one directory (dir ends with "/"), the directory closed
-// again; false when it cannot be read.
-bool read_names(const std::string &dir, std::vector<std::string> &names)
+// One name of a directory with the lstat record read while the directory
+// was open (err the error number when that failed).
+struct Listed {
+    std::string name;
+    FileStatus st;
+    int err;
+};
+
+// The names of one directory (dir ends with "/") and their records, the
+// directory closed again; false when it cannot be read. The record is
+// asked for by name inside the open directory, which spares the system a
+// walk along the whole path for every entry.
+bool read_names(const std::string &dir, std::vector<Listed> &names)
 {
     PlatDir *d = plat_open_dir(dir.c_str());
     if (!d)
         return false;
-    while (const char *n = plat_read_dir(d))
-        names.emplace_back(n);
+    while (const char *n = plat_read_dir(d)) {
+        names.push_back({n, FileStatus{}, 0});
+        names.back().err = plat_dir_lstat(d, n, names.back().st);
+    }
     plat_close_dir(d);
     return true;
 }
 
-int walk_level(const std::string &root, const std::string &dir, const WalkCallback &cb, int depth);
+int walk_level(const std::string &root, const std::string &entry, const Listed *listed,
+               const WalkCallback &cb, int depth);
 
 // The entries of a directory (entry is its path without the "/"): read,
 // reported as WALK_DIR_ERROR when that fails, and walked.
@@ -234,7 +247,7 @@ int walk_entries(const std::string &root, const std::string &entry, const FileSt
     std::string dir = entry;
     if (dir.empty() || dir.back() != '/')
         dir += '/';
-    std::vector<std::string> names;
+    std::vector<Listed> names;
     while (depth != 0 && !read_names(dir, names)) {
         int r = cb(root.c_str(), entry.c_str(), st, 0, WALK_DIR_ERROR);
         if (r == WALK_RETRY)
@@ -242,23 +255,29 @@ int walk_entries(const std::string &root, const std::string &entry, const FileSt
         return r;
     }
     int below = depth < 0 ? -1 : depth - 1;
-    for (const std::string &name : names) {
-        if (int r = walk_level(root, dir + name, cb, below))
+    for (const Listed &l : names) {
+        if (int r = walk_level(root, dir + l.name, &l, cb, below))
             return r;
     }
     return 0;
 }
 
 // One entry and, for a directory, everything below it with the given
-// remaining depth.
-int walk_level(const std::string &root, const std::string &entry, const WalkCallback &cb, int depth)
+// remaining depth. The record comes from the listing; a retried entry is
+// looked at afresh.
+int walk_level(const std::string &root, const std::string &entry, const Listed *listed,
+               const WalkCallback &cb, int depth)
 {
     for (;;) {
         FileStatus st;
         // The kind comes from lstat: a link is never taken for what it
         // points at, so a link to a directory (or a loop) is not descended.
         int kind = WALK_NO_STATUS;
-        if (listing_status(entry.c_str(), st) == 0)
+        int err = listed ? listed->err : listing_status(entry.c_str(), st);
+        if (listed)
+            st = listed->st;
+        listed = nullptr;
+        if (err == 0)
             kind = mode_is_dir(st.mode) ? WALK_DIR : WALK_FILE;
         int link = kind != WALK_NO_STATUS && mode_is_link(st.mode) ? 1 : 0;
         int r = cb(root.c_str(), entry.c_str(), st, link, kind);
