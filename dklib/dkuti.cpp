@@ -1,10 +1,14 @@
 #include "dkuti.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "fatal.h"
@@ -236,27 +240,142 @@ bool read_names(const std::string &dir, std::vector<Listed> &names)
     return true;
 }
 
+class ReadAhead;
+
 int walk_level(const std::string &root, const std::string &entry, const Listed *listed,
-               const WalkCallback &cb, int depth);
+               const WalkCallback &cb, int depth, ReadAhead *ahead);
+
+// Reads listings of directories the walk will come to, on a few threads,
+// while the walk is busy elsewhere. The walk itself stays in one thread and
+// in its order; it takes a listing that was read ahead, waits for one being
+// read, and reads one nobody has started itself. Subdirectories are queued
+// last in, first out, which is the order a depth-first walk needs them.
+class ReadAhead {
+public:
+    // Listings read ahead and not yet taken stay below this number.
+    static constexpr size_t MAX_WAITING = 4096;
+
+    ReadAhead()
+    {
+        unsigned n = std::thread::hardware_concurrency();
+        n = n < 2 ? 2 : n > 8 ? 8 : n;
+        for (unsigned i = 0; i < n; i++)
+            workers_.emplace_back([this] { work(); });
+    }
+    ~ReadAhead()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stopping_ = true;
+        }
+        work_cv_.notify_all();
+        for (std::thread &t : workers_)
+            t.join();
+    }
+    ReadAhead(const ReadAhead &) = delete;
+    ReadAhead &operator=(const ReadAhead &) = delete;
+
+    void want(const std::string &dir)
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        if (slots_.size() >= MAX_WAITING || slots_.count(dir))
+            return;
+        slots_.emplace(dir, std::make_shared<Slot>());
+        queue_.push_back(dir);
+        work_cv_.notify_one();
+    }
+
+    // 1 with the listing read ahead, -1 when reading it failed, 0 when the
+    // caller reads it (nobody had started).
+    int take(const std::string &dir, std::vector<Listed> &names)
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        auto it = slots_.find(dir);
+        if (it == slots_.end())
+            return 0;
+        std::shared_ptr<Slot> slot = it->second;
+        slots_.erase(it);
+        if (!slot->started) {
+            slot->started = true;
+            return 0;
+        }
+        done_cv_.wait(lock, [&] { return slot->done; });
+        names = std::move(slot->names);
+        return slot->ok ? 1 : -1;
+    }
+
+private:
+    struct Slot {
+        bool started = false, done = false, ok = false;
+        std::vector<Listed> names;
+    };
+
+    void work()
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            work_cv_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (stopping_)
+                return;
+            std::string dir = std::move(queue_.back());
+            queue_.pop_back();
+            auto it = slots_.find(dir);
+            if (it == slots_.end() || it->second->started)
+                continue;
+            std::shared_ptr<Slot> slot = it->second;
+            slot->started = true;
+            lock.unlock();
+            std::vector<Listed> names;
+            bool ok = read_names(dir, names);
+            lock.lock();
+            slot->names = std::move(names);
+            slot->ok = ok;
+            slot->done = true;
+            done_cv_.notify_all();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable work_cv_, done_cv_;
+    std::unordered_map<std::string, std::shared_ptr<Slot>> slots_;
+    std::vector<std::string> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
+
+// The listing of dir: read ahead when it was, else read now.
+bool list_dir(const std::string &dir, std::vector<Listed> &names, ReadAhead *ahead)
+{
+    int r = ahead ? ahead->take(dir, names) : 0;
+    if (r != 0)
+        return r > 0;
+    return read_names(dir, names);
+}
 
 // The entries of a directory (entry is its path without the "/"): read,
 // reported as WALK_DIR_ERROR when that fails, and walked.
 int walk_entries(const std::string &root, const std::string &entry, const FileStatus &st,
-                 const WalkCallback &cb, int depth)
+                 const WalkCallback &cb, int depth, ReadAhead *ahead)
 {
     std::string dir = entry;
     if (dir.empty() || dir.back() != '/')
         dir += '/';
     std::vector<Listed> names;
-    while (depth != 0 && !read_names(dir, names)) {
+    // A retry after a failed listing reads it afresh.
+    for (ReadAhead *first = ahead; depth != 0 && !list_dir(dir, names, first); first = nullptr) {
         int r = cb(root.c_str(), entry.c_str(), st, 0, WALK_DIR_ERROR);
         if (r == WALK_RETRY)
             continue;
         return r;
     }
     int below = depth < 0 ? -1 : depth - 1;
+    if (ahead && below != 0) {
+        for (auto it = names.rbegin(); it != names.rend(); ++it)
+            if (it->err == 0 && mode_is_dir(it->st.mode) && !mode_is_link(it->st.mode))
+                ahead->want(dir + it->name + "/");
+    }
     for (const Listed &l : names) {
-        if (int r = walk_level(root, dir + l.name, &l, cb, below))
+        if (int r = walk_level(root, dir + l.name, &l, cb, below, ahead))
             return r;
     }
     return 0;
@@ -266,7 +385,7 @@ int walk_entries(const std::string &root, const std::string &entry, const FileSt
 // remaining depth. The record comes from the listing; a retried entry is
 // looked at afresh.
 int walk_level(const std::string &root, const std::string &entry, const Listed *listed,
-               const WalkCallback &cb, int depth)
+               const WalkCallback &cb, int depth, ReadAhead *ahead)
 {
     for (;;) {
         FileStatus st;
@@ -287,7 +406,7 @@ int walk_level(const std::string &root, const std::string &entry, const Listed *
             return r < 0 ? 0 : r;
         if (r)
             return r;
-        r = walk_entries(root, entry, st, cb, depth);
+        r = walk_entries(root, entry, st, cb, depth, ahead);
         if (r == WALK_SKIP)
             return 0;
         if (r)
@@ -301,7 +420,7 @@ int walk_level(const std::string &root, const std::string &entry, const Listed *
 
 } // namespace
 
-int walk_dir(const char *path, const WalkCallback &callback, int depth)
+int walk_dir(const char *path, const WalkCallback &callback, int depth, int flags)
 {
     if (!path || !*path || !callback || !is_dir(path))
         return 255;
@@ -311,7 +430,10 @@ int walk_dir(const char *path, const WalkCallback &callback, int depth)
     FileStatus st;
     listing_status(path, st);
     std::string entry = root.size() > 1 ? root.substr(0, root.size() - 1) : root;
-    int r = walk_entries(root, entry, st, callback, depth);
+    std::unique_ptr<ReadAhead> ahead;
+    if (flags & WALK_READ_AHEAD)
+        ahead = std::make_unique<ReadAhead>();
+    int r = walk_entries(root, entry, st, callback, depth, ahead.get());
     return r < 0 ? 0 : r;
 }
 

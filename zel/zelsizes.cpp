@@ -65,7 +65,7 @@ double dir_size(const char *path, OpHook &hook)
         default:
             return 0;
         }
-    }, -1);
+    }, -1, WALK_READ_AHEAD);
     // A stopped walk leaves its mark in the tree, so the figure there is
     // never a partial sum. A path that is no directory (or is gone) holds
     // nothing.

@@ -258,7 +258,7 @@ int tree_rebuild(const char *root, OpHook &hook)
             default:
                 return 0;
             }
-        }, -1);
+        }, -1, WALK_READ_AHEAD);
         stopped = r == 1;
     }
     // The directories still open when the walk stopped never got a figure.
