@@ -2,6 +2,7 @@
 // does: the look-ups of the file list and cdpath, a size stored, every line
 // drawn as the tree view draws it, and the marks worked out again.
 #include "clusters.h"
+#include "dkstring.h"
 #include "zelhook.h"
 #include "zelstate.h"
 #include "zeltree.h"
