@@ -170,6 +170,17 @@ TEST_F(TreeViewTest, IncrementalSearchWithTab)
     }
 }
 
+// The search looks at every line once, the one just before the cursor
+// too: in a tree of two lines the other line is found without Tab.
+TEST_F(TreeViewTest, SearchReachesTheLineBeforeTheCursor)
+{
+    tree({"             0  /one/", "             0  /two/"});
+    work_path.assign("/one/");
+    push_keys({'s', 't', KC_ESC, KC_ESC});
+    tree_view();
+    EXPECT_EQ(path_row(), pad("/two/", 80));
+}
+
 TEST_F(TreeViewTest, SizeKeyStoresTheSizeAndACancelStoresMinusOne)
 {
     subdir("A");
