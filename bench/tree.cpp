@@ -4,7 +4,7 @@
 // loaded tree against the size of zel.tre. One run of each, after one
 // warming walk; prints the times and their ratios.
 //
-//   bench_tree DIR [directories] [files]
+//   bench_tree DIR [directories] [files]   (DIR/tree is made unless it exists)
 #include "clusters.h"
 #include "platform.h"
 #include "zelhook.h"
@@ -67,9 +67,12 @@ int main(int argc, char **argv)
     std::string root = std::string(argv[1]) + "/tree/";
     int dirs = argc > 2 ? std::atoi(argv[2]) : 100000;
     int files = argc > 3 ? std::atoi(argv[3]) : 300000;
-    fs::create_directories(root);
-    std::fprintf(stderr, "making %d directories and %d files...\n", dirs, files);
-    make_fixture(root, dirs, files);
+    // A tree left from an earlier run in DIR is used again as it is.
+    if (!fs::exists(root)) {
+        fs::create_directories(root);
+        std::fprintf(stderr, "making %d directories and %d files...\n", dirs, files);
+        make_fixture(root, dirs, files);
+    }
     std::string q = plat_shell_quote(root.c_str());
 
     set_option_defaults();

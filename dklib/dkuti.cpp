@@ -247,8 +247,8 @@ int walk_level(const std::string &root, const std::string &entry, const Listed *
 
 // Reads listings of directories the walk will come to, on a few threads,
 // while the walk is busy elsewhere. The walk itself stays in one thread and
-// in its order; it takes a listing that was read ahead, waits for one being
-// read, and reads one nobody has started itself. Subdirectories are queued
+// in its order; it takes a listing that was read ahead and reads any other
+// itself. Subdirectories are queued
 // last in, first out, which is the order a depth-first walk needs them.
 class ReadAhead {
 public:
@@ -282,24 +282,25 @@ public:
             return;
         slots_.emplace(dir, std::make_shared<Slot>());
         queue_.push_back(dir);
-        work_cv_.notify_one();
+        // Waking costs a system call: only when a worker sleeps.
+        if (idle_)
+            work_cv_.notify_one();
     }
 
     // 1 with the listing read ahead, -1 when reading it failed, 0 when the
-    // caller reads it (nobody had started).
+    // caller reads it: a listing not read yet is never waited for (its
+    // reader may be held up by the system), the walk reads it itself.
     int take(const std::string &dir, std::vector<Listed> &names)
     {
-        std::unique_lock<std::mutex> lock(m_);
+        std::lock_guard<std::mutex> lock(m_);
         auto it = slots_.find(dir);
         if (it == slots_.end())
             return 0;
         std::shared_ptr<Slot> slot = it->second;
         slots_.erase(it);
-        if (!slot->started) {
-            slot->started = true;
+        slot->started = true; // a worker that has not begun leaves it
+        if (!slot->done)
             return 0;
-        }
-        done_cv_.wait(lock, [&] { return slot->done; });
         names = std::move(slot->names);
         return slot->ok ? 1 : -1;
     }
@@ -314,7 +315,9 @@ private:
     {
         std::unique_lock<std::mutex> lock(m_);
         for (;;) {
+            idle_++;
             work_cv_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            idle_--;
             if (stopping_)
                 return;
             std::string dir = std::move(queue_.back());
@@ -331,15 +334,15 @@ private:
             slot->names = std::move(names);
             slot->ok = ok;
             slot->done = true;
-            done_cv_.notify_all();
         }
     }
 
     std::mutex m_;
-    std::condition_variable work_cv_, done_cv_;
+    std::condition_variable work_cv_;
     std::unordered_map<std::string, std::shared_ptr<Slot>> slots_;
     std::vector<std::string> queue_;
     bool stopping_ = false;
+    int idle_ = 0; // workers waiting for a listing to read
     std::vector<std::thread> workers_;
 };
 
