@@ -275,16 +275,22 @@ public:
     ReadAhead(const ReadAhead &) = delete;
     ReadAhead &operator=(const ReadAhead &) = delete;
 
-    void want(const std::string &dir)
+    // Queues the listings of dirs (the first is taken first); one lock and
+    // at most one wake-up for all of them.
+    void want(std::vector<std::string> &dirs)
     {
         std::lock_guard<std::mutex> lock(m_);
-        if (slots_.size() >= MAX_WAITING || slots_.count(dir))
-            return;
-        slots_.emplace(dir, std::make_shared<Slot>());
-        queue_.push_back(dir);
+        bool added = false;
+        for (auto it = dirs.rbegin(); it != dirs.rend(); ++it) {
+            if (slots_.size() >= MAX_WAITING || slots_.count(*it))
+                continue;
+            slots_.emplace(*it, std::make_shared<Slot>());
+            queue_.push_back(std::move(*it));
+            added = true;
+        }
         // Waking costs a system call: only when a worker sleeps.
-        if (idle_)
-            work_cv_.notify_one();
+        if (added && idle_)
+            dirs.size() > 1 ? work_cv_.notify_all() : work_cv_.notify_one();
     }
 
     // 1 with the listing read ahead, -1 when reading it failed, 0 when the
@@ -373,9 +379,11 @@ int walk_entries(const std::string &root, const std::string &entry, const FileSt
     }
     int below = depth < 0 ? -1 : depth - 1;
     if (ahead && below != 0) {
-        for (auto it = names.rbegin(); it != names.rend(); ++it)
-            if (it->err == 0 && mode_is_dir(it->st.mode) && !mode_is_link(it->st.mode))
-                ahead->want(dir + it->name + "/");
+        std::vector<std::string> dirs;
+        for (const Listed &l : names)
+            if (l.err == 0 && mode_is_dir(l.st.mode) && !mode_is_link(l.st.mode))
+                dirs.push_back(dir + l.name + "/");
+        ahead->want(dirs);
     }
     for (const Listed &l : names) {
         if (int r = walk_level(root, dir + l.name, &l, cb, below, ahead))
