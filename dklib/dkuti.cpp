@@ -1,10 +1,14 @@
 #include "dkuti.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "fatal.h"
@@ -211,54 +215,199 @@ String rc_dir(const char *name)
 
 namespace {
 
-// The names of one directory (dir ends with "/"), the directory closed
-// again; false when it cannot be read.
-bool read_names(const std::string &dir, std::vector<std::string> &names)
+// One name of a directory with the lstat record read while the directory
+// was open (err the error number when that failed).
+struct Listed {
+    std::string name;
+    FileStatus st;
+    int err;
+};
+
+// The names of one directory (dir ends with "/") and their records, the
+// directory closed again; false when it cannot be read. The record is
+// asked for by name inside the open directory, which spares the system a
+// walk along the whole path for every entry.
+bool read_names(const std::string &dir, std::vector<Listed> &names)
 {
     PlatDir *d = plat_open_dir(dir.c_str());
     if (!d)
         return false;
-    while (const char *n = plat_read_dir(d))
-        names.emplace_back(n);
+    while (const char *n = plat_read_dir(d)) {
+        names.push_back({n, FileStatus{}, 0});
+        names.back().err = plat_dir_lstat(d, n, names.back().st);
+    }
     plat_close_dir(d);
     return true;
 }
 
-int walk_level(const std::string &root, const std::string &dir, const WalkCallback &cb, int depth);
+class ReadAhead;
+
+int walk_level(const std::string &root, const std::string &entry, const Listed *listed,
+               const WalkCallback &cb, int depth, ReadAhead *ahead);
+
+// Reads listings of directories the walk will come to, on a few threads,
+// while the walk is busy elsewhere. The walk itself stays in one thread and
+// in its order; it takes a listing that was read ahead and reads any other
+// itself. Subdirectories are queued
+// last in, first out, which is the order a depth-first walk needs them.
+class ReadAhead {
+public:
+    // Listings read ahead and not yet taken stay below this number.
+    static constexpr size_t MAX_WAITING = 4096;
+
+    ReadAhead()
+    {
+        unsigned n = std::thread::hardware_concurrency();
+        n = n < 2 ? 2 : n > 8 ? 8 : n;
+        for (unsigned i = 0; i < n; i++)
+            workers_.emplace_back([this] { work(); });
+    }
+    ~ReadAhead()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stopping_ = true;
+        }
+        work_cv_.notify_all();
+        for (std::thread &t : workers_)
+            t.join();
+    }
+    ReadAhead(const ReadAhead &) = delete;
+    ReadAhead &operator=(const ReadAhead &) = delete;
+
+    // Queues the listings of dirs (the first is taken first); one lock and
+    // at most one wake-up for all of them.
+    void want(std::vector<std::string> &dirs)
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        bool added = false;
+        for (auto it = dirs.rbegin(); it != dirs.rend(); ++it) {
+            if (slots_.size() >= MAX_WAITING || slots_.count(*it))
+                continue;
+            slots_.emplace(*it, std::make_shared<Slot>());
+            queue_.push_back(std::move(*it));
+            added = true;
+        }
+        // Waking costs a system call: only when a worker sleeps.
+        if (added && idle_)
+            dirs.size() > 1 ? work_cv_.notify_all() : work_cv_.notify_one();
+    }
+
+    // 1 with the listing read ahead, -1 when reading it failed, 0 when the
+    // caller reads it: a listing not read yet is never waited for (its
+    // reader may be held up by the system), the walk reads it itself.
+    int take(const std::string &dir, std::vector<Listed> &names)
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        auto it = slots_.find(dir);
+        if (it == slots_.end())
+            return 0;
+        std::shared_ptr<Slot> slot = it->second;
+        slots_.erase(it);
+        slot->started = true; // a worker that has not begun leaves it
+        if (!slot->done)
+            return 0;
+        names = std::move(slot->names);
+        return slot->ok ? 1 : -1;
+    }
+
+private:
+    struct Slot {
+        bool started = false, done = false, ok = false;
+        std::vector<Listed> names;
+    };
+
+    void work()
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            idle_++;
+            work_cv_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            idle_--;
+            if (stopping_)
+                return;
+            std::string dir = std::move(queue_.back());
+            queue_.pop_back();
+            auto it = slots_.find(dir);
+            if (it == slots_.end() || it->second->started)
+                continue;
+            std::shared_ptr<Slot> slot = it->second;
+            slot->started = true;
+            lock.unlock();
+            std::vector<Listed> names;
+            bool ok = read_names(dir, names);
+            lock.lock();
+            slot->names = std::move(names);
+            slot->ok = ok;
+            slot->done = true;
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable work_cv_;
+    std::unordered_map<std::string, std::shared_ptr<Slot>> slots_;
+    std::vector<std::string> queue_;
+    bool stopping_ = false;
+    int idle_ = 0; // workers waiting for a listing to read
+    std::vector<std::thread> workers_;
+};
+
+// The listing of dir: read ahead when it was, else read now.
+bool list_dir(const std::string &dir, std::vector<Listed> &names, ReadAhead *ahead)
+{
+    int r = ahead ? ahead->take(dir, names) : 0;
+    if (r != 0)
+        return r > 0;
+    return read_names(dir, names);
+}
 
 // The entries of a directory (entry is its path without the "/"): read,
 // reported as WALK_DIR_ERROR when that fails, and walked.
 int walk_entries(const std::string &root, const std::string &entry, const FileStatus &st,
-                 const WalkCallback &cb, int depth)
+                 const WalkCallback &cb, int depth, ReadAhead *ahead)
 {
     std::string dir = entry;
     if (dir.empty() || dir.back() != '/')
         dir += '/';
-    std::vector<std::string> names;
-    while (depth != 0 && !read_names(dir, names)) {
+    std::vector<Listed> names;
+    // A retry after a failed listing reads it afresh.
+    for (ReadAhead *first = ahead; depth != 0 && !list_dir(dir, names, first); first = nullptr) {
         int r = cb(root.c_str(), entry.c_str(), st, 0, WALK_DIR_ERROR);
         if (r == WALK_RETRY)
             continue;
         return r;
     }
     int below = depth < 0 ? -1 : depth - 1;
-    for (const std::string &name : names) {
-        if (int r = walk_level(root, dir + name, cb, below))
+    if (ahead && below != 0) {
+        std::vector<std::string> dirs;
+        for (const Listed &l : names)
+            if (l.err == 0 && mode_is_dir(l.st.mode) && !mode_is_link(l.st.mode))
+                dirs.push_back(dir + l.name + "/");
+        ahead->want(dirs);
+    }
+    for (const Listed &l : names) {
+        if (int r = walk_level(root, dir + l.name, &l, cb, below, ahead))
             return r;
     }
     return 0;
 }
 
 // One entry and, for a directory, everything below it with the given
-// remaining depth.
-int walk_level(const std::string &root, const std::string &entry, const WalkCallback &cb, int depth)
+// remaining depth. The record comes from the listing; a retried entry is
+// looked at afresh.
+int walk_level(const std::string &root, const std::string &entry, const Listed *listed,
+               const WalkCallback &cb, int depth, ReadAhead *ahead)
 {
     for (;;) {
         FileStatus st;
         // The kind comes from lstat: a link is never taken for what it
         // points at, so a link to a directory (or a loop) is not descended.
         int kind = WALK_NO_STATUS;
-        if (listing_status(entry.c_str(), st) == 0)
+        int err = listed ? listed->err : listing_status(entry.c_str(), st);
+        if (listed)
+            st = listed->st;
+        listed = nullptr;
+        if (err == 0)
             kind = mode_is_dir(st.mode) ? WALK_DIR : WALK_FILE;
         int link = kind != WALK_NO_STATUS && mode_is_link(st.mode) ? 1 : 0;
         int r = cb(root.c_str(), entry.c_str(), st, link, kind);
@@ -268,7 +417,7 @@ int walk_level(const std::string &root, const std::string &entry, const WalkCall
             return r < 0 ? 0 : r;
         if (r)
             return r;
-        r = walk_entries(root, entry, st, cb, depth);
+        r = walk_entries(root, entry, st, cb, depth, ahead);
         if (r == WALK_SKIP)
             return 0;
         if (r)
@@ -282,7 +431,7 @@ int walk_level(const std::string &root, const std::string &entry, const WalkCall
 
 } // namespace
 
-int walk_dir(const char *path, const WalkCallback &callback, int depth)
+int walk_dir(const char *path, const WalkCallback &callback, int depth, int flags)
 {
     if (!path || !*path || !callback || !is_dir(path))
         return 255;
@@ -292,7 +441,10 @@ int walk_dir(const char *path, const WalkCallback &callback, int depth)
     FileStatus st;
     listing_status(path, st);
     std::string entry = root.size() > 1 ? root.substr(0, root.size() - 1) : root;
-    int r = walk_entries(root, entry, st, callback, depth);
+    std::unique_ptr<ReadAhead> ahead;
+    if (flags & WALK_READ_AHEAD)
+        ahead = std::make_unique<ReadAhead>();
+    int r = walk_entries(root, entry, st, callback, depth, ahead.get());
     return r < 0 ? 0 : r;
 }
 

@@ -82,7 +82,14 @@ using WalkCallback =
 // callback's positive result that ended the walk, or 0. A directory that
 // cannot be read is reported as WALK_DIR_ERROR (path without a trailing
 // "/" for the root); answered with 0 it counts as empty.
-int walk_dir(const char *path, const WalkCallback &callback, int depth);
+//
+// With WALK_READ_AHEAD a few threads read the listings of directories the
+// walk will reach while it is busy elsewhere; the callback is still called
+// in one thread, in the same order, with the same entries. For walks that
+// only read: a directory the callback skips may have had its own names
+// read (never anything below it).
+constexpr int WALK_READ_AHEAD = 1;
+int walk_dir(const char *path, const WalkCallback &callback, int depth, int flags = 0);
 
 // ---------------------------------------------------------------------------
 // Searching files for patterns

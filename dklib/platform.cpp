@@ -481,6 +481,15 @@ const char *plat_read_dir(PlatDir *dir)
     return nullptr;
 }
 
+int plat_dir_lstat(PlatDir *dir, const char *name, FileStatus &st)
+{
+    struct stat s;
+    if (fstatat(dirfd(dir->dir), name, &s, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    fill_status(s, st);
+    return 0;
+}
+
 void plat_close_dir(PlatDir *dir)
 {
     if (!dir)

@@ -122,6 +122,9 @@ PlatDir *plat_open_dir(const char *path);
 // The next name, or nullptr at the end; valid until the next call.
 const char *plat_read_dir(PlatDir *dir);
 void plat_close_dir(PlatDir *dir);
+// The lstat record of an entry of the open directory, found by its name
+// alone (no walk along the whole path); 0 or an error number.
+int plat_dir_lstat(PlatDir *dir, const char *name, FileStatus &st);
 
 // ---------------------------------------------------------------------------
 // Temporary names

@@ -19,6 +19,8 @@
 #include "zelreport.h"
 #include "zelsel.h"
 #include "zeluti.h"
+#include "zeltree.h"
+#include "zeltreeview.h"
 #include "zeldir.h"
 #include "zelloop.h"
 #include "zelview.h"
@@ -47,10 +49,23 @@ static void set_work_path_from_cwd()
 // ---------------------------------------------------------------- later units
 // Calls into units that have not landed yet; each becomes the real call.
 
-static void call_tree_save_if_modified() {}
-static void call_free_tree() {}
-static void call_tree_rebuild() {}
-static void call_tree_view() {}
+static void call_tree_save_if_modified()
+{
+    if (!tree_empty() && tree_modified)
+        tree_save();
+}
+static void call_free_tree()
+{
+    dir_tree.destroy_all();
+}
+static void call_tree_rebuild()
+{
+    tree_rebuild();
+}
+static void call_tree_view()
+{
+    tree_view();
+}
 static int call_main_loop()
 {
     return main_loop();

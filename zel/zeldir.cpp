@@ -5,6 +5,8 @@
 #include "zel.h"
 #include "zelarc.h"
 #include "zelfiles.h"
+#include "zelopt.h"
+#include "zeltree.h"
 #include "zeluti.h"
 #include "zelview.h"
 
@@ -355,6 +357,28 @@ bool path_prompt(const char *message, String &text, bool create)
 
 // ---------------------------------------------------------------- change directory
 
+// A name that does not exist is looked for among the tree's paths that end
+// with it; several are offered in a menu. False when that menu is left
+// with Escape.
+static bool cdpath(String &text)
+{
+    if (!opt.cd_tree || text.length() == 0 || plat_exists(text.c_text()))
+        return true;
+    if (tree_empty())
+        tree_load();
+    StringArray found(16, 16);
+    int n = tree_find_suffix(text.c_text(), found);
+    if (n == 1)
+        text.assign(found.get(0));
+    if (n <= 1)
+        return true;
+    int r = app_pick(10, 5, "Change dir to...", found);
+    if (r < 0)
+        return false;
+    text.assign(found.get(r));
+    return true;
+}
+
 int change_dir(const char *path)
 {
     String text;
@@ -371,6 +395,8 @@ int change_dir(const char *path)
         text.trim();
     }
     history_add(HID_CHDIR, work_path.c_text());
+    if (!cdpath(text))
+        return 1;
 
     String target;
     if (text.char_at(0) == '/') {
@@ -397,6 +423,13 @@ int change_dir(const char *path)
     // that a failed change keeps the archive view consistent.
     work_path.assign(target);
     archive_leave();
+    // One tree serves every path ("/" is the only root), so it is never
+    // dropped here; it is only brought in when the sizes come from it.
+    if (tree_empty() && opt.tree_sizes && opt.auto_tree) {
+        tree_load();
+        if (tree_empty())
+            tree_rebuild();
+    }
     rescan_files(0);
     return 0;
 }

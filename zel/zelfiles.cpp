@@ -6,6 +6,7 @@
 #include "zellist.h"
 #include "zelopt.h"
 #include "zelstate.h"
+#include "zeltree.h"
 
 #include "clusters.h"
 #include "dkstring.h"
@@ -21,20 +22,6 @@
 #include <unordered_set>
 
 StringArray panelize_list(64, 64);
-
-// ---------------------------------------------------------------- later units
-// Calls into units that have not landed yet; each becomes the real call.
-
-static bool call_tree_empty()
-{
-    return true;
-}
-static void call_tree_load() {}
-static void call_tree_rebuild() {}
-static double call_tree_size_of(const char *)
-{
-    return -1;
-}
 
 static int fold(int c)
 {
@@ -83,7 +70,7 @@ int add_entry(const char *name, const FileStatus *st, int link)
     files_list[files_count++] = fi;
 
     if (opt.tree_sizes && work_mode == WM_NORMAL && fi->_is_dir)
-        fi->set_size(call_tree_size_of(entry_full_name(fi, 1)));
+        fi->set_size(tree_size_of(entry_full_name(fi, 1)));
 
     if (files_count % 327 == 0)
         op_hook->step(Step::reading, nullptr, nullptr, files_count);
@@ -262,10 +249,10 @@ void rescan_files(int recursive)
     op_hook->step(Step::reading, nullptr, nullptr, -1);
     clear_files_list();
 
-    if (opt.tree_sizes && call_tree_empty()) {
-        call_tree_load();
-        if (call_tree_empty() && opt.auto_tree)
-            call_tree_rebuild();
+    if (opt.tree_sizes && tree_empty()) {
+        tree_load();
+        if (tree_empty() && opt.auto_tree)
+            tree_rebuild();
     }
 
     ListSource source = list_source();

@@ -35,6 +35,11 @@ enum class Step {
     automount_failed, // it failed for the reason path; shown until a key
     comparing,    // a file of the list is compared with its namesake
     archive_unreadable, // the archive script could not list the archive path
+    tree_rebuilding,  // the directory tree is walked again from path
+    tree_loaded,      // the tree was read from the file path
+    tree_load_failed, // the file path could not be read
+    tree_saved,       // the tree was written to the file path
+    tree_save_failed, // the file path could not be written
 };
 
 class OpHook {

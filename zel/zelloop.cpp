@@ -18,6 +18,9 @@
 #include "zeluti.h"
 #include "zelview.h"
 #include "pekedit.h"
+#include "zelsizesmenu.h"
+#include "zeltree.h"
+#include "zeltreeview.h"
 
 #include "clusters.h"
 #include "console.h"
@@ -185,7 +188,7 @@ int key_extract(int)
 
 // Both work modes.
 const KeyRow group_both[] = {
-    {KC_CTRL_D, KC_CTRL_D, later},            // directory tree view
+    {KC_CTRL_D, KC_CTRL_D, stay<tree_view>},
     {KC_CTRL_F, KC_CTRL_F, stay<set_files_mask, all_names>},
     {KC_BACKSPACE, KC_BACKSPACE, stay<go_parent>},
     {'-', '-', stay<go_parent>},
@@ -196,7 +199,7 @@ const KeyRow group_both[] = {
     {'=', '=', stay_key<open_entry>},
     {KC_CTRL_R, KC_CTRL_R, stay<rescan_keep_selection, 1>},
     {KC_CTRL_T, KC_CTRL_T, key_timing},
-    {KC_CTRL_Z, KC_CTRL_Z, later},            // size of the directory under the cursor
+    {KC_CTRL_Z, KC_CTRL_Z, stay<dir_sizes_menu, 'Z'>},
     {KC_ESC, KC_ESC, ask_leave},
     {' ', ' ', stay<toggle_select>},
     {'!', '!', stay<shell_key>},
@@ -218,10 +221,10 @@ const KeyRow group_both[] = {
     {'v', 'v', stay<edit_config>},
     {'x', 'x', leave<startup_path>},
     {KC_ALT_X, KC_ALT_X, leave<startup_path>},
-    {'z', 'z', later},                        // directory sizes menu
+    {'z', 'z', stay<dir_sizes_menu, 0>},
     {KC_ALT_R, KC_ALT_R, stay<rescan_menu>},
     {KC_ALT_D, KC_ALT_D, stay<chdir_history_menu>},
-    {KC_ALT_Z, KC_ALT_Z, later},              // sizes of all directories
+    {KC_ALT_Z, KC_ALT_Z, stay<dir_sizes_menu, 'A'>},
     {KC_HOME, KC_HOME, stay<cursor_home>},
     {KC_UP, KC_UP, stay<cursor_up>},
     {KC_PGUP, KC_PGUP, stay<page_up>},
@@ -600,7 +603,7 @@ void rescan_menu()
         return;
     }
     switch (r) {
-    case 0: later(0); break; // rebuilds the directory tree once the tree lands
+    case 0: tree_rebuild(); break;
     case 1: rescan_files(0); break;
     case 2: rescan_files(1); break;
     case 4:

@@ -150,6 +150,21 @@ void show_step(Step what, const char *path, const char *title, double bytes)
     case Step::comparing:
         status_line1(path, STATUS_ATTR);
         break;
+    case Step::tree_rebuilding:
+        status_line1("Rebuilding tree...", STATUS_ATTR);
+        break;
+    case Step::tree_loaded:
+        status_line1("DirTree loaded ok.", STATUS_ATTR);
+        break;
+    case Step::tree_load_failed:
+        status_line1("DirTree load error.", STATUS_ATTR);
+        break;
+    case Step::tree_saved:
+        status_line1("DirTree saved ok.", STATUS_ATTR);
+        break;
+    case Step::tree_save_failed:
+        status_line1("DirTree save error.", STATUS_ATTR);
+        break;
     }
 }
 

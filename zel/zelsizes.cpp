@@ -38,8 +38,10 @@ double dir_size(const char *path, OpHook &hook)
     if (plat_canonical_path(path, canonical) == 0)
         root = canonical.c_str();
     root.ensure_end('/');
-    if (hook.cancel())
+    if (hook.cancel()) {
+        record_size(root.c_text(), -1);
         return -1;
+    }
     std::vector<double> sums{0};
     int r = walk_dir(root.c_text(), [&](const char *, const char *p, const FileStatus &st, int, int kind) {
         switch (kind) {
@@ -63,10 +65,14 @@ double dir_size(const char *path, OpHook &hook)
         default:
             return 0;
         }
-    }, -1);
-    // A path that is no directory (or is gone) holds nothing.
-    if (r != 0 && r != 255)
+    }, -1, WALK_READ_AHEAD);
+    // A stopped walk leaves its mark in the tree, so the figure there is
+    // never a partial sum. A path that is no directory (or is gone) holds
+    // nothing.
+    if (r != 0 && r != 255) {
+        record_size(root.c_text(), -1);
         return -1;
+    }
     hook.step(Step::sized_dir, root.c_text(), nullptr, sums.front());
     record_size(root.c_text(), sums.front());
     return sums.front();

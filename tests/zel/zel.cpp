@@ -13,6 +13,7 @@
 #include "zelopt.h"
 #include "zelhist.h"
 #include "zelview.h"
+#include "zeltree.h"
 #include "zelreport.h"
 
 #include <cstdlib>
@@ -307,6 +308,12 @@ TEST_F(Core, LeavingThroughTheTreeSwitchHandsTheWorkPathToTheShell)
     std::string note = dir + "lastdir";
     env.set("ZEL_LASTDIR", note.c_str());
     work_path.assign((dir + "work/").c_str());
+    // The view shows the tree of zel.tre and is left with Escape.
+    tree_file.assign((dir + "zel.tre").c_str());
+    state_kept = true;
+    write_file(dir + "zel.tre", "             0  " + dir + "work/\n");
+    dir_tree.destroy_all();
+    con.push_keys({KC_ESC});
     const char *argv[] = {"zel", "-t", nullptr};
     scan_options_reset();
     process_command_line(2, const_cast<char **>(argv));
@@ -317,6 +324,7 @@ TEST_F(Core, LeavingThroughTheTreeSwitchHandsTheWorkPathToTheShell)
     std::string line;
     std::getline(in, line);
     EXPECT_EQ(line + "/", dir + "work/");
+    dir_tree.destroy_all();
 }
 
 // ---------------------------------------------------------------- entries
