@@ -33,6 +33,8 @@ enum class Step {
     read_done,    // the list is read
     automount,    // the mount command path runs for an automount point
     automount_failed, // it failed for the reason path; shown until a key
+    find_dir,     // file find enters the directory path
+    find_hit,     // file find found a hit; path is its result line
 };
 
 class OpHook {

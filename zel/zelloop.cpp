@@ -8,6 +8,7 @@
 #include "zelcopy.h"
 #include "zeldir.h"
 #include "zelfiles.h"
+#include "zelfindui.h"
 #include "zelopt.h"
 #include "zeluti.h"
 #include "zelview.h"
@@ -245,8 +246,8 @@ const KeyRow group_directory[] = {
     {'k', 'k', later},                        // not implemented message
     {'j', 'j', later},                        // mount points
     {KC_ALT_J, KC_ALT_J, later},
-    {'n', 'n', later},                        // file find
-    {KC_ALT_N, KC_ALT_N, later},
+    {'n', 'n', stay<file_find, false>},
+    {KC_ALT_N, KC_ALT_N, stay<file_find, true>},
     {'p', 'p', later},                        // clipboard menu
     {'t', 't', later},                        // tools menu
     {'~', '~', key_home_dir},
