@@ -81,6 +81,10 @@ static void choose_conf_file()
 {
     if (state_kept && is_readable(conf_file.c_text()))
         return;
+    // A state directory that is not private never gives the configuration,
+    // not even when no system-wide file exists.
+    if (!state_kept)
+        conf_file.assign("");
     for (const char *const *c = conf_candidates; c && *c; c++) {
         if (is_readable(*c))
             conf_file.assign(*c);
