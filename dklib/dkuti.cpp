@@ -211,54 +211,81 @@ String rc_dir(const char *name)
 
 namespace {
 
-// The names of one directory (dir ends with "/"), the directory closed
-// again; false when it cannot be read.
-bool read_names(const std::string &dir, std::vector<std::string> &names)
+// One name of a directory and its status, read while the directory was
+// open: looked up there, a status costs no walk along the whole path.
+struct Listed {
+    std::string name;
+    FileStatus st;
+    bool has_status;
+};
+
+// The names of one directory (dir ends with "/") with their status, the
+// directory closed again; false when it cannot be read.
+bool read_names(const std::string &dir, std::vector<Listed> &names, bool type_only)
 {
     PlatDir *d = plat_open_dir(dir.c_str());
     if (!d)
         return false;
-    while (const char *n = plat_read_dir(d))
-        names.emplace_back(n);
+    unsigned type = 0;
+    while (const char *n = plat_read_dir(d, type)) {
+        names.push_back({n, FileStatus(), false});
+        Listed &l = names.back();
+        if (type_only && type) {
+            l.st.mode = type;
+            l.has_status = true;
+        } else {
+            l.has_status = plat_dir_lstat(d, n, l.st) == 0;
+        }
+    }
     plat_close_dir(d);
     return true;
 }
 
-int walk_level(const std::string &root, const std::string &dir, const WalkCallback &cb, int depth);
+int walk_level(const std::string &root, const std::string &entry, const Listed *listed,
+               const WalkCallback &cb, int depth, bool type_only);
 
 // The entries of a directory (entry is its path without the "/"): read,
 // reported as WALK_DIR_ERROR when that fails, and walked.
 int walk_entries(const std::string &root, const std::string &entry, const FileStatus &st,
-                 const WalkCallback &cb, int depth)
+                 const WalkCallback &cb, int depth, bool type_only)
 {
     std::string dir = entry;
     if (dir.empty() || dir.back() != '/')
         dir += '/';
-    std::vector<std::string> names;
-    while (depth != 0 && !read_names(dir, names)) {
+    std::vector<Listed> names;
+    while (depth != 0 && !read_names(dir, names, type_only)) {
         int r = cb(root.c_str(), entry.c_str(), st, 0, WALK_DIR_ERROR);
         if (r == WALK_RETRY)
             continue;
         return r;
     }
     int below = depth < 0 ? -1 : depth - 1;
-    for (const std::string &name : names) {
-        if (int r = walk_level(root, dir + name, cb, below))
+    std::string path = dir;
+    for (const Listed &l : names) {
+        path.resize(dir.size());
+        path += l.name;
+        if (int r = walk_level(root, path, &l, cb, below, type_only))
             return r;
     }
     return 0;
 }
 
 // One entry and, for a directory, everything below it with the given
-// remaining depth.
-int walk_level(const std::string &root, const std::string &entry, const WalkCallback &cb, int depth)
+// remaining depth. The status read with the listing serves the first
+// visit; a retry looks again.
+int walk_level(const std::string &root, const std::string &entry, const Listed *listed,
+               const WalkCallback &cb, int depth, bool type_only)
 {
     for (;;) {
         FileStatus st;
         // The kind comes from lstat: a link is never taken for what it
         // points at, so a link to a directory (or a loop) is not descended.
         int kind = WALK_NO_STATUS;
-        if (listing_status(entry.c_str(), st) == 0)
+        bool known = listed ? listed->has_status : listing_status(entry.c_str(), st) == 0;
+        if (listed && known)
+            st = listed->st;
+        listed = nullptr;
+        if (known)
             kind = mode_is_dir(st.mode) ? WALK_DIR : WALK_FILE;
         int link = kind != WALK_NO_STATUS && mode_is_link(st.mode) ? 1 : 0;
         int r = cb(root.c_str(), entry.c_str(), st, link, kind);
@@ -268,7 +295,7 @@ int walk_level(const std::string &root, const std::string &entry, const WalkCall
             return r < 0 ? 0 : r;
         if (r)
             return r;
-        r = walk_entries(root, entry, st, cb, depth);
+        r = walk_entries(root, entry, st, cb, depth, type_only);
         if (r == WALK_SKIP)
             return 0;
         if (r)
@@ -284,6 +311,11 @@ int walk_level(const std::string &root, const std::string &entry, const WalkCall
 
 int walk_dir(const char *path, const WalkCallback &callback, int depth)
 {
+    return walk_dir(path, callback, depth, 0);
+}
+
+int walk_dir(const char *path, const WalkCallback &callback, int depth, int options)
+{
     if (!path || !*path || !callback || !is_dir(path))
         return 255;
     std::string root = path;
@@ -292,7 +324,7 @@ int walk_dir(const char *path, const WalkCallback &callback, int depth)
     FileStatus st;
     listing_status(path, st);
     std::string entry = root.size() > 1 ? root.substr(0, root.size() - 1) : root;
-    int r = walk_entries(root, entry, st, callback, depth);
+    int r = walk_entries(root, entry, st, callback, depth, (options & WALK_TYPE_ONLY) != 0);
     return r < 0 ? 0 : r;
 }
 

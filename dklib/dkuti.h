@@ -84,6 +84,13 @@ using WalkCallback =
 // "/" for the root); answered with 0 it counts as empty.
 int walk_dir(const char *path, const WalkCallback &callback, int depth);
 
+// Options of walk_dir. WALK_TYPE_ONLY: an entry whose kind the directory
+// listing tells is reported with only the type bits of st.mode set (every
+// other field zero); the callback reads the status itself where it needs
+// it. A walk over names alone then costs no status per entry.
+constexpr int WALK_TYPE_ONLY = 1;
+int walk_dir(const char *path, const WalkCallback &callback, int depth, int options);
+
 // ---------------------------------------------------------------------------
 // Searching files for patterns
 

@@ -117,7 +117,11 @@ int find_visit(const char *, const char *path, const FileStatus &st, int is_link
         if (kind == WALK_DIR || kind == WALK_NO_STATUS || !holds_pattern(path, st, is_link))
             return 0;
     }
-    std::string line = find_result_line(path, st, find_now);
+    // The walk gave the kind alone; a hit's line needs its size and time.
+    FileStatus full;
+    if (kind == WALK_NO_STATUS || listing_status(path, full) != 0)
+        full = st;
+    std::string line = find_result_line(path, full, find_now);
     find_results.append(line.c_str());
     hook.step(Step::find_hit, line.c_str(), nullptr, -1);
     return 0;
@@ -130,7 +134,7 @@ int find_files(OpHook &hook, bool *stopped)
     find_now = std::time(nullptr);
     find_stopped = false;
     hook.start();
-    walk_dir(find_start_path.c_text(), find_visit, -1);
+    walk_dir(find_start_path.c_text(), find_visit, -1, WALK_TYPE_ONLY);
     find_hook = nullptr;
     if (stopped)
         *stopped = find_stopped;

@@ -184,6 +184,8 @@ void run_kind(const FindKind &kind)
         return;
     show_log_header(typed);
     find_files(*op_hook);
+    // The last directory of the walk is no news once it has ended.
+    status_line2("", 15);
     show_find_results();
 }
 
