@@ -347,3 +347,18 @@ TEST_F(FindResultsFile, KeptAcrossARestartAndReadOnceAfterTheConfigurationIsReRe
     load_config();
     EXPECT_EQ(find_results.count(), 2);
 }
+
+// A name may hold a line feed; its result line would come back from the
+// file as two results, the second one a path that was never found.
+TEST_F(FindResultsFile, ResultWithALineFeedIsNotWritten)
+{
+    put("plain.c");
+    put("two\nlines.c");
+    run("*.c");
+    ASSERT_EQ(find_results.count(), 2);
+    save_options();
+    find_results.destroy_all();
+    load_config();
+    ASSERT_EQ(find_results.count(), 1);
+    EXPECT_STREQ(find_result_path(find_results.get(0)), (root + "plain.c").c_str());
+}
