@@ -227,14 +227,20 @@ struct Listed {
 // directory closed again; false when it cannot be read. The record is
 // asked for by name inside the open directory, which spares the system a
 // walk along the whole path for every entry.
-bool read_names(const std::string &dir, std::vector<Listed> &names)
+bool read_names(const std::string &dir, std::vector<Listed> &names, bool type_only)
 {
     PlatDir *d = plat_open_dir(dir.c_str());
     if (!d)
         return false;
-    while (const char *n = plat_read_dir(d)) {
+    unsigned type = 0;
+    while (const char *n = plat_read_dir(d, type)) {
         names.push_back({n, FileStatus{}, 0});
-        names.back().err = plat_dir_lstat(d, n, names.back().st);
+        Listed &l = names.back();
+        // With type_only the listing's type serves where it tells one.
+        if (type_only && type)
+            l.st.mode = type;
+        else
+            l.err = plat_dir_lstat(d, n, l.st);
     }
     plat_close_dir(d);
     return true;
@@ -243,7 +249,7 @@ bool read_names(const std::string &dir, std::vector<Listed> &names)
 class ReadAhead;
 
 int walk_level(const std::string &root, const std::string &entry, const Listed *listed,
-               const WalkCallback &cb, int depth, ReadAhead *ahead);
+               const WalkCallback &cb, int depth, ReadAhead *ahead, bool type_only);
 
 // Reads listings of directories the walk will come to, on a few threads,
 // while the walk is busy elsewhere. The walk itself stays in one thread and
@@ -255,7 +261,7 @@ public:
     // Listings read ahead and not yet taken stay below this number.
     static constexpr size_t MAX_WAITING = 4096;
 
-    ReadAhead()
+    explicit ReadAhead(bool type_only) : type_only_(type_only)
     {
         unsigned n = std::thread::hardware_concurrency();
         n = n < 2 ? 2 : n > 8 ? 8 : n;
@@ -335,7 +341,7 @@ private:
             slot->started = true;
             lock.unlock();
             std::vector<Listed> names;
-            bool ok = read_names(dir, names);
+            bool ok = read_names(dir, names, type_only_);
             lock.lock();
             slot->names = std::move(names);
             slot->ok = ok;
@@ -343,6 +349,7 @@ private:
         }
     }
 
+    bool type_only_;
     std::mutex m_;
     std::condition_variable work_cv_;
     std::unordered_map<std::string, std::shared_ptr<Slot>> slots_;
@@ -353,25 +360,25 @@ private:
 };
 
 // The listing of dir: read ahead when it was, else read now.
-bool list_dir(const std::string &dir, std::vector<Listed> &names, ReadAhead *ahead)
+bool list_dir(const std::string &dir, std::vector<Listed> &names, ReadAhead *ahead, bool type_only)
 {
     int r = ahead ? ahead->take(dir, names) : 0;
     if (r != 0)
         return r > 0;
-    return read_names(dir, names);
+    return read_names(dir, names, type_only);
 }
 
 // The entries of a directory (entry is its path without the "/"): read,
 // reported as WALK_DIR_ERROR when that fails, and walked.
 int walk_entries(const std::string &root, const std::string &entry, const FileStatus &st,
-                 const WalkCallback &cb, int depth, ReadAhead *ahead)
+                 const WalkCallback &cb, int depth, ReadAhead *ahead, bool type_only)
 {
     std::string dir = entry;
     if (dir.empty() || dir.back() != '/')
         dir += '/';
     std::vector<Listed> names;
     // A retry after a failed listing reads it afresh.
-    for (ReadAhead *first = ahead; depth != 0 && !list_dir(dir, names, first); first = nullptr) {
+    for (ReadAhead *first = ahead; depth != 0 && !list_dir(dir, names, first, type_only); first = nullptr) {
         int r = cb(root.c_str(), entry.c_str(), st, 0, WALK_DIR_ERROR);
         if (r == WALK_RETRY)
             continue;
@@ -386,7 +393,7 @@ int walk_entries(const std::string &root, const std::string &entry, const FileSt
         ahead->want(dirs);
     }
     for (const Listed &l : names) {
-        if (int r = walk_level(root, dir + l.name, &l, cb, below, ahead))
+        if (int r = walk_level(root, dir + l.name, &l, cb, below, ahead, type_only))
             return r;
     }
     return 0;
@@ -396,7 +403,7 @@ int walk_entries(const std::string &root, const std::string &entry, const FileSt
 // remaining depth. The record comes from the listing; a retried entry is
 // looked at afresh.
 int walk_level(const std::string &root, const std::string &entry, const Listed *listed,
-               const WalkCallback &cb, int depth, ReadAhead *ahead)
+               const WalkCallback &cb, int depth, ReadAhead *ahead, bool type_only)
 {
     for (;;) {
         FileStatus st;
@@ -417,7 +424,7 @@ int walk_level(const std::string &root, const std::string &entry, const Listed *
             return r < 0 ? 0 : r;
         if (r)
             return r;
-        r = walk_entries(root, entry, st, cb, depth, ahead);
+        r = walk_entries(root, entry, st, cb, depth, ahead, type_only);
         if (r == WALK_SKIP)
             return 0;
         if (r)
@@ -441,10 +448,11 @@ int walk_dir(const char *path, const WalkCallback &callback, int depth, int flag
     FileStatus st;
     listing_status(path, st);
     std::string entry = root.size() > 1 ? root.substr(0, root.size() - 1) : root;
+    bool type_only = (flags & WALK_TYPE_ONLY) != 0;
     std::unique_ptr<ReadAhead> ahead;
     if (flags & WALK_READ_AHEAD)
-        ahead = std::make_unique<ReadAhead>();
-    int r = walk_entries(root, entry, st, callback, depth, ahead.get());
+        ahead = std::make_unique<ReadAhead>(type_only);
+    int r = walk_entries(root, entry, st, callback, depth, ahead.get(), type_only);
     return r < 0 ? 0 : r;
 }
 

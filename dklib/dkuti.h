@@ -88,7 +88,13 @@ using WalkCallback =
 // in one thread, in the same order, with the same entries. For walks that
 // only read: a directory the callback skips may have had its own names
 // read (never anything below it).
+//
+// With WALK_TYPE_ONLY an entry whose kind the directory listing tells is
+// reported with only the type bits of st.mode set (every other field zero);
+// the callback reads the status itself where it needs it. A walk over names
+// alone then costs no status per entry.
 constexpr int WALK_READ_AHEAD = 1;
+constexpr int WALK_TYPE_ONLY = 2;
 int walk_dir(const char *path, const WalkCallback &callback, int depth, int flags = 0);
 
 // ---------------------------------------------------------------------------

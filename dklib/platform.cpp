@@ -490,6 +490,26 @@ int plat_dir_lstat(PlatDir *dir, const char *name, FileStatus &st)
     return 0;
 }
 
+const char *plat_read_dir(PlatDir *dir, unsigned &type)
+{
+    while (struct dirent *e = readdir(dir->dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        switch (e->d_type) {
+        case DT_REG: type = MODE_REG; break;
+        case DT_DIR: type = MODE_DIR; break;
+        case DT_LNK: type = MODE_LINK; break;
+        case DT_FIFO: type = MODE_FIFO; break;
+        case DT_SOCK: type = MODE_SOCK; break;
+        case DT_CHR: type = MODE_CHR; break;
+        case DT_BLK: type = MODE_BLK; break;
+        default: type = 0; break;
+        }
+        return e->d_name;
+    }
+    return nullptr;
+}
+
 void plat_close_dir(PlatDir *dir)
 {
     if (!dir)

@@ -122,8 +122,11 @@ PlatDir *plat_open_dir(const char *path);
 // The next name, or nullptr at the end; valid until the next call.
 const char *plat_read_dir(PlatDir *dir);
 void plat_close_dir(PlatDir *dir);
-// The lstat record of an entry of the open directory, found by its name
-// alone (no walk along the whole path); 0 or an error number.
+// The same, with the type bits of the entry's mode as the listing tells
+// them (0 when it does not: then only a status says).
+const char *plat_read_dir(PlatDir *dir, unsigned &type);
+// The status of name (a name read from dir) as lstat gives it, looked up in
+// the open directory rather than through a whole path. 0 or an error number.
 int plat_dir_lstat(PlatDir *dir, const char *name, FileStatus &st);
 
 // ---------------------------------------------------------------------------

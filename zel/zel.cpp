@@ -33,7 +33,7 @@
 #include <ctime>
 #include <string>
 
-static const char BANNER[] = "ZEL v3.01";
+const char BANNER[] = "ZEL v3.01";
 
 
 static void set_work_path_from_cwd()

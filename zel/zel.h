@@ -6,6 +6,9 @@
 #include "zellist.h"
 #include "zelstate.h"
 
+// The banner line: the program name and version.
+extern const char BANNER[];
+
 // ---------------------------------------------------------------- start-up and teardown
 int zel_main(int argc, char **argv);      // the whole life of the program
 void init();                              // work path .. first directory read

@@ -22,6 +22,7 @@
 #include <unordered_set>
 
 StringArray panelize_list(64, 64);
+bool panelize_find_results = false;
 
 static int fold(int c)
 {
@@ -53,17 +54,19 @@ static bool mask_matches(const char *name)
     return false;
 }
 
-int add_entry(const char *name, const FileStatus *st, int link)
+// The entry goes into the list unless filtered (the file mask for a file,
+// the hidden-file option) is set and it fails them.
+static int add_listed(const char *name, const FileStatus *st, int link, bool filtered)
 {
     const char *base = last_part(name);
     if (std::strcmp(base, ".") == 0 || std::strcmp(base, "..") == 0)
         return 0;
     bool is_dir = st && mode_is_dir(st->mode);
-    if (!is_dir && !mask_matches(base))
+    if (filtered && !is_dir && !mask_matches(base))
         return 0;
 
     FileEntry *fi = new FileEntry(name, st, link);
-    if (!opt.show_hidden && (fi->_mode_str[7] == 'H' || fi->_mode_str[8] == 'S')) {
+    if (filtered && !opt.show_hidden && (fi->_mode_str[7] == 'H' || fi->_mode_str[8] == 'S')) {
         delete fi;
         return 0;
     }
@@ -75,6 +78,11 @@ int add_entry(const char *name, const FileStatus *st, int link)
     if (files_count % 327 == 0)
         op_hook->step(Step::reading, nullptr, nullptr, files_count);
     return 0;
+}
+
+int add_entry(const char *name, const FileStatus *st, int link)
+{
+    return add_listed(name, st, link, true);
 }
 
 // The record of a name: stat, or lstat for a dangling link.
@@ -223,12 +231,26 @@ void read_panelize_list()
     panelize_list.destroy_all();
 }
 
+// The hits of file find, panelized: exactly the paths found.
+void read_find_results()
+{
+    for (int i = 0; i < panelize_list.count(); i++) {
+        const char *path = panelize_list.get(i);
+        FileStatus st;
+        entry_status(path, st);
+        if (add_listed(path, &st, plat_is_link(path), false))
+            break;
+    }
+    panelize_list.destroy_all();
+    panelize_find_results = false;
+}
+
 // ---------------------------------------------------------------- rescan
 
 namespace {
 
-// Where the list comes from. The archive and the find results join here.
-enum class ListSource { archive, panelizer, path_list, directory };
+// Where the list comes from. The archive joins here.
+enum class ListSource { archive, panelizer, find_results, path_list, directory };
 
 ListSource list_source()
 {
@@ -237,7 +259,7 @@ ListSource list_source()
     if (external_panelizer.length())
         return ListSource::panelizer;
     if (panelize_list.count())
-        return ListSource::path_list;
+        return panelize_find_results ? ListSource::find_results : ListSource::path_list;
     return ListSource::directory;
 }
 
@@ -266,6 +288,9 @@ void rescan_files(int recursive)
         break;
     case ListSource::panelizer:
         read_external_panelizer();
+        break;
+    case ListSource::find_results:
+        read_find_results();
         break;
     case ListSource::path_list:
         read_panelize_list();

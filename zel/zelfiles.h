@@ -7,6 +7,10 @@ struct FileStatus;
 // Paths listed by the next read, then emptied (file find fills it). The
 // panelizer records of the rescan menu are `panelizers` of zelopt.
 extern StringArray panelize_list;
+// Set when panelize_list holds the hits of file find: the next read lists
+// every one of them as it is, whatever the file mask and the hidden-file
+// option say; then it is cleared.
+extern bool panelize_find_results;
 
 void rescan_files(int recursive);
 void rescan_keep_selection(int recursive);
@@ -16,6 +20,7 @@ int add_entry(const char *name, const FileStatus *st, int link);
 void read_directory(int recursive);
 void read_external_panelizer();
 void read_panelize_list();
+void read_find_results();
 
 // -1 when the entry at index belongs before pivot, 1 after, 0 equal.
 int compare_entries(int index, const class FileEntry *pivot);

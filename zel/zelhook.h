@@ -40,6 +40,8 @@ enum class Step {
     tree_load_failed, // the file path could not be read
     tree_saved,       // the tree was written to the file path
     tree_save_failed, // the file path could not be written
+    find_dir,     // file find enters the directory path
+    find_hit,     // file find found a hit; path is its result line
 };
 
 class OpHook {

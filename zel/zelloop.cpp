@@ -12,6 +12,7 @@
 #include "zeldir.h"
 #include "zelfiles.h"
 #include "zelmount.h"
+#include "zelfindui.h"
 #include "zelopt.h"
 #include "zelselui.h"
 #include "zeltools.h"
@@ -262,8 +263,8 @@ const KeyRow group_directory[] = {
     {'k', 'k', stay<not_implemented>},
     {'j', 'j', stay<mount_points_menu, 0>},
     {KC_ALT_J, KC_ALT_J, stay<mount_points_menu, 1>},
-    {'n', 'n', later},                        // file find
-    {KC_ALT_N, KC_ALT_N, later},
+    {'n', 'n', stay<file_find, false>},
+    {KC_ALT_N, KC_ALT_N, stay<file_find, true>},
     {'p', 'p', stay<clipboard_command, 0>},
     {'t', 't', stay<tools_menu>},
     {'~', '~', key_home_dir},

@@ -13,6 +13,7 @@
 #include "modal.h"
 #include "platform.h"
 #include "zelcopy.h"
+#include "zelfindui.h"
 #include "zeluti.h"
 #include "zelview.h"
 
@@ -112,7 +113,8 @@ void show_step(Step what, const char *path, const char *title, double bytes)
         }
         status_line1(path, STATUS_ATTR);
         break;
-    case Step::sized_dir: {
+    case Step::sized_dir:
+    case Step::find_dir: {
         String shown = path;
         shown.ellipsize(con_max_x() - 1);
         status_line2(shown.c_text(), STATUS_ATTR);
@@ -133,6 +135,9 @@ void show_step(Step what, const char *path, const char *title, double bytes)
     case Step::read_done:
         status_line1("", STATUS_ATTR);
         status_line2("", STATUS_ATTR);
+        break;
+    case Step::find_hit:
+        find_log_hit(path);
         break;
     case Step::automount:
         status_line1("AutoMount point detected, executing:", STATUS_ATTR);

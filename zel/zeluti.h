@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "zelhist.h"
+#include "zelsizes.h"
 
 class String;
 class StringArray;
@@ -47,9 +48,4 @@ void run_panelizer(const char *record);
 // directory sizes are computed and stored in their entries. -1 when the
 // user stopped a directory walk.
 double selection_size(bool one);
-// "Mmm dd hh:mm" or "Mmm dd  yyyy"; buffer holds at least 26 characters.
-char *short_time_text(time_t time, char *buffer);
-// The same against a given "now" (the clock is read once by the caller).
-char *short_time_text(time_t time, char *buffer, time_t now);
-// "123b", "2k", "5m"; buffer holds at least 32 characters.
-char *size_text(double bytes, char *buffer);
+// short_time_text and size_text: zelsizes.h.

@@ -1,0 +1,142 @@
+// The file find engine: masks, the content test, result lines, the walk.
+#include "zelfind.h"
+
+#include "zelsel.h"
+#include "zelsizes.h"
+
+#include "clusters.h"
+#include "dkstring.h"
+#include "dkuti.h"
+#include "fnmatch.h"
+#include "platform.h"
+#include "regexp.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+TextSplitter find_masks(" ,;\t", 32);
+String find_pattern;
+bool find_pattern_nocase = false;
+String find_start_path;
+
+namespace {
+
+// The hook and the clock of the walk that is running.
+OpHook *find_hook = nullptr;
+time_t find_now = 0;
+bool find_stopped = false;
+
+const char RESULT_SEPARATOR[] = " | ";
+
+const char *base_name(const char *path)
+{
+    const char *slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+// Only regular files are searched (a link by what it points at): a FIFO
+// without a writer would block the walk, and a directory holds no text.
+bool holds_pattern(const char *path, const FileStatus &st, int is_link)
+{
+    FileStatus target = st;
+    if (is_link && plat_stat(path, target) != 0)
+        return false;
+    if (!mode_is_reg(target.mode))
+        return false;
+    return search_file(find_pattern.c_text(), path, find_pattern_nocase ? 1 : 0, 0) >= 0;
+}
+
+} // namespace
+
+std::string find_result_line(const char *path, const FileStatus &st, time_t now)
+{
+    char when[32];
+    short_time_text(time_t(st.mtime), when, now);
+    char size[32];
+    if (mode_is_dir(st.mode))
+        std::strcpy(size, "[DIR]");
+    else
+        size_text(double(st.size), size);
+    std::string line = when;
+    line += ' ';
+    size_t width = std::strlen(size);
+    if (width < 5)
+        line.append(5 - width, ' ');
+    line += size;
+    line += RESULT_SEPARATOR;
+    line += path;
+    return line;
+}
+
+const char *find_result_path(const char *line)
+{
+    const char *sep = std::strstr(line, RESULT_SEPARATOR);
+    return sep ? sep + std::strlen(RESULT_SEPARATOR) : line;
+}
+
+bool find_pattern_usable()
+{
+    if (find_pattern.char_at(0) != '~')
+        return true;
+    // Compiled as the search compiles it: folded to upper case for a
+    // search that ignores case.
+    std::string expr = find_pattern.c_text() + 1;
+    if (find_pattern_nocase)
+        for (char &c : expr)
+            c = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+    Regexp *prog = regex_compile(expr.c_str());
+    std::free(prog);
+    return prog != nullptr;
+}
+
+bool find_name_matches(const char *path)
+{
+    const char *name = base_name(path);
+    for (int i = 0; i < find_masks.count(); i++)
+        if (match_name(find_masks.token(i), name, MN_CASEFOLD) == 0)
+            return true;
+    return false;
+}
+
+int find_visit(const char *, const char *path, const FileStatus &st, int is_link, int kind)
+{
+    OpHook &hook = find_hook ? *find_hook : *op_hook;
+    if (hook.cancel()) {
+        find_stopped = true;
+        return 1;
+    }
+    // An unreadable directory is left out; its own entry was already seen.
+    if (kind == WALK_DIR_DONE || kind == WALK_DIR_ERROR)
+        return kind == WALK_DIR_ERROR ? WALK_SKIP : 0;
+    if (kind == WALK_DIR)
+        hook.step(Step::find_dir, path, nullptr, -1);
+    if (!find_name_matches(path))
+        return 0;
+    if (find_pattern.length()) {
+        if (kind == WALK_DIR || kind == WALK_NO_STATUS || !holds_pattern(path, st, is_link))
+            return 0;
+    }
+    // The walk gave the kind alone; a hit's line needs its size and time.
+    FileStatus full;
+    if (kind == WALK_NO_STATUS || listing_status(path, full) != 0)
+        full = st;
+    std::string line = find_result_line(path, full, find_now);
+    find_results.append(line.c_str());
+    hook.step(Step::find_hit, line.c_str(), nullptr, -1);
+    return 0;
+}
+
+int find_files(OpHook &hook, bool *stopped)
+{
+    find_results.destroy_all();
+    find_hook = &hook;
+    find_now = std::time(nullptr);
+    find_stopped = false;
+    hook.start();
+    walk_dir(find_start_path.c_text(), find_visit, -1, WALK_TYPE_ONLY);
+    find_hook = nullptr;
+    if (stopped)
+        *stopped = find_stopped;
+    return find_results.count();
+}

@@ -1,0 +1,283 @@
+// File find: its menu and prompts, the running log and the results browser.
+#include "zelfindui.h"
+
+#include "zel.h"
+#include "zeldir.h"
+#include "zelfiles.h"
+#include "zelfind.h"
+#include "zelopt.h"
+#include "zelreport.h"
+#include "zelsel.h"
+#include "zeluti.h"
+#include "zelview.h"
+
+#include "clusters.h"
+#include "console.h"
+#include "dkstring.h"
+#include "menus.h"
+#include "regexp.h"
+#include "scroll.h"
+
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+namespace {
+
+constexpr int LOG_ATTR = 14;
+constexpr int HIT_ATTR = 3;
+
+// The kinds of a run: the menu's hot key, the prefix that makes the answer
+// a pattern of its kind (none: a name search) and whether case is folded.
+struct FindKind {
+    char key;
+    const char *prefix;
+    bool nocase;
+};
+
+const FindKind find_kinds[] = {
+    {'N', nullptr, false}, {'F', "\\", true}, {'S', "\\", false}, {'B', "\\", false},
+    {'E', "$", false},     {'/', "~", false}, {'\\', "~", true},
+};
+
+const char FIND_MENU_ROWS[] =
+    "L Last find results,N File find,F Find string (no case),S Scan string (case),"
+    "B Scan string (case),E Hex string,/ Regular expresion,\\ Reg.exp (no case)";
+
+const FindKind *kind_of(char key)
+{
+    for (const FindKind &k : find_kinds)
+        if (k.key == key)
+            return &k;
+    return nullptr;
+}
+
+// The hot key of the chosen menu row, 0 after Escape.
+char menu_choice()
+{
+    int row = app_pick_text("File find", FIND_MENU_ROWS, 5);
+    if (row < 0)
+        return 0;
+    const char *p = FIND_MENU_ROWS;
+    for (int i = 0; i < row; i++)
+        p = std::strchr(p, ',') + 1;
+    return *p;
+}
+
+// A name holds any byte but "/" and NUL: line feed and carriage return
+// would move the cursor, so they are shown as their glyphs.
+std::string shown_text(const char *text)
+{
+    std::string out;
+    for (const char *p = text; *p; p++) {
+        if (*p == '\n')
+            out += "\xE2\x97\x99";
+        else if (*p == '\r')
+            out += "\xE2\x99\xAA";
+        else
+            out += *p;
+    }
+    return out;
+}
+
+// The error text of a pattern that does not compile, kept for the status
+// line instead of being written over the screen at the cursor.
+std::string pattern_error;
+
+void keep_pattern_error(const char *text)
+{
+    pattern_error = text;
+}
+
+bool pattern_checked()
+{
+    pattern_error.clear();
+    RegexErrorHook old = regex_error_hook();
+    regex_set_error_hook(keep_pattern_error);
+    bool ok = find_pattern_usable();
+    regex_set_error_hook(old);
+    if (!ok)
+        status_line1(pattern_error.c_str(), 15);
+    return ok;
+}
+
+bool ask_pattern(const FindKind &kind)
+{
+    if (!kind.prefix)
+        return true;
+    String answer;
+    if (!prompt_line("Enter search pattern: ", answer, HID_FIND_PATTERN))
+        return false;
+    find_pattern.assign(kind.prefix);
+    find_pattern.append(answer);
+    find_pattern_nocase = kind.nocase;
+    return true;
+}
+
+bool ask_masks(String &typed)
+{
+    const char *last = history_get(HID_FIND_MASK, 0);
+    typed.assign(last && *last ? last : "*");
+    if (!prompt_line("Enter find mask(s): ", typed, HID_FIND_MASK))
+        return false;
+    find_masks.split(typed.c_text());
+    return true;
+}
+
+// A relative answer is taken from the work path, so that the hits stay
+// valid wherever the user goes next.
+bool ask_start_path()
+{
+    String path;
+    path.assign(work_path);
+    if (!path_prompt("Enter start path: ", path, true))
+        return false;
+    if (path.length() && path.char_at(0) != '/')
+        path.insert(0, work_path.c_text());
+    find_start_path.assign(path);
+    return true;
+}
+
+void expand_masks()
+{
+    String expanded;
+    for (int i = 0; i < find_masks.count(); i++) {
+        String one;
+        one.assign(find_masks.token(i));
+        expand_mask(one);
+        expanded.append(one);
+        expanded.append(" ");
+    }
+    find_masks.split(expanded.c_text());
+}
+
+void show_log_header(const String &typed)
+{
+    con_set_attr(7);
+    con_clear();
+    con_set_attr(LOG_ATTR);
+    con_goto(1, 1);
+    String line;
+    line.format("%s\n", BANNER);
+    con_put(line.c_text());
+    line.format("Find mask: %s\n", typed.c_text());
+    con_put(line.c_text());
+    line.format("Start path: %s\n", shown_text(find_start_path.c_text()).c_str());
+    con_put(line.c_text());
+    if (find_pattern.length()) {
+        line.format("Containing pattern: %s\n", find_pattern.c_text());
+        con_put(line.c_text());
+    }
+}
+
+void run_kind(const FindKind &kind)
+{
+    find_pattern.assign("");
+    if (!ask_pattern(kind))
+        return;
+    String typed;
+    if (!ask_masks(typed) || !ask_start_path())
+        return;
+    if (opt.mask_auto_expand)
+        expand_masks();
+    if (!pattern_checked())
+        return;
+    show_log_header(typed);
+    find_files(*op_hook);
+    // The last directory of the walk is no news once it has ended.
+    status_line2("", 15);
+    show_find_results();
+}
+
+// Enter on a result: the directory of the hit becomes the work path and
+// the cursor goes to the hit. A directory that is gone is reported by the
+// change itself, and the work path stays.
+void go_to_hit(const char *line)
+{
+    std::string path = find_result_path(line);
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return;
+    std::string dir = path.substr(0, slash + 1);
+    std::string name = path.substr(slash + 1);
+    if (change_dir(dir.c_str()) != 0)
+        return;
+    for (int i = 0; i < files_count; i++) {
+        if (strcasecmp(files_list[i]->name_ext(), name.c_str()) == 0) {
+            file_list_index.go(i);
+            clamp_cursor();
+            return;
+        }
+    }
+}
+
+void panelize_results()
+{
+    panelize_list.destroy_all();
+    for (int i = 0; i < find_results.count(); i++)
+        panelize_list.append(find_result_path(find_results.get(i)));
+    panelize_find_results = true;
+    rescan_files(0);
+}
+
+} // namespace
+
+void find_log_hit(const char *line)
+{
+    String shown;
+    shown.assign(line);
+    shown.ellipsize(con_max_x() - 1);
+    con_put("\r");
+    con_put_attr(shown_text(shown.c_text()).c_str(), HIT_ATTR);
+    con_clear_eol();
+    con_put("\n");
+}
+
+void file_find(bool menu)
+{
+    char key = 'N';
+    if (menu) {
+        key = menu_choice();
+        redraw_request = redraw_request < 1 ? 1 : redraw_request;
+        if (key == 0)
+            return;
+        if (key == 'L') {
+            show_find_results();
+            return;
+        }
+    }
+    if (const FindKind *kind = kind_of(key))
+        run_kind(*kind);
+}
+
+void show_find_results()
+{
+    redraw_request = 2;
+    if (find_results.count() == 0) {
+        status_line1("No file find results...", 15);
+        return;
+    }
+    status_line1_centered(
+        "------- ESC Exit ----- ENTER Chdir to target ----- P Panelize all results -----", 14);
+    status_line2("", 15);
+    StringArray rows(find_results.count() + 1, 64);
+    for (int i = 0; i < find_results.count(); i++)
+        rows.append(shown_text(find_results.get(i)).c_str());
+    MenuLook look;
+    look.normal = 3;
+    look.current = 31;
+    look.title = 14;
+    look.smooth = opt.dynamic_scroll;
+    look.action_key = 'P';
+    int chosen = pick_screen("ZEL File find results", rows, look);
+    rows.destroy_all();
+    // Cleared before acting, so that what the action reports (a directory
+    // that is gone) stays on the status lines over the redrawn list.
+    con_clear();
+    status_line1("", 15);
+    status_line2("", 15);
+    if (chosen >= 0)
+        go_to_hit(find_results.get(chosen));
+    else if (chosen == -2)
+        panelize_results();
+}
