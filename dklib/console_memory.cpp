@@ -161,9 +161,13 @@ void MemoryConsole::clear()
 void MemoryConsole::resize(int w, int h)
 {
     std::vector<MemCell> grown(size_t(w) * h, blank_cell);
-    for (int y = 1; y <= h && y <= h_; y++)
+    for (int y = 1; y <= h && y <= h_; y++) {
         for (int x = 1; x <= w && x <= w_; x++)
             grown[size_t(y - 1) * w + (x - 1)] = cell(x, y);
+        // A double-width character that lost its right half is gone.
+        if (w < w_ && cell(w + 1, y).right_half)
+            grown[size_t(y - 1) * w + (w - 1)] = blank_cell;
+    }
     cells_.swap(grown);
     w_ = w;
     h_ = h;

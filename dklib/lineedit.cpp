@@ -83,10 +83,19 @@ void line_edit_type_char(LineEdit &e, const char *chr, int len)
         return;
     if (replace)
         e.text.erase(e.cur.pos, char_len(e, e.cur.pos));
+    // chr need not be terminated (one typed byte is not).
     String c;
-    c.assign_n(chr, len);
+    for (int i = 0; i < len && chr[i]; i++)
+        c.append_char(chr[i]);
     e.text.insert(e.cur.pos, c.c_text());
     e.cur.pos += c.length();
+    // A character typed before a mark at the start takes the mark: the
+    // cursor goes on past it.
+    if (e.cur.pos < e.text.length()) {
+        int start = char_before(e, e.cur.pos + 1);
+        if (start != e.cur.pos)
+            e.cur.pos = start + char_len(e, start);
+    }
     follow(e);
 }
 

@@ -108,6 +108,16 @@ TEST(LineEdit, TypingWholeCharacters)
     type_char(e, "q");
     EXPECT_EQ(std::string(e.text.c_text()), "q" + wen + e_acute);
     EXPECT_EQ(e.cur.pos, 1);
+
+    // A letter typed before a mark that starts the text takes the mark: the
+    // cursor stands after the whole character, never inside it.
+    LineEdit m;
+    line_edit_start(m, String((acute + "x").c_str()), 8, 10);
+    m.first_key = 0;
+    line_edit_cursor(m, 0);
+    type_char(m, "e");
+    EXPECT_EQ(std::string(m.text.c_text()), "e" + acute + "x");
+    EXPECT_EQ(m.cur.pos, 3);
 }
 
 class LineEditField : public ScreenTest {};
