@@ -5,6 +5,7 @@
 #include "console_curses.h"
 
 #include "fatal.h"
+#include "textcells.h"
 
 #include <cerrno>
 #include <csignal>
@@ -351,34 +352,6 @@ namespace {
 // PC colour order (blue first) onto the ANSI order (red first).
 const short pc_to_ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// Valid UTF-8 sequence at s (at most len bytes): its length and code point,
-// or 0 when the bytes are not UTF-8.
-int utf8_sequence(const unsigned char *s, int len, unsigned &cp)
-{
-    unsigned char c = s[0];
-    int n;
-    unsigned min;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2; cp = c & 0x1F; min = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3; cp = c & 0x0F; min = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4; cp = c & 0x07; min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (len < n)
-        return 0;
-    for (int i = 1; i < n; i++) {
-        if ((s[i] & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (s[i] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return n;
-}
-
 class CursesSource : public KeySource {
 public:
     int next(int wait_ms) override;
@@ -411,7 +384,8 @@ public:
     int map_curses_key(int c);
 
 private:
-    void set_cell(int x, int y, unsigned cp, int width);
+    void set_cell(int x, int y, const wchar_t *wc);
+    void put_glyph(const TextGlyph &g);
     void fill(int x, int y, int count);
     void newline();
     void flush();
@@ -582,15 +556,14 @@ void CursesBackend::set_attr(int a)
     }
 }
 
-void CursesBackend::set_cell(int x, int y, unsigned cp, int width)
+// wc: the base character and its marks, terminated.
+void CursesBackend::set_cell(int x, int y, const wchar_t *wc)
 {
     if (!active_ || x < 1 || y < 1 || x > w_ || y > h_)
         return;
-    wchar_t wc[2] = {wchar_t(cp), 0};
     cchar_t cc;
     setcchar(&cc, wc, cur_attrs_, cur_pair_, nullptr);
     mvwadd_wch(stdscr, y - 1, x - 1, &cc);
-    (void)width;
 }
 
 void CursesBackend::newline()
@@ -606,36 +579,50 @@ void CursesBackend::newline()
     scrollok(stdscr, FALSE);
 }
 
+void CursesBackend::put_glyph(const TextGlyph &g)
+{
+    if (g.cells == 2 && x_ == w_) {
+        // No room for both halves at the right edge: the character goes on
+        // to the next row, a space in its place.
+        static const wchar_t space[] = {L' ', 0};
+        set_cell(x_, y_, space);
+        x_ = 1;
+        newline();
+    }
+    wchar_t wc[TEXT_GLYPH_MARKS + 2];
+    wc[0] = wchar_t(g.is_byte ? cp437_glyph((unsigned char)g.base) : g.base);
+    int n = 1;
+    for (int i = 0; i < g.nmarks && n < CCHARW_MAX; i++)
+        wc[n++] = wchar_t(g.marks[i]);
+    wc[n] = 0;
+    set_cell(x_, y_, wc);
+    x_ += g.cells;
+    if (x_ > w_) {
+        x_ = 1;
+        newline();
+    }
+}
+
 void CursesBackend::write(const char *text, int len)
 {
-    const unsigned char *s = (const unsigned char *)text;
-    for (int i = 0; i < len; i++) {
-        unsigned char c = s[i];
-        if (c == '\r') {
-            x_ = 1;
+    int i = 0;
+    while (i < len) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i++] == '\r')
+                x_ = 1;
+            else
+                newline();
             continue;
         }
-        if (c == '\n') {
-            newline();
-            continue;
-        }
-        unsigned cp = cp437_glyph(c);
-        int width = 1;
-        if (c >= 0x80) {
-            unsigned u;
-            int n = utf8_sequence(s + i, len - i, u);
-            if (n > 0) {
-                int cw = wcwidth(wchar_t(u));
-                cp = cw >= 1 ? u : 0xFFFD;
-                width = cw == 2 ? 2 : 1;
-                i += n - 1;
-            }
-        }
-        set_cell(x_, y_, cp, width);
-        x_ += width;
-        if (x_ > w_) {
-            x_ = 1;
-            newline();
+        // Marks do not join a character across a line break.
+        int end = i;
+        while (end < len && text[end] != '\r' && text[end] != '\n')
+            end++;
+        while (i < end) {
+            TextGlyph g;
+            text_glyph(text + i, end - i, g);
+            put_glyph(g);
+            i += g.len;
         }
     }
 }
@@ -643,7 +630,7 @@ void CursesBackend::write(const char *text, int len)
 void CursesBackend::fill(int x, int y, int count)
 {
     for (int i = 0; i < count; i++)
-        set_cell(x + i, y, ' ', 1);
+        set_cell(x + i, y, L" ");
 }
 
 void CursesBackend::clear_eol()

@@ -1,5 +1,7 @@
 #include "console_memory.h"
 
+#include "textcells.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -16,7 +18,7 @@ void default_empty_hook()
 MemoryEmptyHook g_empty_hook = default_empty_hook;
 std::unique_ptr<MemoryConsole> g_memory;
 
-const MemCell blank_cell = {' ', 0x07};
+const MemCell blank_cell = {' ', 0x07, " ", false};
 
 } // namespace
 
@@ -56,17 +58,23 @@ void MemoryConsole::close()
 
 const MemCell &MemoryConsole::cell(int x, int y) const
 {
-    static const MemCell outside = {0, 0};
+    static const MemCell outside = {0, 0, std::string(), false};
     if (x < 1 || y < 1 || x > w_ || y > h_)
         return outside;
     return cells_[size_t(y - 1) * w_ + (x - 1)];
+}
+
+std::string MemoryConsole::text(int x, int y) const
+{
+    const MemCell &c = cell(x, y);
+    return c.right_half ? std::string() : c.text;
 }
 
 std::string MemoryConsole::row(int y) const
 {
     std::string s;
     for (int x = 1; x <= w_; x++)
-        s += char(cell(x, y).ch);
+        s += text(x, y);
     return s;
 }
 
@@ -81,11 +89,31 @@ void MemoryConsole::newline()
     cells_.insert(cells_.end(), size_t(w_), blank_cell);
 }
 
-void MemoryConsole::put_cell(unsigned char c)
+// A cell written over one half of a double-width character leaves the other
+// half a space, as a terminal does.
+void MemoryConsole::set_cell(int x, int y, const MemCell &c)
 {
-    if (x_ >= 1 && y_ >= 1 && x_ <= w_ && y_ <= h_)
-        cells_[size_t(y_ - 1) * w_ + (x_ - 1)] = {c, attr_};
-    x_++;
+    if (x < 1 || y < 1 || x > w_ || y > h_)
+        return;
+    MemCell &old = at(x, y);
+    if (old.right_half && x > 1)
+        at(x - 1, y) = {' ', old.attr, " ", false};
+    if (!old.right_half && x < w_ && at(x + 1, y).right_half)
+        at(x + 1, y) = {' ', old.attr, " ", false};
+    old = c;
+}
+
+void MemoryConsole::put_glyph(const char *text, int len, int cells)
+{
+    if (cells == 2 && x_ == w_) {
+        // No room for both halves at the right edge: the character goes on
+        // to the next row, a space in its place.
+        put_glyph(" ", 1, 1);
+    }
+    set_cell(x_, y_, {(unsigned char)text[0], attr_, std::string(text, len), false});
+    if (cells == 2)
+        set_cell(x_ + 1, y_, {' ', attr_, std::string(), true});
+    x_ += cells;
     if (x_ > w_) {
         x_ = 1;
         newline();
@@ -94,14 +122,25 @@ void MemoryConsole::put_cell(unsigned char c)
 
 void MemoryConsole::write(const char *text, int len)
 {
-    for (int i = 0; i < len; i++) {
-        unsigned char c = (unsigned char)text[i];
-        if (c == '\r')
-            x_ = 1;
-        else if (c == '\n')
-            newline();
-        else
-            put_cell(c);
+    int i = 0;
+    while (i < len) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i++] == '\r')
+                x_ = 1;
+            else
+                newline();
+            continue;
+        }
+        // Marks do not join a character across a line break.
+        int end = i;
+        while (end < len && text[end] != '\r' && text[end] != '\n')
+            end++;
+        while (i < end) {
+            TextGlyph g;
+            text_glyph(text + i, end - i, g);
+            put_glyph(text + i, g.len, g.cells);
+            i += g.len;
+        }
     }
 }
 
@@ -110,21 +149,25 @@ void MemoryConsole::clear_eol()
     if (y_ < 1 || y_ > h_)
         return;
     for (int x = x_ < 1 ? 1 : x_; x <= w_; x++)
-        cells_[size_t(y_ - 1) * w_ + (x - 1)] = {' ', attr_};
+        set_cell(x, y_, {' ', attr_, " ", false});
 }
 
 void MemoryConsole::clear()
 {
     for (MemCell &c : cells_)
-        c = {' ', attr_};
+        c = {' ', attr_, " ", false};
 }
 
 void MemoryConsole::resize(int w, int h)
 {
     std::vector<MemCell> grown(size_t(w) * h, blank_cell);
-    for (int y = 1; y <= h && y <= h_; y++)
+    for (int y = 1; y <= h && y <= h_; y++) {
         for (int x = 1; x <= w && x <= w_; x++)
             grown[size_t(y - 1) * w + (x - 1)] = cell(x, y);
+        // A double-width character that lost its right half is gone.
+        if (w < w_ && cell(w + 1, y).right_half)
+            grown[size_t(y - 1) * w + (w - 1)] = blank_cell;
+    }
     cells_.swap(grown);
     w_ = w;
     h_ = h;

@@ -10,9 +10,15 @@
 #include <string>
 #include <vector>
 
+// A cell holds one character as the terminal would: its bytes (a UTF-8
+// character with the marks joined to it, or a single byte shown by its
+// glyph); a double-width character fills the cell after it too, which then
+// holds no text of its own.
 struct MemCell {
-    unsigned char ch;
+    unsigned char ch; // the first byte of text
     unsigned char attr;
+    std::string text = std::string();
+    bool right_half = false;
 };
 
 class MemoryConsole : public ConsoleBackend {
@@ -52,7 +58,12 @@ public:
     size_t keys_left() const { return keys_.size(); }
 
     const MemCell &cell(int x, int y) const; // 1-based
-    std::string row(int y) const;            // the characters of row y
+    // The characters of row y: the bytes of each cell's character, the right
+    // half of a double-width one adding nothing.
+    std::string row(int y) const;
+    // The bytes of the cell's character; empty for the right half of a
+    // double-width one.
+    std::string text(int x, int y) const;
     int attr(int x, int y) const { return cell(x, y).attr; }
     int current_attr() const { return attr_; }
     bool cursor_visible() const { return cursor_visible_; }
@@ -67,7 +78,9 @@ private:
         int key;
         int w, h;
     };
-    void put_cell(unsigned char c);
+    MemCell &at(int x, int y) { return cells_[size_t(y - 1) * w_ + (x - 1)]; }
+    void set_cell(int x, int y, const MemCell &c);
+    void put_glyph(const char *text, int len, int cells);
     void newline();
     void resize(int w, int h);
 

@@ -1,21 +1,50 @@
 #include "fnmatch.h"
 
+#include "textcells.h"
+
 #include <cstring>
 
 namespace {
 
-unsigned char lower(unsigned char c)
+// Names and patterns are matched by character: a valid UTF-8 sequence is
+// one character, and so is every byte outside UTF-8. Such a byte gets a
+// value past the last code point, so that it never equals a character.
+constexpr unsigned STRAY_BYTE = 0x110000;
+
+// The character at p: its value in c, its length returned (0 at the end).
+int char_at(const unsigned char *p, unsigned &c)
 {
-    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+    if (*p == '\0') {
+        c = 0;
+        return 0;
+    }
+    if (*p < 0x80) {
+        c = *p;
+        return 1;
+    }
+    int n = utf8_decode(reinterpret_cast<const char *>(p), (int)strnlen(reinterpret_cast<const char *>(p), 4), c);
+    if (n > 0)
+        return n;
+    c = STRAY_BYTE + *p;
+    return 1;
 }
 
-unsigned char upper(unsigned char c)
+unsigned lower(unsigned c)
 {
-    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
 }
 
-bool in_class(const char *name, size_t len, unsigned char c)
+unsigned upper(unsigned c)
 {
+    return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+}
+
+// The classes know ASCII only.
+bool in_class(const char *name, size_t len, unsigned cp)
+{
+    if (cp >= 128)
+        return false;
+    unsigned char c = static_cast<unsigned char>(cp);
     static const struct {
         const char *name;
         bool (*test)(unsigned char);
@@ -41,23 +70,25 @@ bool in_class(const char *name, size_t len, unsigned char c)
 
 // One member of a set at p, quoted when escaping is on. Returns the member
 // and moves p past it.
-unsigned char set_char(const unsigned char *&p, int flags)
+unsigned set_char(const unsigned char *&p, int flags)
 {
     if (*p == '\\' && !(flags & MN_NOESCAPE) && p[1] != '\0')
         p++;
-    return *p++;
+    unsigned c;
+    p += char_at(p, c);
+    return c;
 }
 
 // Matches c against the set that starts after "[" at p. Returns 1 or 0 and
 // sets end past the closing "]"; -1 when the set is not closed, in which
 // case the "[" is an ordinary character.
-int match_set(const unsigned char *p, unsigned char c, int flags, const unsigned char *&end)
+int match_set(const unsigned char *p, unsigned c, int flags, const unsigned char *&end)
 {
     bool negate = *p == '!' || *p == '^';
     if (negate)
         p++;
     bool fold = flags & MN_CASEFOLD;
-    unsigned char cl = lower(c), cu = upper(c);
+    unsigned cl = lower(c), cu = upper(c);
     bool found = false;
     bool first = true;
     while (first || *p != ']') {
@@ -75,8 +106,8 @@ int match_set(const unsigned char *p, unsigned char c, int flags, const unsigned
                 continue;
             }
         }
-        unsigned char lo = set_char(p, flags);
-        unsigned char hi = lo;
+        unsigned lo = set_char(p, flags);
+        unsigned hi = lo;
         if (*p == '-' && p[1] != ']' && p[1] != '\0') {
             p++;
             hi = set_char(p, flags);
@@ -110,6 +141,8 @@ int match_name(const char *pattern, const char *name, int flags)
 
     for (;;) {
         bool ok = false;
+        unsigned sc;
+        int s_len = char_at(s, sc);
         const unsigned char *p_next = p + 1;
         if (*p == '\0') {
             if (*s == '\0' || ((flags & MN_LEADING_DIR) && *s == '/'))
@@ -128,7 +161,7 @@ int match_name(const char *pattern, const char *name, int flags)
             ok = !(pathname && *s == '/') && !leading_period(s);
         } else if (*p == '[') {
             const unsigned char *end = nullptr;
-            int in = match_set(p + 1, *s, flags, end);
+            int in = match_set(p + 1, sc, flags, end);
             if (in < 0)
                 ok = *s == '[';
             else {
@@ -136,21 +169,22 @@ int match_name(const char *pattern, const char *name, int flags)
                 p_next = end;
             }
         } else {
-            unsigned char pc = *p;
-            if (pc == '\\' && !(flags & MN_NOESCAPE) && p[1] != '\0') {
-                pc = p[1];
-                p_next = p + 2;
-            }
-            ok = pc == *s || (fold && lower(pc) == lower(*s));
+            const unsigned char *lit = p;
+            if (*p == '\\' && !(flags & MN_NOESCAPE) && p[1] != '\0')
+                lit = p + 1;
+            unsigned pc;
+            p_next = lit + char_at(lit, pc);
+            ok = pc == sc || (fold && lower(pc) == lower(sc));
         }
         if (ok) {
             p = p_next;
-            s++;
+            s += s_len;
             continue;
         }
         if (star_p == nullptr || *star_s == '\0' || (pathname && *star_s == '/'))
             return MN_NOMATCH;
-        star_s++;
+        unsigned skipped;
+        star_s += char_at(star_s, skipped);
         p = star_p;
         s = star_s;
     }

@@ -1,7 +1,9 @@
 // Shell-style file-name matching with the POSIX fnmatch rules: "*" any run
 // of characters, "?" one character, "[...]" one character of a set (ranges
 // a-z, classes such as [:digit:], "!" or "^" first for negation), and a
-// backslash quoting the next character.
+// backslash quoting the next character. A character is a UTF-8 character
+// (a code point: a combining mark is one of its own); every byte outside
+// UTF-8 counts as one character too.
 #pragma once
 
 constexpr int MN_PATHNAME = 1;     // wildcards and sets never match "/"

@@ -3,19 +3,26 @@
 #include "console.h"
 #include "lineedit.h"
 #include "modal.h"
+#include "textcells.h"
 
 #include <cstring>
 
 namespace {
 
+bool has_room(const LineEdit &e)
+{
+    return text_code_points(e.text.c_text(), e.text.length()) < EDIT_LINE_TYPING_LIMIT;
+}
+
 bool is_typed(int key, const LineEdit &e)
 {
-    return key >= 32 && key <= 128 && e.text.length() <= EDIT_LINE_TYPING_LIMIT - 1;
+    return key >= 32 && key <= 128 && has_room(e);
 }
 
 struct InputLine : ModalScreen {
     int x, y;
     LineEdit edit;
+    KeyGather gather;
     EditLineHandler handler;
     int result = 0;
 
@@ -39,7 +46,30 @@ struct InputLine : ModalScreen {
             line_edit_cursor(edit, pos);
     }
 
+    // A typed UTF-8 character goes in whole; its keys reach the handler
+    // after it, as a typed key does.
+    void type_gathered()
+    {
+        if (has_room(edit))
+            line_edit_type_char(edit, gather.bytes, gather.len);
+        for (int i = 0; i < gather.len; i++)
+            call_handler((signed char)gather.bytes[i]);
+    }
+
     bool key(int k) override
+    {
+        int keys[4];
+        bool typed = false;
+        int n = key_gather(gather, k, keys, typed);
+        if (typed)
+            type_gathered();
+        for (int i = 0; i < n; i++)
+            if (one_key(keys[i]))
+                return true;
+        return false;
+    }
+
+    bool one_key(int k)
     {
         if (is_typed(k, edit)) {
             line_edit_type(edit, k);

@@ -4,6 +4,7 @@
 #include "dkstring.h"
 #include "modal.h"
 #include "scroll.h"
+#include "textcells.h"
 
 #include <cstring>
 
@@ -50,15 +51,17 @@ void put_row(int x, int y, const String &row, int attr)
     if (room <= 0)
         return;
     String cut = row;
-    cut.truncate(room);
+    cut.truncate(text_fit(cut.c_text(), room, cut.length()));
     con_put_at(x, y, cut.c_text(), attr);
 }
 
 String fitted(const char *text, int w, char fill)
 {
+    // By cells: a name in UTF-8 takes fewer cells than bytes.
     String s(text);
-    s.pad(-w, fill);
-    s.truncate(w);
+    s.truncate(text_fit(s.c_text(), w, s.length()));
+    for (int cells = text_cells(s.c_text(), s.length()); cells < w; cells++)
+        s.append_char(fill);
     return s;
 }
 
@@ -349,14 +352,14 @@ struct PickScreen {
     {
         int width = con_max_x() - 1;
         String t(title);
-        t.truncate(width);
+        t.truncate(text_fit(t.c_text(), width, t.length()));
         con_put_at(1, 1, t.c_text(), look.title);
         con_clear_eol(look.title);
         for (int i = 0; i < page_size(); i++) {
             int n = cur.page + i;
             String text(n < items.count() ? items.get(n) : "~");
             if (width >= 3)
-                text.ellipsize(width);
+                text_ellipsize(text, width);
             int attr = n == cur.pos ? look.current : look.normal;
             con_put_at(1, 2 + i, text.c_text(), attr);
             con_clear_eol(attr);

@@ -163,6 +163,7 @@ constexpr int TEXT_LIMIT = 4095;
 // entry's row, or the bottom row), laid out again on a new size.
 struct Field : ModalScreen {
     LineEdit e;
+    KeyGather gather;
     int x = 1, y = 1, limit = NAME_LIMIT;
     void (*place)(Field &) = nullptr;
     bool ok = false;
@@ -181,7 +182,21 @@ struct Field : ModalScreen {
         }
     }
 
+    // Typed UTF-8 arrives a byte per key and goes in as one character.
     bool key(int k) override
+    {
+        int keys[4];
+        bool typed = false;
+        int n = key_gather(gather, k, keys, typed);
+        if (typed && (e.text.length() + gather.len <= limit || e.first_key))
+            line_edit_type_char(e, gather.bytes, gather.len);
+        for (int i = 0; i < n; i++)
+            if (one_key(keys[i]))
+                return true;
+        return false;
+    }
+
+    bool one_key(int k)
     {
         if (k >= 32 && k < 256 && k != 127) {
             if (e.text.length() < limit || e.first_key)

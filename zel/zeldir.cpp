@@ -28,8 +28,9 @@
 #include <string>
 #include <vector>
 
-// Typing stops at this cursor position.
-constexpr int PROMPT_TYPE_LIMIT = 70;
+// Typing stops at the longest path the system takes (PATH_MAX less its
+// terminating zero).
+constexpr int PATH_TEXT_LIMIT = 4095;
 // The cursor is bounded by the text only.
 constexpr int PATH_CURSOR_LIMIT = 1 << 30;
 
@@ -76,9 +77,11 @@ void write_last_dir(const char *dir)
 namespace {
 
 // The prompt's own keys go on top of the line-editing core; it shows the
-// text on the bottom row, without a window onto it.
+// text on the whole bottom row, a window onto it that scrolls with the
+// cursor.
 struct PathEdit {
     LineEdit line;
+    KeyGather gather;
     // Tab found several candidates: a second Tab offers them in a menu.
     bool offered = false;
 
@@ -87,10 +90,19 @@ struct PathEdit {
     void to_end() { line_edit_cursor(line, line.text.length()); }
 };
 
+// The last cell of the row stays free: a character there would scroll the
+// screen.
+int window_cells()
+{
+    return con_max_x() > 2 ? con_max_x() - 1 : 1;
+}
+
 void show_edit(const PathEdit &e)
 {
-    status_line2(e.line.text.c_text(), e.line.first_key ? EDIT_LINE_FIRST_ATTR : EDIT_LINE_ATTR);
-    con_goto(e.pos() + 1, con_max_y());
+    String shown;
+    shown.assign_n(e.line.text.c_text() + e.line.cur.page, line_edit_shown(e.line));
+    status_line2(shown.c_text(), e.line.first_key ? EDIT_LINE_FIRST_ATTR : EDIT_LINE_ATTR);
+    con_goto(line_edit_cursor_cells(e.line) + 1, con_max_y());
 }
 
 // Ctrl+A: drop the last path component.
@@ -256,6 +268,13 @@ const struct {
     {KC_PGDN, old_dirs_key},
 };
 
+// The first key replaces the whole text, so it always finds room.
+void type_char(PathEdit &e, const char *chr, int len)
+{
+    if (e.line.first_key || e.text().length() + len <= PATH_TEXT_LIMIT)
+        line_edit_type_char(e.line, chr, len);
+}
+
 void edit_key(PathEdit &e, int key)
 {
     if (key != KC_TAB)
@@ -270,8 +289,9 @@ void edit_key(PathEdit &e, int key)
         return;
     if (key == '/' && expand_on_slash(e))
         return;
-    if (key >= 32 && key <= 127 && e.pos() < PROMPT_TYPE_LIMIT)
-        line_edit_type(e.line, key);
+    char c = char(key);
+    if (key >= 32 && key <= 127)
+        type_char(e, &c, 1);
 }
 
 // Enter: false when the user cancelled at the create question.
@@ -310,9 +330,29 @@ struct PathPromptScreen : ModalScreen {
     bool ok = false;
 
     void draw() override { show_edit(e); }
-    void relayout() override { status_line1(message, 15); }
+    void relayout() override
+    {
+        status_line1(message, 15);
+        e.line.cur.page_size = window_cells();
+        line_edit_cursor(e.line, e.pos());
+    }
 
     bool key(int k) override
+    {
+        int keys[4];
+        bool typed = false;
+        int n = key_gather(e.gather, k, keys, typed);
+        if (typed) {
+            type_char(e, e.gather.bytes, e.gather.len);
+            e.line.first_key = 0;
+        }
+        for (int i = 0; i < n; i++)
+            if (one_key(keys[i]))
+                return true;
+        return false;
+    }
+
+    bool one_key(int k)
     {
         if (k == '\\')
             k = '/';
@@ -338,7 +378,7 @@ bool path_prompt(const char *message, String &text, bool create)
     PathPromptScreen prompt;
     prompt.message = message;
     prompt.create = create;
-    line_edit_start(prompt.e.line, text, con_max_x(), PATH_CURSOR_LIMIT);
+    line_edit_start(prompt.e.line, text, window_cells(), PATH_CURSOR_LIMIT);
     run_modal(prompt);
     bool ok = prompt.ok;
     text = prompt.e.text();

@@ -51,14 +51,6 @@ namespace {
 
 constexpr int STAY = KEY_STAY;
 
-// Keys whose commands belong to units that are not part of the program yet
-// (directory tree, global select, viewer and editor, archives, user
-// externals, tools).
-int later(int)
-{
-    return STAY;
-}
-
 // exit_menu changes to the directory and hands it to ZEL_LASTDIR; without a
 // directory it asks which one.
 int leave_to(const char *path)

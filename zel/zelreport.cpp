@@ -12,6 +12,7 @@
 #include "menus.h"
 #include "modal.h"
 #include "platform.h"
+#include "textcells.h"
 #include "zelcopy.h"
 #include "zelfindui.h"
 #include "zeluti.h"
@@ -89,14 +90,14 @@ void show_step(Step what, const char *path, const char *title, double bytes)
     switch (what) {
     case Step::copy_to: {
         String target = path;
-        target.ellipsize(con_max_x() - 10);
+        text_ellipsize(target, con_max_x() - 10);
         String line = "COPY TO: ";
         line.append(target.c_text());
         status_line1(line.c_text(), STATUS_ATTR);
         // The title row is written whole up to the progress figure, so that
         // nothing of a longer text stays behind it.
         String row = title;
-        row.pad(-(con_max_x() - 13), ' ');
+        text_fit_cells(row, con_max_x() - 13);
         con_put_at(1, con_max_y(), row.c_text(), STATUS_ATTR);
         break;
     }
@@ -116,7 +117,7 @@ void show_step(Step what, const char *path, const char *title, double bytes)
     case Step::sized_dir:
     case Step::find_dir: {
         String shown = path;
-        shown.ellipsize(con_max_x() - 1);
+        text_ellipsize(shown, con_max_x() - 1);
         status_line2(shown.c_text(), STATUS_ATTR);
         break;
     }

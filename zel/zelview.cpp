@@ -11,6 +11,7 @@
 #include "fatal.h"
 #include "menus.h"
 #include "scroll.h"
+#include "textcells.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -25,28 +26,25 @@ int info_redraw = 0;
 
 // Names may hold any byte but "/" and NUL. The console turns CR and LF into
 // cursor movement, so those two are written as their glyphs, one cell each,
-// and a name stays on its row.
+// and a name stays on its row. The text goes out in one piece, so that a
+// mark after them joins their glyph as it does every other character.
 static void put_row_text(int x, int y, const char *text, int attr)
 {
     static const char *const glyph_lf = "\xE2\x97\x99"; // the code page 437 glyph of 0x0A
     static const char *const glyph_cr = "\xE2\x99\xAA"; // and of 0x0D
-    const char *p = text;
-    while (*p) {
+    String shown;
+    for (const char *p = text; *p;) {
         int n = (int)std::strcspn(p, "\r\n");
-        if (n) {
-            String part;
-            part.assign_n(p, n);
-            con_put_at(x, y, part.c_text(), attr);
-            // A UTF-8 name takes fewer cells than bytes.
-            x = con_where_x();
-            p += n;
-        }
+        String part;
+        part.assign_n(p, n);
+        shown.append(part);
+        p += n;
         if (!*p)
             break;
-        con_put_at(x, y, *p == '\n' ? glyph_lf : glyph_cr, attr);
-        x++;
+        shown.append(*p == '\n' ? glyph_lf : glyph_cr);
         p++;
     }
+    con_put_at(x, y, shown.c_text(), attr);
 }
 
 
@@ -54,9 +52,7 @@ static void status_line(int row, const char *text, int attr)
 {
     String line;
     line.assign(text);
-    int w = con_max_x();
-    if ((int)line.length() > w - 1)
-        line.ellipsize(w - 1);
+    text_ellipsize(line, con_max_x() - 1);
     // Status texts often carry names, which must not move the cursor either.
     con_goto(1, row);
     put_row_text(1, row, line.c_text(), attr);
@@ -67,7 +63,7 @@ static void status_line_centered(int row, const char *text, int attr)
 {
     String line;
     int w = con_max_x();
-    int n = (int)std::strlen(text);
+    int n = text_cells(text);
     if (n < w) {
         line.assign(" ");
         line.repeat((w - n) / 2);
@@ -200,7 +196,7 @@ static Columns shown_columns()
 // Owner and group names are asked of the system once per id.
 struct IdName {
     uint32_t id;
-    char text[16];
+    char text[40]; // 8 cells, of up to four bytes each
 };
 
 static const char *cached_id_text(IdName *cache, int &used, uint32_t id, bool group)
@@ -214,8 +210,9 @@ static const char *cached_id_text(IdName *cache, int &used, uint32_t id, bool gr
     // The platform answers the id as text when it has no name, which is
     // the "%8d" form once right-aligned.
     std::string name = group ? plat_group_name(id) : plat_user_name(id);
-    std::snprintf(slot.text, sizeof slot.text, "%8s", name.c_str());
-    slot.text[8] = 0;
+    int keep = text_fit(name.c_str(), 8, (int)name.size());
+    int pad = 8 - text_cells(name.c_str(), keep);
+    std::snprintf(slot.text, sizeof slot.text, "%*s%.*s", pad, "", keep, name.c_str());
     return slot.text;
 }
 
@@ -273,15 +270,12 @@ const char *entry_view(FileEntry *fi)
     line.append("   ");
     line.append(fi->_name);
 
-    int w = con_max_x();
-    char *row = new char[w + 1];
-    int n = (int)line.length();
-    if (n > w)
-        n = w;
-    std::memcpy(row, line.c_text(), n);
-    std::memset(row + n, ' ', w - n);
-    row[w] = 0;
-    DK_ASSERT_TEXT(std::strlen(row) == (size_t)con_max_x(), "strlen( _view ) == (size_t)con_max_x()");
+    // Cut and padded by cells: a row is as wide as the screen whatever
+    // bytes its name takes, and never ends inside a character.
+    text_fit_cells(line, con_max_x());
+    char *row = new char[line.length() + 1];
+    std::memcpy(row, line.c_text(), line.length() + 1);
+    DK_ASSERT_TEXT(text_cells(row) == con_max_x(), "strlen( _view ) == (size_t)con_max_x()");
     fi->_view = row;
     return row;
 }
@@ -334,12 +328,10 @@ int app_pick_text(const char *title, const char *text, int y)
 int tag_col = 0;
 int sel_col = 0;
 
-// Spaces on the right up to exactly w characters.
+// Spaces on the right up to exactly w cells.
 static void fit_width(String &s, int w)
 {
-    while (s.length() < w)
-        s.append(" ");
-    s.truncate(w);
+    text_fit_cells(s, w);
 }
 
 // The name of a value of an option as the toggles table shows it.
@@ -366,7 +358,7 @@ static void draw_header()
     String line;
     line.assign("Mask: ");
     line.append(files_mask);
-    line.truncate(w);
+    line.truncate(text_fit(line.c_text(), w));
     put_row_text(1, 1, line.c_text(), 14);
     con_clear_eol(14);
     if (work_mode == WM_ARCHIVE)
@@ -381,7 +373,7 @@ static void draw_header()
         line.append("]/");
         line.append(archive_path);
     }
-    line.ellipsize(w - 1);
+    text_ellipsize(line, w - 1);
     put_row_text(1, 2, line.c_text(), 14);
     con_clear_eol(14);
 }
@@ -467,15 +459,18 @@ void draw_entry(int n)
     FileEntry *fi = files_list[n];
     String line;
     line.assign(entry_view(fi));
+    // The marks go into the blanks before the name, found by their cells
+    // (an owner's name may take more bytes than cells).
+    auto at = [&line](int col) { return text_fit(line.c_text(), col, line.length()); };
     int color = fi->_color;
     if (fi->_sel) {
-        line.set_char(sel_col, '#');
+        line.set_char(at(sel_col), '#');
         color = 112;
     }
     if (n == file_list_index.pos) {
         const char *mark = tag_mark();
-        line.set_char(tag_col, mark[0]);
-        line.set_char(tag_col + 1, mark[1]);
+        line.set_char(at(tag_col), mark[0]);
+        line.set_char(at(tag_col + 1), mark[1]);
         color += 8;
         if (color == 120)
             color = 123;

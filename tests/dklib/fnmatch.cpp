@@ -166,3 +166,42 @@ TEST(MatchName, LeadingDirAcceptsTheRestOfThePath)
     };
     check(cases, std::size(cases));
 }
+
+// "é" is two bytes and one character; a byte outside UTF-8 is one
+// character as well, and never the same as a character whose code it has.
+TEST(MatchName, WildcardsAndSetsTakeWholeUtf8Characters)
+{
+    const NameCase cases[] = {
+        {"caf?", "caf\xc3\xa9", 0, true},
+        {"caf??", "caf\xc3\xa9", 0, false},
+        {"caf\xc3\xa9*", "caf\xc3\xa9 cr\xc3\xa8me", MN_CASEFOLD, true},
+        {"caf\xc3\xa9*", "CAF\xc3\xa9.txt", MN_CASEFOLD, true},
+        {"caf\xc3\xa9*", "cafe", MN_CASEFOLD, false},
+        {"?.txt", "\xe4\xb8\xad.txt", 0, true},
+        {"??.txt", "\xe4\xb8\xad\xe6\x96\x87.txt", 0, true},
+        {"?", "\xf0\x9f\x98\x80", 0, true},
+        {"a*\xc3\xa9", "ab\xc3\xa9\xc3\xa9", 0, true},
+        {"*\xa9", "caf\xc3\xa9", 0, false}, // no match inside a character
+        {"caf\xc3*", "caf\xc3\xa9", 0, false},
+        // a combining mark is a character of its own
+        {"cafe?", "cafe\xcc\x81", 0, true},
+        {"caf?", "cafe\xcc\x81", 0, false},
+        // sets
+        {"caf[\xc3\xa9\xc3\xa8]", "caf\xc3\xa8", 0, true},
+        {"caf[\xc3\xa9\xc3\xa8]", "cafe", 0, false},
+        {"[!\xc3\xa9]x", "\xc3\xa9x", 0, false},
+        {"[!\xc3\xa9]x", "\xc3\xa8x", 0, true},
+        {"[\xc3\xa0-\xc3\xbf]", "\xc3\xa9", 0, true},
+        {"[\xc3\xa0-\xc3\xbf]", "\xc3\x80", 0, false},
+        {"[[:alpha:]]", "\xc3\xa9", 0, false},
+        // bytes outside UTF-8
+        {"?", "\xff", 0, true},
+        {"??", "\xc3z", 0, true},
+        {"\xe9", "\xc3\xa9", 0, false},
+        {"\xe9", "\xe9", 0, true},
+        {"[\xe9]", "\xc3\xa9", 0, false},
+        {"*.txt", "bad\xff\xfe.txt", MN_CASEFOLD, true},
+        {"\\\xc3\xa9", "\xc3\xa9", 0, true},
+    };
+    check(cases, std::size(cases));
+}

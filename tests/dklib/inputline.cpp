@@ -177,3 +177,37 @@ TEST_F(InputLine, ResizeRedrawsBeneathTheField)
     EXPECT_EQ(screen_row(20), std::string(59, '#') + ' ');
     EXPECT_EQ(handled, (std::vector<int>{KC_RESIZE}));
 }
+
+// "café*" typed: the two bytes of "é" go in as one character (and reach the
+// handler after it), Backspace takes it whole.
+TEST_F(InputLine, TypedUtf8CharactersGoInWhole)
+{
+    String s("old");
+    push_text("caf\xc3\xa9*");
+    push_keys({KC_ENTER});
+    EXPECT_EQ(edit_line(5, 3, 100, 10, s, record), 1);
+    EXPECT_STREQ(s.c_text(), "caf\xc3\xa9*");
+    EXPECT_EQ(handled, (std::vector<int>{'c', 'a', 'f', -61, -87, '*'}));
+
+    EXPECT_EQ(edit("x", {-61, -87, -61, -88, KC_BACKSPACE, KC_LEFT, 'a', KC_ENTER}), "a\xc3\xa9");
+    // The field counts cells: two double-width characters and a cursor.
+    EXPECT_THROW(edit("", {-28, -72, -83, -26, -106, -121}), MemoryKeysEmpty);
+    EXPECT_EQ(screen_text(5, 3, 12), " \xe4\xb8\xad\xe6\x96\x87       ");
+    EXPECT_EQ(cursor_x(), 10);
+}
+
+// Seventy characters, whatever bytes they take.
+TEST_F(InputLine, TheTypingLimitCountsCharacters)
+{
+    std::string keys;
+    for (int i = 0; i < 75; i++)
+        keys += "\xc3\xa9";
+    String s;
+    push_text(keys.c_str());
+    push_keys({KC_ENTER});
+    EXPECT_EQ(edit_line(1, 1, 100, 20, s), 1);
+    std::string seventy;
+    for (int i = 0; i < 70; i++)
+        seventy += "\xc3\xa9";
+    EXPECT_EQ(std::string(s.c_text()), seventy);
+}

@@ -319,3 +319,18 @@ TEST(MenuLook, GlobalStartsWithTheDefaults)
     EXPECT_EQ(menu_look.exit_key, 0);
     EXPECT_EQ(menu_look.action_key, 0);
 }
+
+// Rows are fitted by cells: the right border stands in one column whatever
+// bytes the items take.
+TEST_F(Menus, PickBoxRowsOfUtf8ItemsKeepTheirBorder)
+{
+    StringArray items;
+    fill(items, {"caf\xc3\xa9", "\xe4\xb8\xad\xe6\x96\x87", "ab"});
+    look.borders = 1;
+    push_keys({KC_ESC});
+    pick_box(10, 5, "Ops", items, 0, look);
+    EXPECT_EQ(screen_text(10, 6, 10), "| caf\xc3\xa9   |");
+    EXPECT_EQ(screen_text(10, 7, 10), "| \xe4\xb8\xad\xe6\x96\x87   |");
+    EXPECT_EQ(screen_text(10, 8, 10), "| ab     |");
+    look.borders = 0;
+}

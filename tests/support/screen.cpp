@@ -49,7 +49,7 @@ std::string screen_text(int x, int y, int len)
 {
     std::string s;
     for (int i = 0; i < len; i++)
-        s += char(screen().cell(x + i, y).ch);
+        s += screen().text(x + i, y);
     return s;
 }
 

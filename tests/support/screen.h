@@ -34,7 +34,8 @@ void push_resize(int width, int height);
 
 // Row y (1-based) as text, the whole width.
 std::string screen_row(int y);
-// len characters of row y from column x.
+// The characters of len cells of row y from column x (the right half of a
+// double-width character adds nothing).
 std::string screen_text(int x, int y, int len);
 int screen_attr(int x, int y);
 // The attribute of every cell of [x, x + len) on row y when they agree, else -1.

@@ -660,6 +660,19 @@ TEST_F(EntryEdit, RenameTypedNameAndNothingForTheSameName)
     EXPECT_STREQ(files_list[file_list_index.pos]->ext(), ".txt");
 }
 
+// A name typed in UTF-8: each character goes in whole, Backspace takes one.
+TEST_F(EntryEdit, RenameTakesTypedUtf8Characters)
+{
+    file("old", 3);
+    read_list();
+    cursor_to("old");
+    push_text("caf\xc3\xa9\xe4\xb8\xad");
+    push_keys({KC_BACKSPACE, KC_ENTER});
+    rename_entry();
+    EXPECT_TRUE(fs::exists(dir + "/caf\xc3\xa9"));
+    EXPECT_FALSE(fs::exists(dir + "/old"));
+}
+
 TEST_F(EntryEdit, RightInsideAnArchiveRenamesNothing)
 {
     write_file(dir + "/member", "m");

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,14 +102,88 @@ TEST_F(PathPrompt, ColoursAndCursor)
     EXPECT_EQ(cursor_y(), 25);
 }
 
-TEST_F(PathPrompt, TypingStopsAtSeventyCharacters)
+// A path takes up to 4095 bytes, whatever the screen's width; a character
+// that would pass the limit is refused whole.
+TEST_F(PathPrompt, TypingStopsAtThePathLimit)
 {
     String t;
-    std::string typed(75, 'a');
+    std::string typed(4100, 'a');
     push_text(typed.c_str());
     push_keys({KC_ENTER});
     EXPECT_TRUE(path_prompt("Where?", t, false));
-    EXPECT_EQ(t.length(), 71); // 70 typed, then the "/"
+    EXPECT_EQ(t.length(), 4096); // 4095 typed, then the "/"
+
+    t.assign("");
+    push_text((std::string(4094, 'b') + "\xc3\xa9").c_str());
+    push_keys({KC_ENTER});
+    EXPECT_TRUE(path_prompt("Where?", t, false));
+    EXPECT_EQ(std::string(t.c_text()), std::string(4094, 'b') + "/");
+}
+
+// The bottom row is a window onto a longer path: the page of cells holding
+// the cursor, cut by cells (a double-width character that does not fit is
+// left for the next page), and the last cell of the row stays empty.
+TEST_F(PathPrompt, TheFieldScrollsWithTheCursor)
+{
+    // 97 cells: the end lies on the second page of 79 cells.
+    const std::string cjk = "\xe4\xb8\xad\xe6\x96\x87";
+    std::string path = "/" + std::string(60, 'x') + "/" + cjk + "/" + std::string(30, 'y');
+    String t(path.c_str());
+    EXPECT_THROW(path_prompt("Where?", t, false), MemoryKeysEmpty);
+    EXPECT_EQ(screen_row(25), std::string(18, 'y') + std::string(62, ' '));
+    EXPECT_EQ(cursor_x(), 19);
+
+    t.assign(path.c_str());
+    push_keys({KC_HOME, KC_RIGHT});
+    EXPECT_THROW(path_prompt("Where?", t, false), MemoryKeysEmpty);
+    EXPECT_EQ(screen_row(25), "/" + std::string(60, 'x') + "/" + cjk + "/" + std::string(12, 'y') + " ");
+    EXPECT_EQ(cursor_x(), 2);
+
+    // Left past the start of the window scrolls it by one character: 18
+    // keys reach its first cell, two more show two more characters.
+    t.assign(path.c_str());
+    std::initializer_list<int> lefts = {KC_LEFT, KC_LEFT, KC_LEFT, KC_LEFT, KC_LEFT, KC_LEFT,
+                                        KC_LEFT, KC_LEFT, KC_LEFT, KC_LEFT, KC_LEFT, KC_LEFT,
+                                        KC_LEFT, KC_LEFT, KC_LEFT, KC_LEFT, KC_LEFT, KC_LEFT,
+                                        KC_LEFT, KC_LEFT};
+    push_keys(lefts);
+    EXPECT_THROW(path_prompt("Where?", t, false), MemoryKeysEmpty);
+    EXPECT_EQ(screen_row(25), std::string(20, 'y') + std::string(60, ' '));
+    EXPECT_EQ(cursor_x(), 1);
+
+    std::string edge = "/" + std::string(77, 'x') + cjk.substr(0, 3) + "z";
+    t.assign(edge.c_str());
+    push_keys({KC_HOME});
+    EXPECT_THROW(path_prompt("Where?", t, false), MemoryKeysEmpty);
+    EXPECT_EQ(screen_row(25), "/" + std::string(77, 'x') + "  ");
+}
+
+// Typed UTF-8 arrives a byte per key and goes in as one character;
+// Backspace takes the whole character, marks with it.
+TEST_F(PathPrompt, TypedUtf8CharactersAreWhole)
+{
+    struct {
+        const char *typed;
+        std::vector<int> keys;
+        const char *result;
+    } cases[] = {
+        {"caf\xc3\xa9", {}, "caf\xc3\xa9/"},
+        {"caf\xc3\xa9", {KC_BACKSPACE}, "caf/"},
+        {"cafe\xcc\x81", {KC_BACKSPACE}, "caf/"},
+        {"\xe4\xb8\xad\xe6\x96\x87", {KC_LEFT, KC_DEL}, "\xe4\xb8\xad/"},
+        {"\xe4\xb8\xad\xe6\x96\x87", {KC_LEFT, 'x'}, "\xe4\xb8\xadx\xe6\x96\x87/"},
+        // A broken sequence is not typed; what follows it is.
+        {"a\xc3z\xff", {}, "az/"},
+    };
+    for (auto &c : cases) {
+        String t("old");
+        push_text(c.typed);
+        for (int k : c.keys)
+            screen().push_key(k);
+        push_keys({KC_ENTER});
+        EXPECT_TRUE(path_prompt("Where?", t, false));
+        EXPECT_STREQ(t.c_text(), c.result) << c.typed;
+    }
 }
 
 TEST_F(PathPrompt, CtrlACutsTheLastComponent)

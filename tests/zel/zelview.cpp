@@ -87,3 +87,26 @@ TEST_F(StatusLines, NameWithLineEndsStaysOnItsRow)
     EXPECT_EQ(con.row(24).substr(0, 2), "x ");  // the row above is untouched
     EXPECT_EQ(con.where_y(), 25);
 }
+
+namespace {
+
+// The copy rows shorten a path of double-width characters by cells: the
+// row never wraps and never ends inside a character.
+TEST_F(StatusLines, CopyRowsAreCutByCells)
+{
+    std::string name;
+    for (int i = 0; i < 60; i++)
+        name += "\xe4\xb8\xad"; // 120 cells
+    ui_hook().step(Step::copy_to, ("/" + name).c_str(), ("FILE OPERATION: " + name).c_str(), -1);
+    // "COPY TO: " and the path in 70 cells: 33, "...", 34.
+    std::string row = con.row(24);
+    std::string half;
+    for (int i = 0; i < 17; i++)
+        half += "\xe4\xb8\xad";
+    EXPECT_EQ(row, "COPY TO: /" + half.substr(0, 16 * 3) + "..." + half + " ");
+    // The title row up to the progress figure: 67 cells, the last one blank.
+    std::string title = con.row(25).substr(0, 16 + 25 * 3 + 1);
+    EXPECT_EQ(title, "FILE OPERATION: " + half + half.substr(0, 8 * 3) + " ");
+}
+
+} // namespace

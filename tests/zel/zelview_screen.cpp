@@ -316,3 +316,70 @@ TEST_F(ListScreen, NarrowScreenLeavesColumnsOutForTheName)
 }
 
 } // namespace
+
+namespace {
+
+const std::string zh_wen = "\xe4\xb8\xad\xe6\x96\x87"; // two characters, four cells
+
+std::string repeat_text(const std::string &s, int n)
+{
+    std::string r;
+    for (int i = 0; i < n; i++)
+        r += s;
+    return r;
+}
+
+// Rows are cut and padded by cells: a combining accent joins its letter, a
+// double-width name fills the row to its last cell that a whole character
+// fits in, and the rest of the row is blank in the row's colour.
+TEST_F(ListScreen, NamesAreDrawnByCharacter)
+{
+    file("cafe\xcc\x81", 5);
+    file(repeat_text(zh_wen, 15), 5); // 60 cells, 49 to show them in
+    read_list();
+    draw_screen();
+
+    EXPECT_EQ(screen_row(4), "----------              5 -->> cafe\xcc\x81" + std::string(45, ' '));
+    EXPECT_EQ(screen().text(35, 4), "e\xcc\x81");
+    EXPECT_EQ(screen_row(5), "----------              5 --   " + repeat_text(zh_wen, 12) + " ");
+    EXPECT_EQ(screen().text(78, 5), "\xe6\x96\x87");
+    EXPECT_EQ(screen().text(79, 5), ""); // its right half
+    EXPECT_EQ(screen().text(80, 5), " ");
+    EXPECT_EQ(screen_attr_run(1, 5, 80), 7);
+
+    // The selection and cursor marks land in the blanks before the name.
+    toggle_select();
+    EXPECT_EQ(screen_row(4), "----------              5 --  #cafe\xcc\x81" + std::string(45, ' '));
+    EXPECT_EQ(screen_attr_run(1, 4, 80), 112);
+    EXPECT_EQ(screen_row(5), "----------              5 -->> " + repeat_text(zh_wen, 12) + " ");
+    EXPECT_EQ(screen_attr_run(1, 5, 80), 15);
+}
+
+// Status lines and the path row are shortened in the middle by cells.
+TEST_F(ListScreen, StatusLinesAndThePathAreShortenedByCells)
+{
+    std::string wide = repeat_text(zh_wen, 30); // 120 cells
+    status_line1(wide.c_str(), 15);
+    // 38 cells, "...", 38 cells, and the last cell blank.
+    EXPECT_EQ(screen_row(24), repeat_text(zh_wen, 9) + "\xe4\xb8\xad" + "..." + "\xe6\x96\x87" +
+                                  repeat_text(zh_wen, 9) + " ");
+    EXPECT_EQ(screen_attr_run(1, 24, 80), 15);
+
+    status_line2_centered("caf\xc3\xa9", 15); // 4 cells: 38 blanks before it
+    EXPECT_EQ(screen_row(25), std::string(38, ' ') + "caf\xc3\xa9" + std::string(38, ' '));
+
+    file("a", 1);
+    read_list();
+    work_path.assign(("/" + wide + "/").c_str());
+    draw_screen();
+    std::string row2 = screen_row(2);
+    EXPECT_EQ(row2.substr(0, 9), "Path: /" + std::string("\xe4\xb8", 2));
+    EXPECT_NE(row2.find("..."), std::string::npos) << row2;
+    int cells = 0;
+    for (int x = 1; x <= 80; x++)
+        cells += screen().text(x, 2).empty() ? 0 : 1;
+    EXPECT_EQ(screen().text(80, 2), " ");
+    EXPECT_LT(cells, 80); // double-width characters fill two cells each
+}
+
+} // namespace

@@ -1,0 +1,56 @@
+// Text as the screen shows it. Text is bytes; the screen shows characters,
+// each in one or two cells:
+// - a valid UTF-8 character, together with the marks that follow it (the
+//   zero-width characters, combining accents above all, join the character
+//   before them); a double-width character (CJK, most emoji) takes two cells;
+// - every other byte (a control byte, a byte of 128-255 outside UTF-8) by
+//   itself in one cell, drawn as its glyph, with the marks that follow it.
+// A valid character that has no glyph of its own shows as U+FFFD in one
+// cell; a mark at the very start of a text stands over a space. Every width,
+// cut and cursor move goes through these functions, and the console backends
+// draw with them, so that what is measured is what is drawn.
+#pragma once
+
+class String;
+
+// The marks a cell keeps beyond its base character; further ones are
+// measured (they take no cell) but not drawn.
+constexpr int TEXT_GLYPH_MARKS = 4;
+
+struct TextGlyph {
+    int len;      // bytes of the text it stands for
+    int cells;    // 1 or 2
+    bool is_byte; // base is a byte shown by its glyph, not a code point
+    unsigned base;
+    int nmarks;
+    unsigned marks[TEXT_GLYPH_MARKS];
+};
+
+// The UTF-8 sequence at s (at most n bytes): its length, with its code point
+// in cp; 0 when the bytes there are not UTF-8 (overlong forms, surrogates and
+// values past U+10FFFF are not).
+int utf8_decode(const char *s, int n, unsigned &cp);
+
+// The character at s (n > 0 bytes left) as the screen shows it.
+void text_glyph(const char *s, int n, TextGlyph &g);
+
+// A negative n stands for the length of the terminated text s.
+// Bytes of the character at pos.
+int text_char_len(const char *s, int pos, int n = -1);
+// Start of the character that ends at pos (0 for pos <= 0).
+int text_char_before(const char *s, int pos, int n = -1);
+// Cells the text takes.
+int text_cells(const char *s, int n = -1);
+// Bytes of the longest start of s that takes at most cells cells; it never
+// ends inside a character.
+int text_fit(const char *s, int cells, int n = -1);
+// Code points and bytes outside UTF-8: what typing counts, one per typed
+// character, marks included.
+int text_code_points(const char *s, int n = -1);
+
+// Cut to at most cells cells (never inside a character), then spaces up to
+// exactly cells cells.
+void text_fit_cells(String &s, int cells);
+// Within cells cells: a text that takes more keeps its start and its end
+// with "..." between them.
+void text_ellipsize(String &s, int cells);
