@@ -1349,25 +1349,6 @@ int PekViewer::run()
 
 namespace {
 
-// "%f" and "%F" of command become word; other escapes stay whole for the
-// macro expansion that runs the command.
-String with_word(const char *command, const std::string &word)
-{
-    String out;
-    for (const char *p = command; *p; ++p) {
-        if (p[0] == '%' && (p[1] == 'f' || p[1] == 'F')) {
-            out.append(word.c_str());
-            ++p;
-        } else if (p[0] == '%' && p[1]) {
-            out.append_char(p[0]);
-            out.append_char(p[1]);
-            ++p;
-        } else {
-            out.append_char(*p);
-        }
-    }
-    return out;
-}
 
 // One shell word for the command runner: quoted for the shell, its "%"
 // doubled so that the macro expansion hands them back unchanged.
@@ -1403,7 +1384,7 @@ bool run_view_filter(const char *name, std::string &out)
             continue;
         if (plat_make_temp_file("zel", out) != 0)
             return false;
-        String cmd = with_word(rec.c_str() + comma + 1, shell_word(name));
+        String cmd = command_with_file(rec.c_str() + comma + 1, shell_word(name).c_str());
         cmd.append(" > ");
         cmd.append(shell_word(out.c_str()).c_str());
         run_command(cmd.c_text(), "");
@@ -1449,7 +1430,7 @@ void browse_file(const char *name, int no_filters)
     if (opt.internal_viewer) {
         loaded = view_internal(target);
     } else {
-        String cmd = with_word(viewer_cmd.c_text(), shell_word(target));
+        String cmd = command_with_file(viewer_cmd.c_text(), shell_word(target).c_str());
         run_command(cmd.c_text(), "");
     }
     // The viewer's rows are gone with the redraw; the error stays shown.

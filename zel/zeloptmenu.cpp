@@ -36,26 +36,6 @@ void load_config_or_warn()
         startup_notice.assign(warning);
 }
 
-// Every "%f" and "%F" of the command becomes the text word, in one pass so
-// that a word holding "%F" itself is left alone.
-static String with_file(const char *command, const char *word)
-{
-    String out;
-    for (const char *p = command; *p; ++p) {
-        if (p[0] == '%' && (p[1] == 'f' || p[1] == 'F')) {
-            out.append(word);
-            ++p;
-        } else if (p[0] == '%' && p[1]) {
-            // Keep other escapes whole, so "%%f" stays a literal "%f".
-            out.append_char(p[0]);
-            out.append_char(p[1]);
-            ++p;
-        } else {
-            out.append_char(*p);
-        }
-    }
-    return out;
-}
 
 namespace {
 
@@ -96,7 +76,7 @@ void run_editor_cmd(const char *path)
     // macro expansion gives them back unchanged.
     String word(plat_shell_quote(path).c_str());
     word.replace_all("%", "%%");
-    String cmd = with_file(editor_cmd.c_text(), word.c_text());
+    String cmd = command_with_file(editor_cmd.c_text(), word.c_text());
     run_command(cmd.c_text(), "");
 }
 

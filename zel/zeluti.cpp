@@ -425,3 +425,24 @@ double selection_size(bool one)
     draw_info();
     return total;
 }
+
+// Every "%f" and "%F" of the command becomes the text word, in one pass so
+// that a word holding "%F" itself is left alone.
+String command_with_file(const char *command, const char *word)
+{
+    String out;
+    for (const char *p = command; *p; ++p) {
+        if (p[0] == '%' && (p[1] == 'f' || p[1] == 'F')) {
+            out.append(word);
+            ++p;
+        } else if (p[0] == '%' && p[1]) {
+            // Keep other escapes whole, so "%%f" stays a literal "%f".
+            out.append_char(p[0]);
+            out.append_char(p[1]);
+            ++p;
+        } else {
+            out.append_char(*p);
+        }
+    }
+    return out;
+}

@@ -31,6 +31,10 @@ void alert_beep();
 // options. 0 when the text may run, 3 when the user cancelled a prompt
 // (the text is then left as it was).
 int expand_macros(String &text, String &options);
+// command with every "%f" and "%F" replaced by word, in one pass (a word
+// holding "%F" itself is left alone); other escapes stay whole for the
+// macro expansion that runs it.
+String command_with_file(const char *command, const char *word);
 // Expands and runs the command through the shell, applying the run options.
 // Answers 3 when the expansion was cancelled (nothing ran), else 0.
 int run_command(const char *command, const char *options = "");
