@@ -122,26 +122,9 @@ void MemoryConsole::put_glyph(const char *text, int len, int cells)
 
 void MemoryConsole::write(const char *text, int len)
 {
-    int i = 0;
-    while (i < len) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            if (text[i++] == '\r')
-                x_ = 1;
-            else
-                newline();
-            continue;
-        }
-        // Marks do not join a character across a line break.
-        int end = i;
-        while (end < len && text[end] != '\r' && text[end] != '\n')
-            end++;
-        while (i < end) {
-            TextGlyph g;
-            text_glyph(text + i, end - i, g);
-            put_glyph(text + i, g.len, g.cells);
-            i += g.len;
-        }
-    }
+    for_each_glyph(
+        text, len, [this] { x_ = 1; }, [this] { newline(); },
+        [this](const char *at, const TextGlyph &g) { put_glyph(at, g.len, g.cells); });
 }
 
 void MemoryConsole::clear_eol()

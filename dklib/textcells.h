@@ -34,6 +34,33 @@ int utf8_decode(const char *s, int n, unsigned &cp);
 // The character at s (n > 0 bytes left) as the screen shows it.
 void text_glyph(const char *s, int n, TextGlyph &g);
 
+// Walks text as a console writes it: at a carriage return `cr()`, at a line
+// feed `lf()`, else `glyph(at, g)` for each character with its marks. Marks
+// never join a character across a line break.
+template <class Cr, class Lf, class Glyph>
+void for_each_glyph(const char *text, int len, Cr cr, Lf lf, Glyph glyph)
+{
+    int i = 0;
+    while (i < len) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i++] == '\r')
+                cr();
+            else
+                lf();
+            continue;
+        }
+        int end = i;
+        while (end < len && text[end] != '\r' && text[end] != '\n')
+            end++;
+        while (i < end) {
+            TextGlyph g;
+            text_glyph(text + i, end - i, g);
+            glyph(text + i, g);
+            i += g.len;
+        }
+    }
+}
+
 // A negative n stands for the length of the terminated text s.
 // Bytes of the character at pos.
 int text_char_len(const char *s, int pos, int n = -1);
