@@ -607,7 +607,7 @@ void CursesBackend::write(const char *text, int len)
 {
     for_each_glyph(
         text, len, [this] { x_ = 1; }, [this] { newline(); },
-        [this](const char *at, const TextGlyph &g) { (void)at, put_glyph(g); });
+        [this](const char *, const TextGlyph &g) { put_glyph(g); });
 }
 
 void CursesBackend::fill(int x, int y, int count)
