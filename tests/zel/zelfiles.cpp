@@ -271,10 +271,14 @@ TEST_F(Files, AutomountFailureShowsReasonAndStaysInWorkPath)
     fs::create_directory(dir + "automount");
     opt.auto_mount = 1;
     // Two ordinary keys for the break checks of the walk (the directory
-    // before and after its contents), then the key the failure waits for.
-    con.push_keys({'a', 'a', KC_ESC});
+    // before and after its contents), then one more. The walk keeps the keys
+    // it sees in order: the failure waits and takes the first, the rest are
+    // left for the key loop.
+    con.push_keys({'a', 'b', KC_ESC});
     rescan_files(0);
-    EXPECT_EQ(con.keys_left(), 0u);
+    EXPECT_EQ(con.keys_left(), 1u);
+    EXPECT_EQ(con_read_key(), 'b');
+    EXPECT_EQ(con_read_key(), KC_ESC);
     ASSERT_EQ(files_count, 1);
     EXPECT_STREQ(files_list[0]->name(), "automount");
     std::string cwd;
