@@ -211,20 +211,32 @@ String rc_dir(const char *name)
 
 namespace {
 
-// The names of one directory (dir ends with "/"), the directory closed
-// again; false when it cannot be read.
-bool read_names(const std::string &dir, std::vector<std::string> &names)
+// A name of a directory with the lstat record read while the directory was
+// open (ok false when that failed: the walk asks again by path).
+struct DirName {
+    std::string name;
+    FileStatus st;
+    bool ok;
+};
+
+// The names of one directory (dir ends with "/") and their records, from
+// fstatat on the open directory, the directory closed again before anything
+// below it is opened; false when it cannot be read.
+bool read_names(const std::string &dir, std::vector<DirName> &names)
 {
     PlatDir *d = plat_open_dir(dir.c_str());
     if (!d)
         return false;
-    while (const char *n = plat_read_dir(d))
-        names.emplace_back(n);
+    while (const char *n = plat_read_dir(d)) {
+        names.push_back(DirName{n, FileStatus(), false});
+        names.back().ok = plat_lstat_in(d, n, names.back().st) == 0;
+    }
     plat_close_dir(d);
     return true;
 }
 
-int walk_level(const std::string &root, const std::string &dir, const WalkCallback &cb, int depth);
+int walk_level(const std::string &root, const std::string &dir, const WalkCallback &cb, int depth,
+               const FileStatus *known);
 
 // The entries of a directory (entry is its path without the "/"): read,
 // reported as WALK_DIR_ERROR when that fails, and walked.
@@ -234,7 +246,7 @@ int walk_entries(const std::string &root, const std::string &entry, const FileSt
     std::string dir = entry;
     if (dir.empty() || dir.back() != '/')
         dir += '/';
-    std::vector<std::string> names;
+    std::vector<DirName> names;
     while (depth != 0 && !read_names(dir, names)) {
         int r = cb(root.c_str(), entry.c_str(), st, 0, WALK_DIR_ERROR);
         if (r == WALK_RETRY)
@@ -242,8 +254,8 @@ int walk_entries(const std::string &root, const std::string &entry, const FileSt
         return r;
     }
     int below = depth < 0 ? -1 : depth - 1;
-    for (const std::string &name : names) {
-        if (int r = walk_level(root, dir + name, cb, below))
+    for (const DirName &n : names) {
+        if (int r = walk_level(root, dir + n.name, cb, below, n.ok ? &n.st : nullptr))
             return r;
     }
     return 0;
@@ -251,15 +263,21 @@ int walk_entries(const std::string &root, const std::string &entry, const FileSt
 
 // One entry and, for a directory, everything below it with the given
 // remaining depth.
-int walk_level(const std::string &root, const std::string &entry, const WalkCallback &cb, int depth)
+int walk_level(const std::string &root, const std::string &entry, const WalkCallback &cb, int depth,
+               const FileStatus *known)
 {
     for (;;) {
         FileStatus st;
         // The kind comes from lstat: a link is never taken for what it
         // points at, so a link to a directory (or a loop) is not descended.
+        // The record read with the names serves the first look; a retry
+        // asks again.
         int kind = WALK_NO_STATUS;
-        if (listing_status(entry.c_str(), st) == 0)
+        if (known)
+            st = *known;
+        if (known || listing_status(entry.c_str(), st) == 0)
             kind = mode_is_dir(st.mode) ? WALK_DIR : WALK_FILE;
+        known = nullptr;
         int link = kind != WALK_NO_STATUS && mode_is_link(st.mode) ? 1 : 0;
         int r = cb(root.c_str(), entry.c_str(), st, link, kind);
         if (r == WALK_RETRY)

@@ -237,7 +237,7 @@ void plat_fake_no_xattr(bool on)
     xattr_remove = on ? fake_remove : ::removexattr;
 }
 
-unsigned plat_attrs_of(const char *path, const FileStatus &st)
+unsigned plat_record_attrs(const char *path, const FileStatus &st)
 {
     unsigned attrs = 0;
     if (S_ISDIR(st.mode))
@@ -246,10 +246,18 @@ unsigned plat_attrs_of(const char *path, const FileStatus &st)
         attrs |= ATTR_READONLY;
     if (dot_name(path))
         attrs |= ATTR_HIDDEN;
-    // A dangling link has only its own record, and no flags of a target.
-    if (!S_ISLNK(st.mode))
-        attrs |= read_stored(path);
     return attrs;
+}
+
+unsigned plat_stored_attrs(const char *path, const FileStatus &st)
+{
+    // A dangling link has only its own record, and no flags of a target.
+    return S_ISLNK(st.mode) ? 0 : read_stored(path);
+}
+
+unsigned plat_attrs_of(const char *path, const FileStatus &st)
+{
+    return plat_record_attrs(path, st) | plat_stored_attrs(path, st);
 }
 
 int plat_get_attrs(const char *path, unsigned &attrs)
@@ -479,6 +487,15 @@ const char *plat_read_dir(PlatDir *dir)
             return e->d_name;
     }
     return nullptr;
+}
+
+int plat_lstat_in(PlatDir *dir, const char *name, FileStatus &st)
+{
+    struct stat s;
+    if (fstatat(dirfd(dir->dir), name, &s, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    fill_status(s, st);
+    return 0;
 }
 
 void plat_close_dir(PlatDir *dir)

@@ -69,6 +69,11 @@ int plat_get_attrs(const char *path, unsigned &attrs);
 // The same bits from a record already read (stat of the path, or lstat of a
 // dangling link): only the stored flags cost a call.
 unsigned plat_attrs_of(const char *path, const FileStatus &st);
+// The two halves of plat_attrs_of: the bits the record and the name give
+// (D, R, H of a dot name; no call), and the stored flags (one call; none for
+// a link's own record).
+unsigned plat_record_attrs(const char *path, const FileStatus &st);
+unsigned plat_stored_attrs(const char *path, const FileStatus &st);
 // Makes the R, H, S and A bits of the path equal to those in attrs (D and V
 // are ignored). Setting R clears every write bit, clearing it sets the owner
 // write bit. H, S and A are stored in an extended attribute; setting one on a
@@ -122,6 +127,9 @@ PlatDir *plat_open_dir(const char *path);
 // The next name, or nullptr at the end; valid until the next call.
 const char *plat_read_dir(PlatDir *dir);
 void plat_close_dir(PlatDir *dir);
+// The lstat record of a name in the open directory (fstatat on its
+// descriptor: no path is looked up again). 0 or the error number.
+int plat_lstat_in(PlatDir *dir, const char *name, FileStatus &st);
 
 // ---------------------------------------------------------------------------
 // Temporary names
