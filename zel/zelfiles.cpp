@@ -66,6 +66,16 @@ static bool mask_matches(const char *name)
     return false;
 }
 
+// A dot name is hidden by its name alone; only the others need their
+// stored flags read.
+static bool hidden_entry(FileEntry *fi)
+{
+    if (fi->_mode_str[7] == 'H')
+        return true;
+    const char *attrs = fi->mode_str();
+    return attrs[7] == 'H' || attrs[8] == 'S';
+}
+
 int add_entry(const char *name, const FileStatus *st, int link)
 {
     const char *base = last_part(name);
@@ -76,7 +86,7 @@ int add_entry(const char *name, const FileStatus *st, int link)
         return 0;
 
     FileEntry *fi = new FileEntry(name, st, link);
-    if (!opt.show_hidden && (fi->_mode_str[7] == 'H' || fi->_mode_str[8] == 'S')) {
+    if (!opt.show_hidden && hidden_entry(fi)) {
         delete fi;
         return 0;
     }
@@ -268,6 +278,7 @@ void rescan_files(int recursive)
             call_tree_rebuild();
     }
 
+    ColorCache colors;
     ListSource source = list_source();
     if (source == ListSource::archive)
         DK_ASSERT_TEXT(work_mode == WM_ARCHIVE, "work_mode == WM_ARCHIVE");
@@ -471,6 +482,9 @@ void sort_files()
     int pos = file_list_index.pos;
     if (pos >= 0 && pos < files_count)
         current = files_list[pos]->name();
+    if (opt.sort_order == 'A')
+        for (int i = 0; i < files_count; i++)
+            files_list[i]->mode_str();
     quick_sort(0, files_count - 1);
     list_changed(LIST_ORDER);
     if (current.empty())
