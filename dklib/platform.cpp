@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
@@ -775,17 +776,18 @@ int plat_close(int fd)
     return close(fd) == 0 ? 0 : errno;
 }
 
-int64_t plat_copy_chunk(int in, int out, char *buf, size_t size)
+namespace {
+
+// The errors of a call that cannot move bytes between this pair of files at
+// all (as opposed to a failure of the copy itself).
+bool way_refused(int err)
 {
-    // copy_file_range keeps the bytes in the kernel; file systems or kernels
-    // that cannot do it for this pair answer one of these, and the plain
-    // read and write below take over.
-    ssize_t n = copy_file_range(in, nullptr, out, nullptr, size, 0);
-    if (n >= 0)
-        return n;
-    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
-        errno != EBADF && errno != EPERM)
-        return -1;
+    return err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EBADF ||
+           err == EPERM;
+}
+
+int64_t read_write_chunk(int in, int out, char *buf, size_t size)
+{
     ssize_t got;
     do
         got = read(in, buf, size);
@@ -805,6 +807,34 @@ int64_t plat_copy_chunk(int in, int out, char *buf, size_t size)
         done += w;
     }
     return got;
+}
+
+} // namespace
+
+int64_t plat_copy_chunk_by(int in, int out, char *buf, size_t size, CopyWay &way)
+{
+    // copy_file_range keeps the bytes in the kernel; file systems or kernels
+    // that cannot do it for this pair refuse, and sendfile (still inside the
+    // kernel, across file systems too) or the plain read and write take over.
+    if (way == CopyWay::kernel_copy) {
+        ssize_t n = copy_file_range(in, nullptr, out, nullptr, size, 0);
+        if (n >= 0 || !way_refused(errno))
+            return n;
+        way = CopyWay::send_file;
+    }
+    if (way == CopyWay::send_file) {
+        ssize_t n = sendfile(out, in, nullptr, size);
+        if (n >= 0 || (errno != EINVAL && errno != ENOSYS))
+            return n;
+        way = CopyWay::read_write;
+    }
+    return read_write_chunk(in, out, buf, size);
+}
+
+int64_t plat_copy_chunk(int in, int out, char *buf, size_t size)
+{
+    CopyWay way = CopyWay::kernel_copy;
+    return plat_copy_chunk_by(in, out, buf, size, way);
 }
 
 int plat_unlink(const char *path)

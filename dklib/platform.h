@@ -208,6 +208,13 @@ int plat_close(int fd);
 // the kernel where the file systems allow it, else through buf (at least
 // size bytes). The bytes copied, 0 at the end of in, -1 on failure.
 int64_t plat_copy_chunk(int in, int out, char *buf, size_t size);
+// The ways the bytes may move, the fastest first: copy_file_range,
+// sendfile, read and write through buf.
+enum class CopyWay { kernel_copy, send_file, read_write };
+// plat_copy_chunk by the given way or a slower one: a way the kernel refuses
+// for these descriptors moves way on, so that a caller who keeps it (for a
+// pair of file systems) meets each refusal once instead of at every block.
+int64_t plat_copy_chunk_by(int in, int out, char *buf, size_t size, CopyWay &way);
 
 int plat_unlink(const char *path);
 int plat_rmdir(const char *path);

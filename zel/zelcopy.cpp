@@ -170,8 +170,8 @@ int walk_answer(CopyState &state, Fault kind, const char *path, int r, bool &inc
 // A sparse source (fewer blocks in use than its size needs) is copied by
 // its data runs: the holes are skipped and stay holes in the target.
 // Answers the bytes dealt with; `aborted` is set when the user stopped it.
-double copy_blocks(int in, int out, double size, bool sparse, CopyState &state, bool &aborted,
-                   bool &failed)
+double copy_blocks(int in, int out, double size, bool sparse, CopyWay &way, CopyState &state,
+                   bool &aborted, bool &failed)
 {
     double copied = 0;
     int64_t pos = 0, hole = sparse ? 0 : INT64_MAX;
@@ -203,7 +203,7 @@ double copy_blocks(int in, int out, double size, bool sparse, CopyState &state, 
         }
         int64_t run = hole - pos;
         size_t chunk = run < int64_t(COPY_BUFF_SIZE) ? size_t(run) : COPY_BUFF_SIZE;
-        int64_t n = plat_copy_chunk(in, out, copy_buff, chunk);
+        int64_t n = plat_copy_chunk_by(in, out, copy_buff, chunk, way);
         if (n < 0) {
             failed = true;
             break;
@@ -229,6 +229,16 @@ double copy_blocks(int in, int out, double size, bool sparse, CopyState &state, 
 // The target being written by copy_regular, empty between files.
 String partial_target;
 
+// The way the bytes move between two file systems (source device, target
+// device), learnt from the first file and kept for the rest of the run: a
+// kernel copy refused across file systems is refused once, not per block.
+std::map<std::pair<uint64_t, uint64_t>, CopyWay> copy_ways;
+
+CopyWay &copy_way(uint64_t from, uint64_t to)
+{
+    return copy_ways.try_emplace(std::make_pair(from, to), CopyWay::kernel_copy).first->second;
+}
+
 // The steps after the overwrite question: the target does not exist any more
 // (or could not be removed, which shows up when it is created).
 int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopyState &state)
@@ -244,13 +254,15 @@ int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopySt
         return CR_ERROR;
     }
     partial_target.assign(dst);
-    bool aborted = false, failed = false;
-    bool sparse = sst.blocks * 512 < sst.size;
-    double copied = copy_blocks(in, out, size, sparse, state, aborted, failed);
-    partial_target.assign("");
-    int err = failed ? plat_last_error() : 0;
     FileStatus written;
     bool known = plat_fstat(out, written) == 0;
+    CopyWay fallback = CopyWay::kernel_copy;
+    CopyWay &way = known ? copy_way(sst.dev, written.dev) : fallback;
+    bool aborted = false, failed = false;
+    bool sparse = sst.blocks * 512 < sst.size;
+    double copied = copy_blocks(in, out, size, sparse, way, state, aborted, failed);
+    partial_target.assign("");
+    int err = failed ? plat_last_error() : 0;
     plat_close(in);
     if (plat_close(out) != 0 && !err) {
         err = plat_last_error();
