@@ -358,6 +358,52 @@ int plat_copy_xattrs(const char *src, const char *dst)
     return 0;
 }
 
+namespace {
+
+// The extended attributes of one open file onto another, as plat_copy_xattrs.
+void copy_open_xattrs(int in, int out)
+{
+    if (xattr_get == fake_get)
+        return;
+    std::vector<char> names(1024);
+    ssize_t n;
+    while ((n = flistxattr(in, names.data(), names.size())) < 0 && errno == ERANGE)
+        names.resize(names.size() * 2);
+    if (n <= 0)
+        return;
+    std::vector<char> value(4096);
+    for (const char *name = names.data(); name < names.data() + n; name += std::strlen(name) + 1) {
+        ssize_t v;
+        while ((v = fgetxattr(in, name, value.data(), value.size())) < 0 && errno == ERANGE)
+            value.resize(value.size() * 2);
+        if (v >= 0)
+            fsetxattr(out, name, value.data(), size_t(v), 0);
+    }
+}
+
+} // namespace
+
+void plat_preserve_open(int in, int out, const FileStatus &st, bool owner)
+{
+    int err = errno;
+    // Owner first: a change of owner clears the set-id bits the mode puts
+    // back. The attributes before the mode, so that the mode agrees with the
+    // ACL's mask as it did on the source.
+    if (owner) {
+        int refused = fchown(out, uid_t(st.uid), gid_t(st.gid)); // not an error
+        (void)refused;
+    }
+    copy_open_xattrs(in, out);
+    fchmod(out, mode_t(st.mode & 07777));
+    struct timespec ts[2];
+    ts[0].tv_sec = time_t(st.atime);
+    ts[0].tv_nsec = st.atime_ns;
+    ts[1].tv_sec = time_t(st.mtime);
+    ts[1].tv_nsec = st.mtime_ns;
+    futimens(out, ts);
+    errno = err;
+}
+
 int plat_link(const char *existing, const char *path)
 {
     return link(existing, path) == 0 ? 0 : errno;

@@ -240,3 +240,9 @@ int plat_lchown(const char *path, unsigned uid, unsigned gid);
 // Access and modification times of st, with nanoseconds; with nofollow set a
 // link gets the times itself.
 int plat_set_times(const char *path, const FileStatus &st, bool nofollow);
+// What a copy keeps, set on the open target out from the open source in and
+// its record st (taken before it was read): with owner, the owner and group
+// (a refusal is no error); every extended attribute the process may set (the
+// stored flags, POSIX ACLs); the permission bits; the access and modify
+// times. No path is looked up.
+void plat_preserve_open(int in, int out, const FileStatus &st, bool owner);

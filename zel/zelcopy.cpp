@@ -263,6 +263,9 @@ int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopySt
     double copied = copy_blocks(in, out, size, sparse, way, state, aborted, failed);
     partial_target.assign("");
     int err = failed ? plat_last_error() : 0;
+    // The attributes go onto the open target: no path is looked up again.
+    if (!aborted && !failed)
+        plat_preserve_open(in, out, sst, opt.copy_keep_mode != 0);
     plat_close(in);
     if (plat_close(out) != 0 && !err) {
         err = plat_last_error();
@@ -287,7 +290,6 @@ int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopySt
         plat_set_error(ENOENT);
         return CR_ERROR;
     }
-    preserve_from(sst, src, dst);
     state.done_bytes += size;
     state.copied_bytes += size;
     hook_of(state).progress(1, 1, state.done_bytes, state.total_bytes);
@@ -315,13 +317,44 @@ int copy_special(const char *src, const char *dst, const FileStatus &sst)
     return CR_ERROR;
 }
 
+// The space a file of size bytes takes: whole blocks of the usual 4 KiB,
+// so that the running figure never counts more room than is left.
+double space_taken(double size)
+{
+    constexpr double BLOCK = 4096;
+    double blocks = size / BLOCK;
+    double whole = double(int64_t(blocks));
+    return (whole < blocks ? whole + 1 : whole) * BLOCK;
+}
+
+// Whether the target directory of dst has room for size bytes: from the
+// running figure of that directory while it lasts, else from the file
+// system, looked at again. free_bytes is the figure the answer rests on.
+bool space_for(const char *dst, double size, CopyState &state, double &free_bytes)
+{
+    std::string dir = parent_dir(dst);
+    if (dir == state.space_dir && state.space_left >= size) {
+        state.space_left -= space_taken(size);
+        return true;
+    }
+    state.space_dir.clear();
+    if (!free_space_of(dst, free_bytes))
+        return true;
+    state.space_dir = dir;
+    state.space_left = free_bytes;
+    if (free_bytes < size)
+        return false;
+    state.space_left -= space_taken(size);
+    return true;
+}
+
 // The per-file free-space question; CR_OK means go on and copy.
 int check_file_space(const char *dst, double size, CopyState &state)
 {
     if (state.no_free_check || state.no_totals)
         return CR_OK;
     double free_bytes;
-    if (!free_space_of(dst, free_bytes) || free_bytes >= size)
+    if (space_for(dst, size, state, free_bytes))
         return CR_OK;
     switch (hook_of(state).no_space(dst, free_bytes, size)) {
     case Answer::go_on:
