@@ -451,15 +451,17 @@ namespace {
 
 // An entry with its sort key made once: the name folded to lower case, which
 // is the name order and every order's tie-break. Compared as bytes it gives
-// what compare_nocase gives, without reaching into the entry.
+// what compare_nocase gives; with the directory mark, the name order never
+// reaches into the entry.
 struct SortItem {
     FileEntry *fi;
+    bool dir;
     std::string key;
 };
 
 SortItem sort_item(FileEntry *fi)
 {
-    SortItem item{fi, fi->name()};
+    SortItem item{fi, fi->_is_dir != 0, fi->name()};
     for (char &c : item.key)
         c = (char)fold((unsigned char)c);
     return item;
@@ -467,8 +469,8 @@ SortItem sort_item(FileEntry *fi)
 
 int compare_items(const SortItem &e, const SortItem &pivot)
 {
-    if (e.fi->_is_dir != pivot.fi->_is_dir)
-        return e.fi->_is_dir ? -1 : 1;
+    if (e.dir != pivot.dir)
+        return e.dir ? -1 : 1;
     if (opt.sort_order == 'U')
         return 0;
     int r = opt.sort_order == 'N' ? 0 : primary_compare(e.fi, pivot.fi);
