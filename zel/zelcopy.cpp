@@ -416,6 +416,9 @@ int finish_dir(const char *src, const char *dst, const FileStatus &sst, int made
     return CR_OK;
 }
 
+int copy_file_of(const char *src, const char *dst, const FileStatus &sst, CopyState &state);
+bool overwrite_allowed(const char *src, const char *dst, CopyState &state, bool &there);
+
 // The tree below src copied into dst through the walk: directories are
 // made on the way down and get their attributes on the way up. incomplete
 // tells whether anything inside was left behind (skipped, or failed and
@@ -445,7 +448,8 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
     // Names of one file inside the tree stay names of one file in the copy:
     // the first is copied, the others become links to that copy.
     std::map<std::pair<uint64_t, uint64_t>, std::string> copied_inodes;
-    auto copy_linked = [&](const char *path, const std::string &d, const FileStatus &st) -> int {
+    auto copy_linked = [&](const char *path, const std::string &d, const FileStatus &st,
+                           bool known) -> int {
         bool shared = mode_is_reg(st.mode) && st.nlink > 1;
         auto key = std::make_pair(st.dev, st.ino);
         if (shared) {
@@ -455,7 +459,9 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
                 plat_link(first->second.c_str(), d.c_str()) == 0)
                 return CR_OK;
         }
-        int r = copy_file(path, d.c_str(), state);
+        // The record the walk read with the names serves the copy; without
+        // one the copy looks (and reports what it finds).
+        int r = known ? copy_file_of(path, d.c_str(), st, state) : copy_file(path, d.c_str(), state);
         if (r == CR_OK && shared)
             copied_inodes.emplace(key, d);
         return r;
@@ -495,8 +501,10 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
             int done = finish_dir(path, d.c_str(), st, err);
             return walk_answer(state, Fault::copy_entry, d.c_str(), done, incomplete);
         }
-        default:
-            return walk_answer(state, Fault::copy_entry, d.c_str(), copy_linked(path, d, st), incomplete);
+        default: {
+            int done = copy_linked(path, d, st, kind != WALK_NO_STATUS);
+            return walk_answer(state, Fault::copy_entry, d.c_str(), done, incomplete);
+        }
         }
     }, -1);
     if (r != 0 || state.abort)
@@ -566,13 +574,23 @@ int copy_file(const char *src, const char *dst, CopyState &state)
     FileStatus sst;
     if (!exists_lstat(src, sst))
         return CR_ERROR;
+    return copy_file_of(src, dst, sst, state);
+}
+
+namespace {
+
+int copy_file_of(const char *src, const char *dst, const FileStatus &sst, CopyState &state)
+{
     double size = mode_is_reg(sst.mode) ? double(sst.size) : 0;
-    if (!ask_overwrite(src, dst, state)) {
+    bool asked = false;
+    if (!overwrite_allowed(src, dst, state, asked)) {
         state.done_bytes += size;
         return state.abort ? CR_ABORTED : CR_SKIPPED;
     }
+    // A target that was not there is not looked for again; one that was is
+    // looked at again after the question (it may have gone meanwhile).
     FileStatus dst_st;
-    bool replace = exists_lstat(dst, dst_st);
+    bool replace = asked && exists_lstat(dst, dst_st);
     if (replace && !paths_differ(src, dst))
         return CR_SKIPPED;
     hook_of(state).step(Step::copy_to, dst, state.title, -1);
@@ -590,8 +608,6 @@ int copy_file(const char *src, const char *dst, CopyState &state)
         return copy_special(src, dst, sst);
     return copy_regular(src, dst, sst, state);
 }
-
-namespace {
 
 // A move that no rename can do: the copy, then the source goes.
 int copy_and_remove(const char *src, const char *dst, CopyState &state)
@@ -730,8 +746,18 @@ bool free_space_of(const char *path, double &free_bytes)
 
 bool ask_overwrite(const char *src, const char *dst, CopyState &state)
 {
+    bool there;
+    return overwrite_allowed(src, dst, state, there);
+}
+
+namespace {
+
+// ask_overwrite telling also whether a target was there to ask about.
+bool overwrite_allowed(const char *src, const char *dst, CopyState &state, bool &there)
+{
     FileStatus d;
-    if (plat_lstat(dst, d) != 0)
+    there = plat_lstat(dst, d) == 0;
+    if (!there)
         return true;
     if (state.over_mode == OM_NEVER)
         return false;
@@ -766,6 +792,8 @@ bool ask_overwrite(const char *src, const char *dst, CopyState &state)
         return false;
     }
 }
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Erase
