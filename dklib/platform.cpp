@@ -817,6 +817,30 @@ int plat_open_write_new(const char *path, unsigned mode)
     return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
 }
 
+int plat_open_dir_fd(const char *path)
+{
+    return open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+int plat_open_read_at(int dir, const char *name)
+{
+    return openat(dir, name, O_RDONLY | O_CLOEXEC);
+}
+
+int plat_open_write_new_at(int dir, const char *name, unsigned mode)
+{
+    return openat(dir, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
+}
+
+int plat_lstat_at(int dir, const char *name, FileStatus &st)
+{
+    struct stat s;
+    if (fstatat(dir, name, &s, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    fill_status(s, st);
+    return 0;
+}
+
 int plat_close(int fd)
 {
     return close(fd) == 0 ? 0 : errno;

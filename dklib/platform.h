@@ -203,6 +203,13 @@ void plat_set_error(int err);
 // symbolic link.
 int plat_open_read(const char *path);
 int plat_open_write_new(const char *path, unsigned mode);
+// A directory held open to name files in (O_PATH): -1 on failure. The
+// *_at forms name a file in such a directory, so that a tree of small files
+// costs a one-name lookup per file instead of a whole path.
+int plat_open_dir_fd(const char *path);
+int plat_open_read_at(int dir, const char *name);
+int plat_open_write_new_at(int dir, const char *name, unsigned mode);
+int plat_lstat_at(int dir, const char *name, FileStatus &st);
 int plat_close(int fd);
 // Copies up to size bytes from in to out at their current offsets: inside
 // the kernel where the file systems allow it, else through buf (at least

@@ -239,15 +239,71 @@ CopyWay &copy_way(uint64_t from, uint64_t to)
     return copy_ways.try_emplace(std::make_pair(from, to), CopyWay::kernel_copy).first->second;
 }
 
+// The source and target directories of a tree copy held open: the files of
+// one directory are opened by their names in it. Lives for one tree copy.
+struct OpenDirs {
+    struct Held {
+        std::string path;
+        int fd = -1;
+    };
+    Held src, dst;
+
+    OpenDirs() = default;
+    OpenDirs(const OpenDirs &) = delete;
+    OpenDirs &operator=(const OpenDirs &) = delete;
+    ~OpenDirs()
+    {
+        if (src.fd >= 0)
+            plat_close(src.fd);
+        if (dst.fd >= 0)
+            plat_close(dst.fd);
+    }
+
+    // The descriptor of the directory of path, name set to the last part of
+    // path; -1 when it cannot be opened (the caller then uses the whole path).
+    static int dir_of(Held &held, const char *path, const char *&name)
+    {
+        const char *slash = std::strrchr(path, '/');
+        if (!slash)
+            return -1;
+        name = slash + 1;
+        std::string dir(path, size_t(slash - path + 1));
+        if (held.fd >= 0 && held.path == dir)
+            return held.fd;
+        if (held.fd >= 0)
+            plat_close(held.fd);
+        held.path = dir;
+        held.fd = plat_open_dir_fd(dir.c_str());
+        return held.fd;
+    }
+};
+
+int open_source(OpenDirs *dirs, const char *src)
+{
+    const char *name = src;
+    int dir = dirs ? OpenDirs::dir_of(dirs->src, src, name) : -1;
+    return dir >= 0 ? plat_open_read_at(dir, name) : plat_open_read(src);
+}
+
+int open_target(OpenDirs *dirs, const char *dst, int &dir, const char *&name)
+{
+    name = dst;
+    dir = dirs ? OpenDirs::dir_of(dirs->dst, dst, name) : -1;
+    return dir >= 0 ? plat_open_write_new_at(dir, name, 0600) : plat_open_write_new(dst, 0600);
+}
+
 // The steps after the overwrite question: the target does not exist any more
 // (or could not be removed, which shows up when it is created).
-int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopyState &state)
+int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
+                 OpenDirs *dirs)
 {
     double size = double(sst.size);
-    int in = plat_open_read(src);
+    int in = open_source(dirs, src);
     if (in < 0)
         return CR_ERROR;
-    int out = plat_open_write_new(dst, 0600);
+    int dst_dir;
+    const char *dst_name;
+    int out = open_target(dirs, dst, dst_dir, dst_name);
     if (out < 0) {
         KeepError keep;
         plat_close(in);
@@ -285,7 +341,8 @@ int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopySt
     // directory removed meanwhile takes it away, and a move must then
     // keep its source).
     FileStatus now;
-    if (!known || plat_lstat(dst, now) != 0 || now.dev != written.dev || now.ino != written.ino ||
+    int looked = dst_dir >= 0 ? plat_lstat_at(dst_dir, dst_name, now) : plat_lstat(dst, now);
+    if (!known || looked != 0 || now.dev != written.dev || now.ino != written.ino ||
         now.size < sst.size) {
         plat_set_error(ENOENT);
         return CR_ERROR;
@@ -416,7 +473,8 @@ int finish_dir(const char *src, const char *dst, const FileStatus &sst, int made
     return CR_OK;
 }
 
-int copy_file_of(const char *src, const char *dst, const FileStatus &sst, CopyState &state);
+int copy_file_of(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
+                 OpenDirs *dirs = nullptr);
 bool overwrite_allowed(const char *src, const char *dst, CopyState &state, bool &there);
 
 // The tree below src copied into dst through the walk: directories are
@@ -448,6 +506,7 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
     // Names of one file inside the tree stay names of one file in the copy:
     // the first is copied, the others become links to that copy.
     std::map<std::pair<uint64_t, uint64_t>, std::string> copied_inodes;
+    OpenDirs dirs;
     auto copy_linked = [&](const char *path, const std::string &d, const FileStatus &st,
                            bool known) -> int {
         bool shared = mode_is_reg(st.mode) && st.nlink > 1;
@@ -461,7 +520,8 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
         }
         // The record the walk read with the names serves the copy; without
         // one the copy looks (and reports what it finds).
-        int r = known ? copy_file_of(path, d.c_str(), st, state) : copy_file(path, d.c_str(), state);
+        int r = known ? copy_file_of(path, d.c_str(), st, state, &dirs)
+                      : copy_file(path, d.c_str(), state);
         if (r == CR_OK && shared)
             copied_inodes.emplace(key, d);
         return r;
@@ -579,7 +639,8 @@ int copy_file(const char *src, const char *dst, CopyState &state)
 
 namespace {
 
-int copy_file_of(const char *src, const char *dst, const FileStatus &sst, CopyState &state)
+int copy_file_of(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
+                 OpenDirs *dirs)
 {
     double size = mode_is_reg(sst.mode) ? double(sst.size) : 0;
     bool asked = false;
@@ -606,7 +667,7 @@ int copy_file_of(const char *src, const char *dst, const FileStatus &sst, CopySt
         erase_file(dst, nullptr);
     if (!mode_is_reg(sst.mode))
         return copy_special(src, dst, sst);
-    return copy_regular(src, dst, sst, state);
+    return copy_regular(src, dst, sst, state, dirs);
 }
 
 // A move that no rename can do: the copy, then the source goes.
