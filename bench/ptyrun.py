@@ -8,7 +8,7 @@ been quiet for a moment (the program has drawn and waits for a key) types
 QUIT_KEYS ("-" types nothing: the program ends by itself). Prints the CPU
 seconds (user + system) of the program and its children from the kernel's
 accounting (so waiting costs nothing), and its peak resident memory in KiB
-as it stood when the quit keys were typed.
+as last seen while it ran.
 """
 import fcntl
 import os
@@ -25,11 +25,14 @@ LIMIT = 600      # give up after this many seconds
 
 def peak_kib(pid):
     # The peak of the program itself (exec starts a new count), read while
-    # it waits: the accounting at its end would include this forked runner.
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1])
+    # it runs: the accounting at its end would include this forked runner.
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
     return 0
 
 
@@ -50,6 +53,7 @@ def main():
     peak = 0
     while time.monotonic() - start < LIMIT:
         ready, _, _ = select.select([fd], [], [], 0.05)
+        peak = max(peak, peak_kib(pid))
         if ready:
             try:
                 data = os.read(fd, 65536)
@@ -61,7 +65,6 @@ def main():
             if os.environ.get("PTYRUN_DEBUG"):
                 sys.stderr.write(repr(data[-300:]) + "\n")
         elif not typed and time.monotonic() - last > QUIET:
-            peak = peak_kib(pid)
             os.write(fd, keys.encode())
             typed = True
     _, status, usage = os.wait4(pid, 0)
