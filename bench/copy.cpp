@@ -1,6 +1,9 @@
-// Copy engine against cp -a: one large file and a tree of many small files,
-// the same sources to the same kind of target, in one run.
-//   copy_bench <work dir> [MiB of the large file]
+// Copy engine against cp -a, in one run: one large file from the work
+// directory to another file system (disk to tmpfs), and a tree of 20000
+// files of 1-8 KiB in 200 directories copied within each of the two. The
+// engine reports through the program's own hook onto a memory console, so
+// the break checks and status texts are paid for as in the program.
+//   copy_bench <work dir> <dir on another file system> [MiB of the large file]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include "platform.h"
 #include "zelcopy.h"
 #include "zelopt.h"
+#include "zelreport.h"
 
 namespace {
 
@@ -63,14 +67,14 @@ void make_big(const std::string &path, long mib)
 void make_tree(const std::string &root)
 {
     plat_mkdir(root.c_str(), 0755);
-    std::vector<char> bytes(64 << 10, 'z');
+    std::vector<char> bytes(8 << 10, 'z');
     unsigned x = 777;
     for (int d = 0; d < 200; d++) {
         std::string dir = root + "/d" + std::to_string(d);
         plat_mkdir(dir.c_str(), 0755);
         for (int i = 0; i < 100; i++) {
             x = x * 1103515245 + 12345;
-            size_t size = 1024 + (x >> 8) % (63 * 1024 + 1);
+            size_t size = 1024 + (x >> 8) % (7 * 1024 + 1);
             FILE *f = std::fopen((dir + "/f" + std::to_string(i)).c_str(), "wb");
             std::fwrite(bytes.data(), 1, size, f);
             std::fclose(f);
@@ -79,12 +83,12 @@ void make_tree(const std::string &root)
 }
 
 // Best of three, alternating the two tools so that neither gets the warmer
-// cache.
-void compare(const char *what, const std::string &from, const std::string &work, double limit)
+// cache; the copies go into the directory to.
+void compare(const char *what, const std::string &from, const std::string &to, double limit)
 {
     double best_cp = 1e9, best_zel = 1e9;
     for (int round = 0; round < 3; round++) {
-        std::string a = work + "/cp_out", b = work + "/zel_out";
+        std::string a = to + "/cp_out", b = to + "/zel_out";
         std::system("sync");
         best_cp = std::min(best_cp, seconds_of(run_cp, from, a));
         std::system("sync");
@@ -92,7 +96,7 @@ void compare(const char *what, const std::string &from, const std::string &work,
         remove_tree(a);
         remove_tree(b);
     }
-    std::printf("%-34s cp -a %8.3f s   zel %8.3f s   ratio %5.2f (target <= %.1f)\n", what,
+    std::printf("%-44s cp -a %8.3f s   zel %8.3f s   ratio %5.2f (target <= %.2f)\n", what,
                 best_cp, best_zel, best_zel / best_cp, limit);
 }
 
@@ -100,25 +104,31 @@ void compare(const char *what, const std::string &from, const std::string &work,
 
 int main(int argc, char **argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: copy_bench <work dir> [MiB]\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: copy_bench <work dir> <dir on another file system> [MiB]\n");
         return 2;
     }
-    std::string work = argv[1];
-    long mib = argc > 2 ? std::atol(argv[2]) : 1024;
+    std::string work = argv[1], other = argv[2];
+    long mib = argc > 3 ? std::atol(argv[3]) : 1024;
     con_use_memory(80, 25);
     con_open();
     set_option_defaults();
     opt.allow_beep = 0;
+    ui_attach();
     if (!copy_buff_acquire())
         return 1;
 
     make_big(work + "/big", mib);
-    make_tree(work + "/tree");
     char label[64];
-    std::snprintf(label, sizeof label, "one file of %ld MiB", mib);
-    compare(label, work + "/big", work, 1.2);
-    compare("20000 files of 1-64 KiB, 200 dirs", work + "/tree", work, 1.5);
+    std::snprintf(label, sizeof label, "one file of %ld MiB, disk to tmpfs", mib);
+    compare(label, work + "/big", other, 1.05);
+    remove_tree(work + "/big");
+    make_tree(work + "/tree");
+    compare("20000 files of 1-8 KiB, 200 dirs, on disk", work + "/tree", work, 1.0);
+    remove_tree(work + "/tree");
+    make_tree(other + "/tree");
+    compare("20000 files of 1-8 KiB, 200 dirs, on tmpfs", other + "/tree", other, 1.0);
+    remove_tree(other + "/tree");
 
     copy_buff_release();
     con_close();

@@ -3,6 +3,7 @@
 #include "regexp.h"
 
 #include <cstring>
+#include <deque>
 
 // ---- CharClass ------------------------------------------------------------------
 
@@ -78,8 +79,23 @@ ConsoleBackend *con_backend()
     return g_backend;
 }
 
+// Keys kept from a long operation for the key loop (con_keep_key).
+namespace {
+
+std::deque<int> kept_keys;
+int kept_held = 0;
+
+bool kept_ready()
+{
+    return !kept_keys.empty() && kept_held == 0;
+}
+
+} // namespace
+
 void con_open()
 {
+    kept_keys.clear();
+    kept_held = 0;
     backend().open();
     g_start_attr = backend().start_attr();
     g_fg = g_bg = g_attr = 0;
@@ -94,6 +110,7 @@ void con_close()
     backend().set_attr(g_start_attr);
     backend().close();
     g_open = false;
+    kept_keys.clear();
     regex_set_error_hook(nullptr);
 }
 
@@ -270,10 +287,29 @@ void con_bell()
 
 int con_key_waiting()
 {
-    return backend().key_waiting();
+    return kept_ready() ? 1 : backend().key_waiting();
 }
 
 int con_read_key()
 {
-    return backend().read_key();
+    if (!kept_ready())
+        return backend().read_key();
+    int key = kept_keys.front();
+    kept_keys.pop_front();
+    return key;
+}
+
+void con_keep_key(int key)
+{
+    kept_keys.push_back(key);
+}
+
+int con_poll_key()
+{
+    return backend().key_waiting() ? backend().read_key() : -1;
+}
+
+void con_hold_kept_keys(bool hold)
+{
+    kept_held += hold ? 1 : -1;
 }

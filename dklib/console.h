@@ -145,6 +145,17 @@ void con_bell();
 int con_key_waiting();
 int con_read_key();
 
+// Type-ahead: a key a long operation read while it looked for Escape is kept
+// here and handed out by con_read_key before any new key, in the order typed.
+void con_keep_key(int key);
+// The next key from the keyboard itself, past the kept keys; -1 when none
+// is waiting. For the break check of a long operation.
+int con_poll_key();
+// While held (nested counts), con_read_key and con_key_waiting pass the
+// kept keys by: a question asked in the middle of an operation reads the
+// answer typed for it, not a key typed earlier for the main loop.
+void con_hold_kept_keys(bool hold);
+
 // Gives the terminal back (leaves the full-screen mode) without touching the
 // console state; safe to call at any time, more than once, and from the
 // application's signal teardown before it prints its message.

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
@@ -237,7 +238,7 @@ void plat_fake_no_xattr(bool on)
     xattr_remove = on ? fake_remove : ::removexattr;
 }
 
-unsigned plat_attrs_of(const char *path, const FileStatus &st)
+unsigned plat_record_attrs(const char *path, const FileStatus &st)
 {
     unsigned attrs = 0;
     if (S_ISDIR(st.mode))
@@ -246,10 +247,18 @@ unsigned plat_attrs_of(const char *path, const FileStatus &st)
         attrs |= ATTR_READONLY;
     if (dot_name(path))
         attrs |= ATTR_HIDDEN;
-    // A dangling link has only its own record, and no flags of a target.
-    if (!S_ISLNK(st.mode))
-        attrs |= read_stored(path);
     return attrs;
+}
+
+unsigned plat_stored_attrs(const char *path, const FileStatus &st)
+{
+    // A dangling link has only its own record, and no flags of a target.
+    return S_ISLNK(st.mode) ? 0 : read_stored(path);
+}
+
+unsigned plat_attrs_of(const char *path, const FileStatus &st)
+{
+    return plat_record_attrs(path, st) | plat_stored_attrs(path, st);
 }
 
 int plat_get_attrs(const char *path, unsigned &attrs)
@@ -347,6 +356,52 @@ int plat_copy_xattrs(const char *src, const char *dst)
             lsetxattr(dst, name, value.data(), size_t(v), 0);
     }
     return 0;
+}
+
+namespace {
+
+// The extended attributes of one open file onto another, as plat_copy_xattrs.
+void copy_open_xattrs(int in, int out)
+{
+    if (xattr_get == fake_get)
+        return;
+    std::vector<char> names(1024);
+    ssize_t n;
+    while ((n = flistxattr(in, names.data(), names.size())) < 0 && errno == ERANGE)
+        names.resize(names.size() * 2);
+    if (n <= 0)
+        return;
+    std::vector<char> value(4096);
+    for (const char *name = names.data(); name < names.data() + n; name += std::strlen(name) + 1) {
+        ssize_t v;
+        while ((v = fgetxattr(in, name, value.data(), value.size())) < 0 && errno == ERANGE)
+            value.resize(value.size() * 2);
+        if (v >= 0)
+            fsetxattr(out, name, value.data(), size_t(v), 0);
+    }
+}
+
+} // namespace
+
+void plat_preserve_open(int in, int out, const FileStatus &st, bool owner)
+{
+    int err = errno;
+    // Owner first: a change of owner clears the set-id bits the mode puts
+    // back. The attributes before the mode, so that the mode agrees with the
+    // ACL's mask as it did on the source.
+    if (owner) {
+        int refused = fchown(out, uid_t(st.uid), gid_t(st.gid)); // not an error
+        (void)refused;
+    }
+    copy_open_xattrs(in, out);
+    fchmod(out, mode_t(st.mode & 07777));
+    struct timespec ts[2];
+    ts[0].tv_sec = time_t(st.atime);
+    ts[0].tv_nsec = st.atime_ns;
+    ts[1].tv_sec = time_t(st.mtime);
+    ts[1].tv_nsec = st.mtime_ns;
+    futimens(out, ts);
+    errno = err;
 }
 
 int plat_link(const char *existing, const char *path)
@@ -989,22 +1044,47 @@ int plat_open_write_new(const char *path, unsigned mode)
     return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
 }
 
+int plat_open_dir_fd(const char *path)
+{
+    return open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+int plat_open_read_at(int dir, const char *name)
+{
+    return openat(dir, name, O_RDONLY | O_CLOEXEC);
+}
+
+int plat_open_write_new_at(int dir, const char *name, unsigned mode)
+{
+    return openat(dir, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
+}
+
+int plat_lstat_at(int dir, const char *name, FileStatus &st)
+{
+    struct stat s;
+    if (fstatat(dir, name, &s, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    fill_status(s, st);
+    return 0;
+}
+
 int plat_close(int fd)
 {
     return close(fd) == 0 ? 0 : errno;
 }
 
-int64_t plat_copy_chunk(int in, int out, char *buf, size_t size)
+namespace {
+
+// The errors of a call that cannot move bytes between this pair of files at
+// all (as opposed to a failure of the copy itself).
+bool way_refused(int err)
 {
-    // copy_file_range keeps the bytes in the kernel; file systems or kernels
-    // that cannot do it for this pair answer one of these, and the plain
-    // read and write below take over.
-    ssize_t n = copy_file_range(in, nullptr, out, nullptr, size, 0);
-    if (n >= 0)
-        return n;
-    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
-        errno != EBADF && errno != EPERM)
-        return -1;
+    return err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EBADF ||
+           err == EPERM;
+}
+
+int64_t read_write_chunk(int in, int out, char *buf, size_t size)
+{
     ssize_t got;
     do
         got = read(in, buf, size);
@@ -1024,6 +1104,34 @@ int64_t plat_copy_chunk(int in, int out, char *buf, size_t size)
         done += w;
     }
     return got;
+}
+
+} // namespace
+
+int64_t plat_copy_chunk_by(int in, int out, char *buf, size_t size, CopyWay &way)
+{
+    // copy_file_range keeps the bytes in the kernel; file systems or kernels
+    // that cannot do it for this pair refuse, and sendfile (still inside the
+    // kernel, across file systems too) or the plain read and write take over.
+    if (way == CopyWay::kernel_copy) {
+        ssize_t n = copy_file_range(in, nullptr, out, nullptr, size, 0);
+        if (n >= 0 || !way_refused(errno))
+            return n;
+        way = CopyWay::send_file;
+    }
+    if (way == CopyWay::send_file) {
+        ssize_t n = sendfile(out, in, nullptr, size);
+        if (n >= 0 || (errno != EINVAL && errno != ENOSYS))
+            return n;
+        way = CopyWay::read_write;
+    }
+    return read_write_chunk(in, out, buf, size);
+}
+
+int64_t plat_copy_chunk(int in, int out, char *buf, size_t size)
+{
+    CopyWay way = CopyWay::kernel_copy;
+    return plat_copy_chunk_by(in, out, buf, size, way);
 }
 
 int plat_unlink(const char *path)

@@ -69,6 +69,11 @@ int plat_get_attrs(const char *path, unsigned &attrs);
 // The same bits from a record already read (stat of the path, or lstat of a
 // dangling link): only the stored flags cost a call.
 unsigned plat_attrs_of(const char *path, const FileStatus &st);
+// The two halves of plat_attrs_of: the bits the record and the name give
+// (D, R, H of a dot name; no call), and the stored flags (one call; none for
+// a link's own record).
+unsigned plat_record_attrs(const char *path, const FileStatus &st);
+unsigned plat_stored_attrs(const char *path, const FileStatus &st);
 // Makes the R, H, S and A bits of the path equal to those in attrs (D and V
 // are ignored). Setting R clears every write bit, clearing it sets the owner
 // write bit. H, S and A are stored in an extended attribute; setting one on a
@@ -216,11 +221,25 @@ void plat_set_error(int err);
 // symbolic link.
 int plat_open_read(const char *path);
 int plat_open_write_new(const char *path, unsigned mode);
+// A directory held open to name files in (O_PATH): -1 on failure. The
+// *_at forms name a file in such a directory, so that a tree of small files
+// costs a one-name lookup per file instead of a whole path.
+int plat_open_dir_fd(const char *path);
+int plat_open_read_at(int dir, const char *name);
+int plat_open_write_new_at(int dir, const char *name, unsigned mode);
+int plat_lstat_at(int dir, const char *name, FileStatus &st);
 int plat_close(int fd);
 // Copies up to size bytes from in to out at their current offsets: inside
 // the kernel where the file systems allow it, else through buf (at least
 // size bytes). The bytes copied, 0 at the end of in, -1 on failure.
 int64_t plat_copy_chunk(int in, int out, char *buf, size_t size);
+// The ways the bytes may move, the fastest first: copy_file_range,
+// sendfile, read and write through buf.
+enum class CopyWay { kernel_copy, send_file, read_write };
+// plat_copy_chunk by the given way or a slower one: a way the kernel refuses
+// for these descriptors moves way on, so that a caller who keeps it (for a
+// pair of file systems) meets each refusal once instead of at every block.
+int64_t plat_copy_chunk_by(int in, int out, char *buf, size_t size, CopyWay &way);
 
 int plat_unlink(const char *path);
 int plat_rmdir(const char *path);
@@ -246,3 +265,9 @@ int plat_lchown(const char *path, unsigned uid, unsigned gid);
 // Access and modification times of st, with nanoseconds; with nofollow set a
 // link gets the times itself.
 int plat_set_times(const char *path, const FileStatus &st, bool nofollow);
+// What a copy keeps, set on the open target out from the open source in and
+// its record st (taken before it was read): with owner, the owner and group
+// (a refusal is no error); every extended attribute the process may set (the
+// stored flags, POSIX ACLs); the permission bits; the access and modify
+// times. No path is looked up.
+void plat_preserve_open(int in, int out, const FileStatus &st, bool owner);

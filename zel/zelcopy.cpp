@@ -170,8 +170,8 @@ int walk_answer(CopyState &state, Fault kind, const char *path, int r, bool &inc
 // A sparse source (fewer blocks in use than its size needs) is copied by
 // its data runs: the holes are skipped and stay holes in the target.
 // Answers the bytes dealt with; `aborted` is set when the user stopped it.
-double copy_blocks(int in, int out, double size, bool sparse, CopyState &state, bool &aborted,
-                   bool &failed)
+double copy_blocks(int in, int out, double size, bool sparse, CopyWay &way, CopyState &state,
+                   bool &aborted, bool &failed)
 {
     double copied = 0;
     int64_t pos = 0, hole = sparse ? 0 : INT64_MAX;
@@ -203,7 +203,7 @@ double copy_blocks(int in, int out, double size, bool sparse, CopyState &state, 
         }
         int64_t run = hole - pos;
         size_t chunk = run < int64_t(COPY_BUFF_SIZE) ? size_t(run) : COPY_BUFF_SIZE;
-        int64_t n = plat_copy_chunk(in, out, copy_buff, chunk);
+        int64_t n = plat_copy_chunk_by(in, out, copy_buff, chunk, way);
         if (n < 0) {
             failed = true;
             break;
@@ -229,28 +229,99 @@ double copy_blocks(int in, int out, double size, bool sparse, CopyState &state, 
 // The target being written by copy_regular, empty between files.
 String partial_target;
 
+// The way the bytes move between two file systems (source device, target
+// device), learnt from the first file and kept for the rest of the run: a
+// kernel copy refused across file systems is refused once, not per block.
+std::map<std::pair<uint64_t, uint64_t>, CopyWay> copy_ways;
+
+CopyWay &copy_way(uint64_t from, uint64_t to)
+{
+    return copy_ways.try_emplace(std::make_pair(from, to), CopyWay::kernel_copy).first->second;
+}
+
+// The source and target directories of a tree copy held open: the files of
+// one directory are opened by their names in it. Lives for one tree copy.
+struct OpenDirs {
+    struct Held {
+        std::string path;
+        int fd = -1;
+    };
+    Held src, dst;
+
+    OpenDirs() = default;
+    OpenDirs(const OpenDirs &) = delete;
+    OpenDirs &operator=(const OpenDirs &) = delete;
+    ~OpenDirs()
+    {
+        if (src.fd >= 0)
+            plat_close(src.fd);
+        if (dst.fd >= 0)
+            plat_close(dst.fd);
+    }
+
+    // The descriptor of the directory of path, name set to the last part of
+    // path; -1 when it cannot be opened (the caller then uses the whole path).
+    static int dir_of(Held &held, const char *path, const char *&name)
+    {
+        const char *slash = std::strrchr(path, '/');
+        if (!slash)
+            return -1;
+        name = slash + 1;
+        std::string dir(path, size_t(slash - path + 1));
+        if (held.fd >= 0 && held.path == dir)
+            return held.fd;
+        if (held.fd >= 0)
+            plat_close(held.fd);
+        held.path = dir;
+        held.fd = plat_open_dir_fd(dir.c_str());
+        return held.fd;
+    }
+};
+
+int open_source(OpenDirs *dirs, const char *src)
+{
+    const char *name = src;
+    int dir = dirs ? OpenDirs::dir_of(dirs->src, src, name) : -1;
+    return dir >= 0 ? plat_open_read_at(dir, name) : plat_open_read(src);
+}
+
+int open_target(OpenDirs *dirs, const char *dst, int &dir, const char *&name)
+{
+    name = dst;
+    dir = dirs ? OpenDirs::dir_of(dirs->dst, dst, name) : -1;
+    return dir >= 0 ? plat_open_write_new_at(dir, name, 0600) : plat_open_write_new(dst, 0600);
+}
+
 // The steps after the overwrite question: the target does not exist any more
 // (or could not be removed, which shows up when it is created).
-int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopyState &state)
+int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
+                 OpenDirs *dirs)
 {
     double size = double(sst.size);
-    int in = plat_open_read(src);
+    int in = open_source(dirs, src);
     if (in < 0)
         return CR_ERROR;
-    int out = plat_open_write_new(dst, 0600);
+    int dst_dir;
+    const char *dst_name;
+    int out = open_target(dirs, dst, dst_dir, dst_name);
     if (out < 0) {
         KeepError keep;
         plat_close(in);
         return CR_ERROR;
     }
     partial_target.assign(dst);
-    bool aborted = false, failed = false;
-    bool sparse = sst.blocks * 512 < sst.size;
-    double copied = copy_blocks(in, out, size, sparse, state, aborted, failed);
-    partial_target.assign("");
-    int err = failed ? plat_last_error() : 0;
     FileStatus written;
     bool known = plat_fstat(out, written) == 0;
+    CopyWay fallback = CopyWay::kernel_copy;
+    CopyWay &way = known ? copy_way(sst.dev, written.dev) : fallback;
+    bool aborted = false, failed = false;
+    bool sparse = sst.blocks * 512 < sst.size;
+    double copied = copy_blocks(in, out, size, sparse, way, state, aborted, failed);
+    partial_target.assign("");
+    int err = failed ? plat_last_error() : 0;
+    // The attributes go onto the open target: no path is looked up again.
+    if (!aborted && !failed)
+        plat_preserve_open(in, out, sst, opt.copy_keep_mode != 0);
     plat_close(in);
     if (plat_close(out) != 0 && !err) {
         err = plat_last_error();
@@ -270,12 +341,12 @@ int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopySt
     // directory removed meanwhile takes it away, and a move must then
     // keep its source).
     FileStatus now;
-    if (!known || plat_lstat(dst, now) != 0 || now.dev != written.dev || now.ino != written.ino ||
+    int looked = dst_dir >= 0 ? plat_lstat_at(dst_dir, dst_name, now) : plat_lstat(dst, now);
+    if (!known || looked != 0 || now.dev != written.dev || now.ino != written.ino ||
         now.size < sst.size) {
         plat_set_error(ENOENT);
         return CR_ERROR;
     }
-    preserve_from(sst, src, dst);
     state.done_bytes += size;
     state.copied_bytes += size;
     hook_of(state).progress(1, 1, state.done_bytes, state.total_bytes);
@@ -303,13 +374,44 @@ int copy_special(const char *src, const char *dst, const FileStatus &sst)
     return CR_ERROR;
 }
 
+// The space a file of size bytes takes: whole blocks of the usual 4 KiB,
+// so that the running figure never counts more room than is left.
+double space_taken(double size)
+{
+    constexpr double BLOCK = 4096;
+    double blocks = size / BLOCK;
+    double whole = double(int64_t(blocks));
+    return (whole < blocks ? whole + 1 : whole) * BLOCK;
+}
+
+// Whether the target directory of dst has room for size bytes: from the
+// running figure of that directory while it lasts, else from the file
+// system, looked at again. free_bytes is the figure the answer rests on.
+bool space_for(const char *dst, double size, CopyState &state, double &free_bytes)
+{
+    std::string dir = parent_dir(dst);
+    if (dir == state.space_dir && state.space_left >= size) {
+        state.space_left -= space_taken(size);
+        return true;
+    }
+    state.space_dir.clear();
+    if (!free_space_of(dst, free_bytes))
+        return true;
+    state.space_dir = dir;
+    state.space_left = free_bytes;
+    if (free_bytes < size)
+        return false;
+    state.space_left -= space_taken(size);
+    return true;
+}
+
 // The per-file free-space question; CR_OK means go on and copy.
 int check_file_space(const char *dst, double size, CopyState &state)
 {
     if (state.no_free_check || state.no_totals)
         return CR_OK;
     double free_bytes;
-    if (!free_space_of(dst, free_bytes) || free_bytes >= size)
+    if (space_for(dst, size, state, free_bytes))
         return CR_OK;
     switch (hook_of(state).no_space(dst, free_bytes, size)) {
     case Answer::go_on:
@@ -371,6 +473,10 @@ int finish_dir(const char *src, const char *dst, const FileStatus &sst, int made
     return CR_OK;
 }
 
+int copy_file_of(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
+                 OpenDirs *dirs = nullptr);
+bool overwrite_allowed(const char *src, const char *dst, CopyState &state, bool &there);
+
 // The tree below src copied into dst through the walk: directories are
 // made on the way down and get their attributes on the way up. incomplete
 // tells whether anything inside was left behind (skipped, or failed and
@@ -400,7 +506,9 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
     // Names of one file inside the tree stay names of one file in the copy:
     // the first is copied, the others become links to that copy.
     std::map<std::pair<uint64_t, uint64_t>, std::string> copied_inodes;
-    auto copy_linked = [&](const char *path, const std::string &d, const FileStatus &st) -> int {
+    OpenDirs dirs;
+    auto copy_linked = [&](const char *path, const std::string &d, const FileStatus &st,
+                           bool known) -> int {
         bool shared = mode_is_reg(st.mode) && st.nlink > 1;
         auto key = std::make_pair(st.dev, st.ino);
         if (shared) {
@@ -410,7 +518,10 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
                 plat_link(first->second.c_str(), d.c_str()) == 0)
                 return CR_OK;
         }
-        int r = copy_file(path, d.c_str(), state);
+        // The record the walk read with the names serves the copy; without
+        // one the copy looks (and reports what it finds).
+        int r = known ? copy_file_of(path, d.c_str(), st, state, &dirs)
+                      : copy_file(path, d.c_str(), state);
         if (r == CR_OK && shared)
             copied_inodes.emplace(key, d);
         return r;
@@ -450,8 +561,10 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
             int done = finish_dir(path, d.c_str(), st, err);
             return walk_answer(state, Fault::copy_entry, d.c_str(), done, incomplete);
         }
-        default:
-            return walk_answer(state, Fault::copy_entry, d.c_str(), copy_linked(path, d, st), incomplete);
+        default: {
+            int done = copy_linked(path, d, st, kind != WALK_NO_STATUS);
+            return walk_answer(state, Fault::copy_entry, d.c_str(), done, incomplete);
+        }
         }
     }, -1);
     if (r != 0 || state.abort)
@@ -521,13 +634,24 @@ int copy_file(const char *src, const char *dst, CopyState &state)
     FileStatus sst;
     if (!exists_lstat(src, sst))
         return CR_ERROR;
+    return copy_file_of(src, dst, sst, state);
+}
+
+namespace {
+
+int copy_file_of(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
+                 OpenDirs *dirs)
+{
     double size = mode_is_reg(sst.mode) ? double(sst.size) : 0;
-    if (!ask_overwrite(src, dst, state)) {
+    bool asked = false;
+    if (!overwrite_allowed(src, dst, state, asked)) {
         state.done_bytes += size;
         return state.abort ? CR_ABORTED : CR_SKIPPED;
     }
+    // A target that was not there is not looked for again; one that was is
+    // looked at again after the question (it may have gone meanwhile).
     FileStatus dst_st;
-    bool replace = exists_lstat(dst, dst_st);
+    bool replace = asked && exists_lstat(dst, dst_st);
     if (replace && !paths_differ(src, dst))
         return CR_SKIPPED;
     hook_of(state).step(Step::copy_to, dst, state.title, -1);
@@ -543,10 +667,8 @@ int copy_file(const char *src, const char *dst, CopyState &state)
         erase_file(dst, nullptr);
     if (!mode_is_reg(sst.mode))
         return copy_special(src, dst, sst);
-    return copy_regular(src, dst, sst, state);
+    return copy_regular(src, dst, sst, state, dirs);
 }
-
-namespace {
 
 // A move that no rename can do: the copy, then the source goes.
 int copy_and_remove(const char *src, const char *dst, CopyState &state)
@@ -685,8 +807,18 @@ bool free_space_of(const char *path, double &free_bytes)
 
 bool ask_overwrite(const char *src, const char *dst, CopyState &state)
 {
+    bool there;
+    return overwrite_allowed(src, dst, state, there);
+}
+
+namespace {
+
+// ask_overwrite telling also whether a target was there to ask about.
+bool overwrite_allowed(const char *src, const char *dst, CopyState &state, bool &there)
+{
     FileStatus d;
-    if (plat_lstat(dst, d) != 0)
+    there = plat_lstat(dst, d) == 0;
+    if (!there)
         return true;
     if (state.over_mode == OM_NEVER)
         return false;
@@ -721,6 +853,8 @@ bool ask_overwrite(const char *src, const char *dst, CopyState &state)
         return false;
     }
 }
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Erase

@@ -32,6 +32,11 @@ struct CopyState {
     int abort;           // a question was answered with Abort or Escape
     char title[32];      // "FILE OPERATION: COPY" and friends
     OpHook *hook;        // what the run reports to and asks; null: op_hook
+    // The free space of the target directory last looked at, less what the
+    // files copied there since will take: a directory costs one look, not
+    // every file (a look again only when the figure runs short).
+    std::string space_dir;
+    double space_left;
 };
 
 constexpr std::size_t COPY_BUFF_SIZE = 1048576;

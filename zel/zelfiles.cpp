@@ -20,6 +20,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 StringArray panelize_list(64, 64);
 bool panelize_find_results = false;
@@ -54,6 +55,16 @@ static bool mask_matches(const char *name)
     return false;
 }
 
+// A dot name is hidden by its name alone; only the others need their
+// stored flags read.
+static bool hidden_entry(FileEntry *fi)
+{
+    if (fi->_mode_str[7] == 'H')
+        return true;
+    const char *attrs = fi->mode_str();
+    return attrs[7] == 'H' || attrs[8] == 'S';
+}
+
 // The entry goes into the list unless filtered (the file mask for a file,
 // the hidden-file option) is set and it fails them.
 static int add_listed(const char *name, const FileStatus *st, int link, bool filtered)
@@ -66,7 +77,7 @@ static int add_listed(const char *name, const FileStatus *st, int link, bool fil
         return 0;
 
     FileEntry *fi = new FileEntry(name, st, link);
-    if (filtered && !opt.show_hidden && (fi->_mode_str[7] == 'H' || fi->_mode_str[8] == 'S')) {
+    if (filtered && !opt.show_hidden && hidden_entry(fi)) {
         delete fi;
         return 0;
     }
@@ -277,6 +288,7 @@ void rescan_files(int recursive)
             tree_rebuild();
     }
 
+    ColorCache colors;
     ListSource source = list_source();
     if (source == ListSource::archive)
         DK_ASSERT_TEXT(work_mode == WM_ARCHIVE, "work_mode == WM_ARCHIVE");
@@ -438,10 +450,8 @@ static int primary_compare(const FileEntry *e, const FileEntry *p)
 int compare_entries(int index, const FileEntry *pivot)
 {
     const FileEntry *e = files_list[index];
-    if (e->_is_dir && !pivot->_is_dir)
-        return -1;
-    if (!e->_is_dir && pivot->_is_dir)
-        return 1;
+    if (e->_is_dir != pivot->_is_dir)
+        return e->_is_dir ? -1 : 1;
     if (opt.sort_order == 'U')
         return 0;
     int r = primary_compare(e, pivot);
@@ -451,29 +461,62 @@ int compare_entries(int index, const FileEntry *pivot)
     return opt.sort_direction == 'D' ? -r : r;
 }
 
-// The order left for equal keys ('U') depends on this exact partition scheme.
-static void quick_sort(int lo, int hi)
+namespace {
+
+// An entry with its sort key made once: the name folded to lower case, which
+// is the name order and every order's tie-break. Compared as bytes it gives
+// what compare_nocase gives; with the directory mark, the name order never
+// reaches into the entry.
+struct SortItem {
+    FileEntry *fi;
+    bool dir;
+    std::string key;
+};
+
+SortItem sort_item(FileEntry *fi)
 {
-    const FileEntry *pivot = files_list[(lo + hi) / 2];
+    SortItem item{fi, fi->_is_dir != 0, fi->name()};
+    for (char &c : item.key)
+        c = (char)fold((unsigned char)c);
+    return item;
+}
+
+int compare_items(const SortItem &e, const SortItem &pivot)
+{
+    if (e.dir != pivot.dir)
+        return e.dir ? -1 : 1;
+    if (opt.sort_order == 'U')
+        return 0;
+    int r = opt.sort_order == 'N' ? 0 : primary_compare(e.fi, pivot.fi);
+    if (r == 0)
+        r = e.key.compare(pivot.key);
+    r = sign(r);
+    return opt.sort_direction == 'D' ? -r : r;
+}
+
+// The order left for equal keys ('U') depends on this exact partition scheme.
+void quick_sort(std::vector<SortItem> &v, int lo, int hi)
+{
+    const SortItem pivot = v[size_t((lo + hi) / 2)];
     int i = lo, j = hi;
     do {
-        while (compare_entries(i, pivot) == -1)
+        while (compare_items(v[size_t(i)], pivot) == -1)
             i++;
-        while (compare_entries(j, pivot) == 1)
+        while (compare_items(v[size_t(j)], pivot) == 1)
             j--;
         if (i <= j) {
-            FileEntry *t = files_list[i];
-            files_list[i] = files_list[j];
-            files_list[j] = t;
+            std::swap(v[size_t(i)], v[size_t(j)]);
             i++;
             j--;
         }
     } while (i <= j);
     if (lo < j)
-        quick_sort(lo, j);
+        quick_sort(v, lo, j);
     if (i < hi)
-        quick_sort(i, hi);
+        quick_sort(v, i, hi);
 }
+
+} // namespace
 
 void sort_files()
 {
@@ -485,7 +528,16 @@ void sort_files()
     int pos = file_list_index.pos;
     if (pos >= 0 && pos < files_count)
         current = files_list[pos]->name();
-    quick_sort(0, files_count - 1);
+    if (opt.sort_order == 'A')
+        for (int i = 0; i < files_count; i++)
+            files_list[i]->mode_str();
+    std::vector<SortItem> order;
+    order.reserve(size_t(files_count));
+    for (int i = 0; i < files_count; i++)
+        order.push_back(sort_item(files_list[i]));
+    quick_sort(order, 0, files_count - 1);
+    for (int i = 0; i < files_count; i++)
+        files_list[i] = order[size_t(i)].fi;
     list_changed(LIST_ORDER);
     if (current.empty())
         return;

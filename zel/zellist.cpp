@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <unordered_map>
 
 #include "dkstring.h"
 #include "fatal.h"
@@ -63,12 +64,6 @@ FileEntry::~FileEntry()
     delete[] _view;
 }
 
-// The attribute bits of the entry from the record it already holds, so that
-// reading a directory adds no second status call per entry.
-static unsigned entry_attrs(const FileEntry *fi)
-{
-    return plat_attrs_of(fi->_name, fi->_st);
-}
 
 static const char *type_mark(unsigned mode, int is_link)
 {
@@ -100,8 +95,11 @@ void FileEntry::refresh(const FileStatus *st, int link)
     _is_dir = (_st.mode & MODE_TYPE) == MODE_DIR;
     std::memcpy(_type_str, type_mark(_st.mode, _is_link), 3);
     std::memcpy(_mode_str, "----------", 11);
-    if (work_mode != WM_ARCHIVE)
-        plat_attr_string(entry_attrs(this), _mode_str);
+    // The record already held gives every bit but the stored flags, so
+    // reading a directory adds no second status call per entry.
+    _flags_read = work_mode == WM_ARCHIVE;
+    if (!_flags_read)
+        plat_attr_string(plat_record_attrs(_name, _st), _mode_str);
     _size = _is_dir ? -1 : (double)_st.size;
     _color = entry_color(this);
     drop_view();
@@ -117,6 +115,19 @@ void FileEntry::drop_view()
 {
     delete[] _view;
     _view = nullptr;
+}
+
+const char *FileEntry::mode_str()
+{
+    if (_flags_read)
+        return _mode_str;
+    _flags_read = true;
+    char stored[11];
+    plat_attr_string(plat_stored_attrs(_name, _st), stored);
+    for (int i = 7; i < 10; i++)
+        if (stored[i] != '-')
+            _mode_str[i] = stored[i];
+    return _mode_str;
 }
 
 const char *FileEntry::name() const
@@ -162,12 +173,37 @@ const char *entry_full_name(const FileEntry *fi, int with_slash)
     return buf.c_str();
 }
 
-static int color_with_key(const char *key)
+// The colours of the keys looked up while a reading caches them.
+static std::unordered_map<std::string, int> color_cache;
+static int color_cache_users = 0;
+
+ColorCache::ColorCache()
+{
+    color_cache_users++;
+}
+
+ColorCache::~ColorCache()
+{
+    if (--color_cache_users == 0)
+        color_cache.clear();
+}
+
+static int search_colors(const char *key)
 {
     for (int i = 0; i < 16; i++)
         if (std::strstr(ext_colors[i].c_text(), key))
             return i;
     return -1;
+}
+
+static int color_with_key(const char *key)
+{
+    if (color_cache_users == 0)
+        return search_colors(key);
+    auto [at, added] = color_cache.try_emplace(key, -1);
+    if (added)
+        at->second = search_colors(key);
+    return at->second;
 }
 
 // The colour of the first type key that one is set for, or -1.

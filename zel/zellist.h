@@ -25,6 +25,10 @@ public:
     void set_size(double size);
     void drop_view();                     // forget the display row of the list screen
 
+    // The attribute string "DV----RHSA". The stored flags cost a call per
+    // entry, so they are read here, on first use, for the rows drawn, the
+    // hidden-files rule and the attribute order, not for every entry read.
+    const char *mode_str();
     // Checked accessors: a missing field is an internal error.
     const char *name() const;
     const char *name_ext() const;
@@ -37,7 +41,8 @@ public:
     char _type_str[3] = "--";
     int _is_link = 0;
     int _is_dir = 0;
-    char _mode_str[11] = "----------";
+    char _mode_str[11] = "----------";  // stored flags only once mode_str() ran
+    bool _flags_read = false;
     double _size = 0;                     // -1: directory size not computed
     char *_view = nullptr;                // display row, made by the list screen
     int _color = 7;
@@ -92,6 +97,15 @@ extern FileTotals totals;
 // Full path of the entry, in a shared buffer valid until the next call.
 const char *entry_full_name(const FileEntry *fi, int with_slash);
 int entry_color(const FileEntry *fi);
+// While one lives, entry_color searches the colour lists once per extension
+// (and type key) instead of once per entry: a reading of the list holds one,
+// and the colour lists do not change during it.
+struct ColorCache {
+    ColorCache();
+    ~ColorCache();
+    ColorCache(const ColorCache &) = delete;
+    ColorCache &operator=(const ColorCache &) = delete;
+};
 void update_totals();
 void pack_files_list();
 // Destroy every entry and empty the list and the totals.

@@ -99,17 +99,36 @@ bool prompt_line(const char *prompt, String &text, int id, int x, int y)
     return true;
 }
 
+namespace {
+
+// Holds the kept keys while the break question waits, also when the wait
+// ends by an exception.
+struct KeptKeysHeld {
+    KeptKeysHeld() { con_hold_kept_keys(true); }
+    ~KeptKeysHeld() { con_hold_kept_keys(false); }
+    KeptKeysHeld(const KeptKeysHeld &) = delete;
+    KeptKeysHeld &operator=(const KeptKeysHeld &) = delete;
+};
+
+} // namespace
+
 bool esc_break()
 {
     check_signal();
-    if (!con_key_waiting())
+    int first = con_poll_key();
+    if (first == -1)
         return false;
-    int first = con_read_key();
-    if (first == KC_RESIZE)
+    if (first == KC_RESIZE) {
         modal_resized();
-    if (first != KC_ESC)
         return false;
+    }
+    // Any other key was typed for what comes after the operation.
+    if (first != KC_ESC) {
+        con_keep_key(first);
+        return false;
+    }
     status_line2("Press ENTER to cancel or other key to continue...", STATUS_ATTR);
+    KeptKeysHeld held;
     int key = modal_read_key();
     status_line2("", STATUS_ATTR);
     return key == KC_ENTER;

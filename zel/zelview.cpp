@@ -237,7 +237,7 @@ const char *entry_view(FileEntry *fi)
     String line;
     Columns c = shown_columns();
     if (c.mode) {
-        line.append(fi->_mode_str);
+        line.append(fi->mode_str());
         line.append(" ");
     }
     if (c.owner) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 class PlatformCopy : public testing::Test {
@@ -45,6 +47,43 @@ TEST_F(PlatformCopy, CopyChunkCopiesInBlocksAndEndsWithZero)
     EXPECT_EQ(plat_close(in), 0);
     EXPECT_EQ(plat_close(out), 0);
     EXPECT_EQ(total, 300000);
+    EXPECT_EQ(read_file(p("b")), bytes);
+}
+
+// A way the kernel refuses for a pair of descriptors moves the way on, and
+// the bytes still arrive: a file into a pipe goes by sendfile, a pipe into a
+// file by read and write. The way given back is kept by the caller.
+TEST_F(PlatformCopy, RefusedCopyWayFallsBackOnceAndStays)
+{
+    std::string bytes(5000, 'q');
+    for (size_t i = 0; i < bytes.size(); i++)
+        bytes[i] = char(i * 13);
+    write_file(p("a"), bytes);
+    std::vector<char> buf(2000);
+
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    int in = plat_open_read(p("a").c_str());
+    ASSERT_GE(in, 0);
+    CopyWay way = CopyWay::kernel_copy;
+    int64_t total = 0, n;
+    while ((n = plat_copy_chunk_by(in, pipe_fds[1], buf.data(), 2000, way)) > 0) {
+        EXPECT_EQ(way, CopyWay::send_file);
+        total += n;
+    }
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(total, 5000);
+    plat_close(in);
+    plat_close(pipe_fds[1]);
+
+    int out = plat_open_write_new(p("b").c_str(), 0600);
+    ASSERT_GE(out, 0);
+    way = CopyWay::kernel_copy;
+    while ((n = plat_copy_chunk_by(pipe_fds[0], out, buf.data(), 2000, way)) > 0)
+        EXPECT_EQ(way, CopyWay::read_write);
+    EXPECT_EQ(n, 0);
+    plat_close(pipe_fds[0]);
+    plat_close(out);
     EXPECT_EQ(read_file(p("b")), bytes);
 }
 

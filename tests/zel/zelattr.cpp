@@ -292,7 +292,7 @@ TEST_F(EntryEdit, AttributesOfASelectionKeepTheQuestionMarkRows)
     EXPECT_EQ(attrs("ro"), "------RH-A");
     EXPECT_EQ(attrs("rw"), "-------H--");
     EXPECT_EQ(attrs("other"), "----------");
-    EXPECT_STREQ(entry("ro")->_mode_str, "------RH-A") << "the entry is read again";
+    EXPECT_STREQ(entry("ro")->mode_str(), "------RH-A") << "the entry is read again";
     EXPECT_EQ(trimmed(line1()), "Change attr/mode ok.");
 }
 

@@ -280,6 +280,29 @@ TEST_F(Engine, NoSpaceQuestionSkipsTheFile)
     EXPECT_EQ(read_file(dst + "/huge"), "old");
 }
 
+// Free space is counted down per target directory as files go in: files that
+// fit one by one but not together bring the question at the first that no
+// longer fits, and the files before it are copied without one.
+TEST_F(Engine, FreeSpaceIsCountedDownAcrossTheFilesOfADirectory)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a small tmpfs";
+    std::string small = root + "small";
+    fs::create_directories(small);
+    if (std::system(("mount -t tmpfs -o size=1m tmpfs '" + small + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "tmpfs cannot be mounted here";
+    std::string part(300 * 1024, 'p');
+    for (const char *n : {"p1", "p2", "p3", "p4"})
+        write_file(src + "/" + n, part);
+    int copied = 0;
+    for (const char *n : {"p1", "p2", "p3", "p4"})
+        copied += copy_file((src + "/" + n).c_str(), (small + "/" + n).c_str(), state) == CR_OK;
+    std::system(("umount '" + small + "'").c_str());
+    EXPECT_EQ(copied, 3);
+    EXPECT_EQ(hook.no_spaces, 1);
+    EXPECT_TRUE(hook.error_paths.empty());
+}
+
 // Erasing a tree: a step that fails is asked about through the hook; a
 // skipped entry leaves its directories behind, Abort stops at once, and
 // Try again after the cause is gone finishes the tree.

@@ -115,8 +115,61 @@ TEST_F(Files, HiddenRule)
     opt.show_hidden = 1;
     rescan_files(0);
     ASSERT_EQ(sorted_names(), (Names{".hdir", ".hidden", "shown", "sys"}));
-    EXPECT_STREQ(files_list[3]->_mode_str, "--------S-");
-    EXPECT_STREQ(files_list[1]->_mode_str, "-------H--");
+    EXPECT_STREQ(files_list[3]->mode_str(), "--------S-");
+    EXPECT_STREQ(files_list[1]->mode_str(), "-------H--");
+}
+
+// The stored flags are read where they matter: the hidden-files rule when it
+// is in force, a row as it is drawn, the attribute order; a read with hidden
+// files shown leaves them unread.
+TEST_F(Files, StoredFlagsAreReadWhereNeeded)
+{
+    touch("flagged");
+    touch("plain");
+    if (plat_set_attrs((dir + "flagged").c_str(), ATTR_HIDDEN) != 0)
+        GTEST_SKIP() << "no user extended attributes here: stored flags not tested";
+    opt.show_hidden = 0;
+    rescan_files(0);
+    EXPECT_EQ(sorted_names(), (Names{"plain"}));
+
+    opt.show_hidden = 1;
+    rescan_files(0);
+    ASSERT_EQ(names(), (Names{"flagged", "plain"}));
+    EXPECT_FALSE(files_list[0]->_flags_read);
+    EXPECT_STREQ(files_list[0]->_mode_str, "----------");
+    opt.show_mode = 1;
+    EXPECT_EQ(std::string(entry_view(files_list[0])).find("-------H--"), 0u) << entry_view(files_list[0]);
+    EXPECT_FALSE(files_list[1]->_flags_read);
+
+    opt.sort_order = 'A';
+    opt.sort_direction = 'A';
+    sort_files();
+    EXPECT_EQ(names(), (Names{"plain", "flagged"}));
+    EXPECT_STREQ(files_list[0]->mode_str(), "----------");
+}
+
+// A reading looks each extension's colour up once; entries sharing an
+// extension (in any case) share its colour, the others keep their own.
+TEST_F(Files, ColoursOfAReadingFollowTheExtension)
+{
+    String saved[16];
+    for (int i = 0; i < 16; i++)
+        saved[i] = ext_colors[i];
+    for (String &c : ext_colors)
+        c.assign("");
+    ext_colors[10].assign(".TXT.");
+    ext_colors[12].assign(".DOC.");
+    opt.use_colors = 1;
+    for (const char *n : {"a.txt", "b.TXT", "c.doc", "d.txt.doc", "e", "f.txt"})
+        touch(n);
+    rescan_files(0);
+    std::vector<int> colors;
+    for (int i = 0; i < files_count; i++)
+        colors.push_back(files_list[i]->_color);
+    for (int i = 0; i < 16; i++)
+        ext_colors[i] = saved[i];
+    EXPECT_EQ(names(), (Names{"a.txt", "b.TXT", "c.doc", "d.txt.doc", "e", "f.txt"}));
+    EXPECT_EQ(colors, (std::vector<int>{10, 10, 12, 12, 7, 10}));
 }
 
 TEST_F(Files, RecursiveReadListsRelativePaths)
@@ -271,10 +324,14 @@ TEST_F(Files, AutomountFailureShowsReasonAndStaysInWorkPath)
     fs::create_directory(dir + "automount");
     opt.auto_mount = 1;
     // Two ordinary keys for the break checks of the walk (the directory
-    // before and after its contents), then the key the failure waits for.
-    con.push_keys({'a', 'a', KC_ESC});
+    // before and after its contents), then one more. The walk keeps the keys
+    // it sees in order: the failure waits and takes the first, the rest are
+    // left for the key loop.
+    con.push_keys({'a', 'b', KC_ESC});
     rescan_files(0);
-    EXPECT_EQ(con.keys_left(), 0u);
+    EXPECT_EQ(con.keys_left(), 1u);
+    EXPECT_EQ(con_read_key(), 'b');
+    EXPECT_EQ(con_read_key(), KC_ESC);
     ASSERT_EQ(files_count, 1);
     EXPECT_STREQ(files_list[0]->name(), "automount");
     std::string cwd;

@@ -437,6 +437,20 @@ TEST_F(ResizeBeneath, NextConsoleKeepsItsBanner)
     EXPECT_EQ(screen_text(1, 1, 7), "Mask: *");
 }
 
+// A key typed while a directory is read is not lost: the read looks only
+// for Escape and leaves the rest, in order, to the key loop.
+TEST_F(KeyLoop, KeysTypedDuringARescanReachTheLoop)
+{
+    for (int i = 0; i < 40; i++)
+        file(numbered("f", i), 10);
+    read_list();
+    push_keys({KC_CTRL_R, KC_DOWN, 'q'});
+    EXPECT_EQ(main_loop(), 0);
+    EXPECT_EQ(files_count, 40);
+    EXPECT_STREQ(current(), "f1");
+    EXPECT_EQ(screen().keys_left(), 0u);
+}
+
 TEST_F(KeyLoop, LeavingWritesTheDirectoryForTheShell)
 {
     subdir("sub");

@@ -248,7 +248,9 @@ TEST_F(UtiTest, HistoryMenuIsEmptyWithoutTexts)
     EXPECT_EQ(con->keys_left(), 0u);
 }
 
-TEST_F(UtiTest, EscBreakConsumesKeysAndNeedsEnterToStop)
+// Keys other than Escape are kept, in order, for the key loop; the break
+// question takes its answer from the keyboard, not from the kept keys.
+TEST_F(UtiTest, EscBreakKeepsOtherKeysAndNeedsEnterToStop)
 {
     EXPECT_FALSE(esc_break());
 
@@ -260,10 +262,17 @@ TEST_F(UtiTest, EscBreakConsumesKeysAndNeedsEnterToStop)
     EXPECT_FALSE(esc_break()); // the 'y'
     EXPECT_FALSE(esc_break()); // Escape, then space: go on
     EXPECT_EQ(con->keys_left(), 0u);
+    EXPECT_TRUE(con_key_waiting());
+    EXPECT_EQ(con_read_key(), 'x');
+    EXPECT_EQ(con_read_key(), 'y');
+    EXPECT_FALSE(con_key_waiting());
 
-    con->push_keys({KC_ESC, KC_ENTER});
+    con->push_keys({'z', KC_ESC, KC_ENTER});
+    EXPECT_FALSE(esc_break());
     EXPECT_TRUE(esc_break());
     EXPECT_EQ(con->row(25).find_first_not_of(' '), std::string::npos);
+    EXPECT_EQ(con_read_key(), 'z');
+    EXPECT_EQ(con->keys_left(), 0u);
 }
 
 TEST_F(UtiTest, WaitKeyInAcceptsOnlyItsSet)
