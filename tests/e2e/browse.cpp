@@ -305,4 +305,22 @@ TEST_F(Browse, ResizeUnderTheExitMenuRedrawsTheList)
     EXPECT_EQ(last_dir(t), w);
 }
 
+// In a narrow terminal the list leaves columns out until the name gets
+// 16 cells: at 62 columns every name still shows whole, and the header
+// follows the rows.
+TEST(NarrowTerminal, KeepsTheNamesVisible)
+{
+    REQUIRE_TMUX();
+    TmuxOptions o;
+    o.width = 62;
+    Tmux t(std::string("touch sixteen-chars-a.txt && ") + ZEL_BINARY, o);
+    ASSERT_TRUE(t.ok()) << t.error();
+    ASSERT_TRUE(t.wait_for("sixteen-chars-a", 10000)) << t.capture();
+    std::string screen = t.capture();
+    EXPECT_EQ(screen.find("OWNER"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("SiZE"), std::string::npos) << screen;
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(), 0) << t.capture();
+}
+
 } // namespace
