@@ -137,7 +137,11 @@ void archive_open(const char *name)
     status_line1("ARCHIVE mode activated. ( some keys/commands are disabled! )", STATUS_ATTR);
 }
 
-void archive_view_file()
+namespace {
+
+// The current member extracted into a temporary directory for use(member),
+// the directory erased afterwards whatever use did.
+template <class Use> void with_current_member(Use use)
 {
     FileEntry *fi = current_member();
     if (!fi)
@@ -146,21 +150,21 @@ void archive_view_file()
     std::string dir = extract_to_temp(member);
     if (dir.empty())
         return;
-    archive_viewer(member.c_str());
+    use(member);
     drop_temp(dir);
+}
+
+} // namespace
+
+void archive_view_file()
+{
+    with_current_member([](const std::string &member) { archive_viewer(member.c_str()); });
 }
 
 void archive_run_external(const char *command)
 {
-    FileEntry *fi = current_member();
-    if (!fi)
-        return;
-    std::string member = member_path(fi);
-    std::string dir = extract_to_temp(member);
-    if (dir.empty())
-        return;
-    run_command(with_member(command, member).c_str(), "");
-    drop_temp(dir);
+    with_current_member(
+        [command](const std::string &member) { run_command(with_member(command, member).c_str(), ""); });
 }
 
 namespace {
