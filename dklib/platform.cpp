@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/mman.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -217,6 +218,28 @@ int plat_exists(const char *path)
 {
     struct stat s;
     return lstat(path, &s) == 0 ? 1 : 0;
+}
+
+void *plat_map_aligned(size_t size, size_t align)
+{
+    // Mapped with room to spare, then trimmed to the aligned part.
+    size_t span = size + align;
+    void *p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    uintptr_t start = reinterpret_cast<uintptr_t>(p);
+    uintptr_t aligned = (start + align - 1) & ~(uintptr_t)(align - 1);
+    if (aligned > start)
+        munmap(p, aligned - start);
+    size_t tail = start + span - (aligned + size);
+    if (tail)
+        munmap(reinterpret_cast<void *>(aligned + size), tail);
+    return reinterpret_cast<void *>(aligned);
+}
+
+void plat_unmap(void *p, size_t size)
+{
+    munmap(p, size);
 }
 
 const char *plat_error_text(int err)

@@ -48,6 +48,12 @@ int plat_is_link(const char *path);
 // 1 when the path exists (a dangling link counts: it is there to be listed).
 int plat_exists(const char *path);
 
+// Memory straight from the system: size bytes (a multiple of align, a
+// power of two) at an address aligned to align, untouched pages costing
+// nothing; null when the system has none. Given back with plat_unmap.
+void *plat_map_aligned(size_t size, size_t align);
+void plat_unmap(void *p, size_t size);
+
 // The text of a system error number ("No such file or directory").
 const char *plat_error_text(int err);
 // The current errno.

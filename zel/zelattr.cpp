@@ -283,7 +283,7 @@ bool valid_base(const char *name)
 void replace_entry(int n, const char *name)
 {
     FileEntry *old = files_list[n];
-    FileEntry *fi = new FileEntry(name, nullptr, -1);
+    FileEntry *fi = FileEntry::make(name, nullptr, -1);
     fi->_sel = old->_sel;
     if (fi->_is_dir && old->_is_dir)
         fi->_size = old->_size;
@@ -429,9 +429,9 @@ void change_attrs(bool sel)
         std::memcpy(text, "------????", 11);
     } else {
         FileEntry *fi = current_entry();
-        get_attr_text(fi->name(), fi->_mode_str);
-        fi->drop_view();
-        std::memcpy(text, fi->_mode_str, 11);
+        unsigned bits = 0;
+        if (get_attr_text(fi->name(), text) == 0 && plat_get_attrs(fi->name(), bits) == 0)
+            fi->set_attrs(bits);
     }
     int errors = 0;
     if (edit_attrs(text, sel))
@@ -474,7 +474,7 @@ void change_owner(bool sel)
     // The link itself is changed, so its own record fills the answers.
     FileStatus st;
     if (plat_lstat(current_entry()->name(), st) != 0)
-        st = current_entry()->_st;
+        st = current_entry()->status();
     String owner(plat_user_name(st.uid).c_str()), group(plat_group_name(st.gid).c_str());
     if (!ask_text("Owner:", owner) || !ask_text("Group:", group))
         return;
@@ -515,7 +515,11 @@ template <int Which> void change_times(bool sel)
         return;
     }
     int errors = for_targets(sel, [&](FileEntry *fi) {
-        FileStatus st = fi->_st;
+        // The time left alone keeps its nanoseconds: the record is read
+        // afresh, the entry keeps whole seconds only.
+        FileStatus st;
+        if (plat_stat(fi->name(), st) != 0)
+            st = fi->status();
         if (Which & SET_MODIFY) {
             st.mtime = t;
             st.mtime_ns = 0;

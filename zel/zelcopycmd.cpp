@@ -93,7 +93,7 @@ void copy_move_files(bool one, int a_mode)
     std::string question = mode_name;
     if (one) {
         question += " `";
-        question += files_list[file_list_index.pos]->_name_ext;
+        question += files_list[file_list_index.pos]->name_ext();
         question += "' to:";
     } else {
         question += " SELECTED FILES/DIRS to:";
@@ -130,7 +130,7 @@ void copy_move_files(bool one, int a_mode)
 
     each_taken_entry(one, [&](FileEntry *e) {
         std::string src = entry_full_name(e, 0);
-        std::string dst = target + e->_name_ext;
+        std::string dst = target + e->name_ext();
         bool dir = e->_is_dir && !e->_is_link;
         int r;
         if (link)

@@ -59,7 +59,7 @@ static bool mask_matches(const char *name)
 // stored flags read.
 static bool hidden_entry(FileEntry *fi)
 {
-    if (fi->_mode_str[7] == 'H')
+    if (fi->attrs() & ATTR_HIDDEN)
         return true;
     const char *attrs = fi->mode_str();
     return attrs[7] == 'H' || attrs[8] == 'S';
@@ -76,7 +76,7 @@ static int add_listed(const char *name, const FileStatus *st, int link, bool fil
     if (filtered && !is_dir && !mask_matches(base))
         return 0;
 
-    FileEntry *fi = new FileEntry(name, st, link);
+    FileEntry *fi = FileEntry::make(name, st, link);
     if (filtered && !opt.show_hidden && hidden_entry(fi)) {
         delete fi;
         return 0;
@@ -432,7 +432,14 @@ static int primary_compare(const FileEntry *e, const FileEntry *p)
         return (te > tp) - (te < tp);
     }
     case 'A':
-        return std::strcmp(e->_mode_str, p->_mode_str);
+    {
+        // The order of the attribute strings; sort_files has read the
+        // stored flags of every entry before.
+        char ea[11], pa[11];
+        plat_attr_string(e->attrs(), ea);
+        plat_attr_string(p->attrs(), pa);
+        return std::strcmp(ea, pa);
+    }
     case 'O': {
         int r = compare_ids(e->_st.uid, p->_st.uid);
         return r ? r : compare_ids(e->_st.gid, p->_st.gid);

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <initializer_list>
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -46,24 +48,137 @@ void clear_files_list()
 
 static constexpr unsigned MODE_EXEC = 0111;
 
-FileEntry::FileEntry(const char *name, const FileStatus *st, int link)
+// ---------------------------------------------------------------- entry store
+
+namespace {
+
+// Entries live in chunks of this size, aligned to it, so the chunk of an
+// entry is found from its address. A chunk goes back to the system when its
+// last entry is destroyed; the chunk being filled is kept and filled anew.
+// The list is read and changed in one thread only.
+constexpr size_t CHUNK = size_t(1) << 20;
+
+struct Chunk {
+    size_t size;   // bytes mapped
+    size_t used;   // bytes handed out, this header included
+    size_t live;   // entries not yet destroyed
+};
+
+Chunk *filling = nullptr;
+
+constexpr size_t round_up(size_t n, size_t to)
+{
+    return (n + to - 1) / to * to;
+}
+
+Chunk *map_chunk(size_t size)
+{
+    void *p = plat_map_aligned(size, CHUNK);
+    if (!p)
+        throw std::bad_alloc();
+    Chunk *c = static_cast<Chunk *>(p);
+    c->size = size;
+    c->used = round_up(sizeof(Chunk), alignof(FileEntry));
+    c->live = 0;
+    return c;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under the address checker every entry is its own allocation, so a read
+// past a name is caught.
+void *store_take(size_t n)
+{
+    void *p = std::malloc(n);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void store_give(void *p)
+{
+    std::free(p);
+}
+#else
+void *store_take(size_t n)
+{
+    n = round_up(n, alignof(FileEntry));
+    Chunk *c;
+    if (n > CHUNK / 8) {
+        // A long name (an archive member, say) gets a chunk of its own.
+        c = map_chunk(round_up(n + sizeof(Chunk) + alignof(FileEntry), CHUNK));
+    } else {
+        if (!filling || filling->used + n > filling->size)
+            filling = map_chunk(CHUNK);
+        c = filling;
+    }
+    void *p = reinterpret_cast<char *>(c) + c->used;
+    c->used += n;
+    c->live++;
+    return p;
+}
+
+void store_give(void *p)
+{
+    Chunk *c = reinterpret_cast<Chunk *>(reinterpret_cast<uintptr_t>(p) & ~(uintptr_t)(CHUNK - 1));
+    if (--c->live > 0)
+        return;
+    if (c == filling) {
+        c->used = round_up(sizeof(Chunk), alignof(FileEntry));
+        return;
+    }
+    plat_unmap(c, c->size);
+}
+#endif
+
+uint32_t last_view_stamp = 0;
+
+// Offsets past what the entry holds are found again from the name.
+constexpr uint16_t FAR_OFFSET = 0xFFFF;
+
+uint16_t offset_of(const char *at, const char *name)
+{
+    size_t off = size_t(at - name);
+    return off < FAR_OFFSET ? uint16_t(off) : FAR_OFFSET;
+}
+
+const char *last_slash_part(const char *name)
+{
+    const char *slash = std::strrchr(name, '/');
+    return slash ? slash + 1 : name;
+}
+
+const char *extension_of(const char *name)
+{
+    const char *dot = std::strrchr(name, '.');
+    return (dot && dot > name) ? dot : name + std::strlen(name);
+}
+
+} // namespace
+
+uint32_t new_view_stamp()
+{
+    return ++last_view_stamp;
+}
+
+FileEntry::FileEntry(size_t) : _view_stamp(new_view_stamp()) {}
+
+FileEntry *FileEntry::make(const char *name, const FileStatus *st, int link)
 {
     size_t n = std::strlen(name);
-    _name = new char[n + 1];
-    std::memcpy(_name, name, n + 1);
-    const char *slash = std::strrchr(_name, '/');
-    _name_ext = slash ? slash + 1 : _name;
-    const char *dot = std::strrchr(_name, '.');
-    _ext = (dot && dot > _name) ? dot : _name + n;
-    refresh(st, link);
+    FileEntry *fi = new (store_take(sizeof(FileEntry) + n + 1)) FileEntry(n);
+    char *own = fi->name_buf();
+    std::memcpy(own, name, n + 1);
+    fi->_name_ext_at = offset_of(last_slash_part(own), own);
+    fi->_ext_at = offset_of(extension_of(own), own);
+    fi->refresh(st, link);
+    return fi;
 }
 
-FileEntry::~FileEntry()
+void FileEntry::operator delete(void *p)
 {
-    delete[] _name;
-    delete[] _view;
+    if (p)
+        store_give(p);
 }
-
 
 static const char *type_mark(unsigned mode, int is_link)
 {
@@ -85,23 +200,54 @@ static const char *type_mark(unsigned mode, int is_link)
     return "--";
 }
 
+const char *FileEntry::type_str() const
+{
+    return type_mark(_st.mode, _is_link);
+}
+
+static EntryStatus kept_status(const FileStatus &st)
+{
+    EntryStatus k;
+    k.mtime = st.mtime;
+    k.atime = st.atime;
+    k.ctime = st.ctime;
+    k.mode = st.mode;
+    k.uid = st.uid;
+    k.gid = st.gid;
+    k.nlink = st.nlink;
+    return k;
+}
+
+FileStatus FileEntry::status() const
+{
+    FileStatus st;
+    st.size = _size < 0 ? 0 : (int64_t)_size;
+    st.mtime = _st.mtime;
+    st.atime = _st.atime;
+    st.ctime = _st.ctime;
+    st.mode = _st.mode;
+    st.uid = _st.uid;
+    st.gid = _st.gid;
+    st.nlink = _st.nlink;
+    return st;
+}
+
 void FileEntry::refresh(const FileStatus *st, int link)
 {
-    if (st)
-        _st = *st;
-    else
-        entry_status(_name, _st);
-    _is_link = link >= 0 ? link : plat_is_link(_name);
+    FileStatus read;
+    if (!st) {
+        entry_status(name(), read);
+        st = &read;
+    }
+    _st = kept_status(*st);
+    _is_link = (link >= 0 ? link : plat_is_link(name())) != 0;
     _is_dir = (_st.mode & MODE_TYPE) == MODE_DIR;
-    std::memcpy(_type_str, type_mark(_st.mode, _is_link), 3);
-    std::memcpy(_mode_str, "----------", 11);
     // The record already held gives every bit but the stored flags, so
     // reading a directory adds no second status call per entry.
     _flags_read = work_mode == WM_ARCHIVE;
-    if (!_flags_read)
-        plat_attr_string(plat_record_attrs(_name, _st), _mode_str);
-    _size = _is_dir ? -1 : (double)_st.size;
-    _color = entry_color(this);
+    _attrs = _flags_read ? 0 : (uint8_t)plat_record_attrs(name(), *st);
+    _size = _is_dir ? -1 : (double)st->size;
+    _color = (uint8_t)entry_color(this);
     drop_view();
 }
 
@@ -113,39 +259,45 @@ void FileEntry::set_size(double size)
 
 void FileEntry::drop_view()
 {
-    delete[] _view;
-    _view = nullptr;
+    _view_stamp = new_view_stamp();
+}
+
+void FileEntry::set_attrs(unsigned attrs)
+{
+    _attrs = (uint8_t)attrs;
+    _flags_read = true;
+    drop_view();
 }
 
 const char *FileEntry::mode_str()
 {
-    if (_flags_read)
-        return _mode_str;
-    _flags_read = true;
-    char stored[11];
-    plat_attr_string(plat_stored_attrs(_name, _st), stored);
-    for (int i = 7; i < 10; i++)
-        if (stored[i] != '-')
-            _mode_str[i] = stored[i];
-    return _mode_str;
+    if (!_flags_read) {
+        _flags_read = true;
+        FileStatus st;
+        st.mode = _st.mode;
+        // The stored hidden, system and archive flags join the record's.
+        _attrs |= (uint8_t)(plat_stored_attrs(name(), st) & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE));
+    }
+    static char texts[8][11];
+    static unsigned next = 0;
+    char *text = texts[next++ % 8];
+    plat_attr_string(_attrs, text);
+    return text;
 }
 
 const char *FileEntry::name() const
 {
-    DK_ASSERT_TEXT(_name, "_name");
-    return _name;
+    return name_buf();
 }
 
 const char *FileEntry::name_ext() const
 {
-    DK_ASSERT_TEXT(_name_ext, "_name_ext");
-    return _name_ext;
+    return _name_ext_at == FAR_OFFSET ? last_slash_part(name_buf()) : name_buf() + _name_ext_at;
 }
 
 const char *FileEntry::ext() const
 {
-    DK_ASSERT_TEXT(_ext, "_ext");
-    return _ext;
+    return _ext_at == FAR_OFFSET ? extension_of(name_buf()) : name_buf() + _ext_at;
 }
 
 int64_t entry_time(const FileEntry *fi, int time_type)
@@ -254,7 +406,7 @@ int entry_color(const FileEntry *fi)
     if (c >= 0)
         return c;
     key.assign(".");
-    key.append(fi->_type_str);
+    key.append(fi->type_str());
     key.append(".");
     c = color_with_key(key.c_text());
     return c >= 0 ? c : 7;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform.h"
@@ -13,41 +14,77 @@ struct ScrollRange;
 // ---------------------------------------------------------------- file entry
 enum { WM_NORMAL = 0, WM_ARCHIVE = 1 };
 
+// The part of a file's record the list keeps (the size is the entry's
+// _size). Other fields of the record are read from the file where needed.
+struct EntryStatus {
+    int64_t mtime = 0, atime = 0, ctime = 0;     // seconds since the epoch
+    unsigned mode = 0;                           // type and permission bits
+    unsigned uid = 0, gid = 0;
+    unsigned nlink = 0;
+};
+
+// An entry of the list. A directory of a million entries is read into
+// memory whole, so an entry is small: its name is kept right behind it in
+// the same block, the display row lives in the list screen's cache, and
+// the blocks come from a store of large chunks rather than one allocation
+// each. Entries are made with make() and destroyed with delete.
 class FileEntry {
 public:
     // st may be null (the entry's status is read), link may be -1 (tested).
-    FileEntry(const char *name, const FileStatus *st, int link);
-    ~FileEntry();
+    static FileEntry *make(const char *name, const FileStatus *st, int link);
+    static void operator delete(void *p);
+    ~FileEntry() = default;
     FileEntry(const FileEntry &) = delete;
     FileEntry &operator=(const FileEntry &) = delete;
 
     void refresh(const FileStatus *st, int link);
     void set_size(double size);
-    void drop_view();                     // forget the display row of the list screen
+    // Forgets the display row of the list screen: the next draw formats the
+    // entry again.
+    void drop_view();
 
-    // The attribute string "DV----RHSA". The stored flags cost a call per
-    // entry, so they are read here, on first use, for the rows drawn, the
-    // hidden-files rule and the attribute order, not for every entry read.
+    // The attribute string "DV----RHSA", in a buffer that holds until a few
+    // more calls. The stored flags cost a call per entry, so they are read
+    // here, on first use, for the rows drawn, the hidden-files rule and the
+    // attribute order, not for every entry read.
     const char *mode_str();
+    // The attributes as bits (ATTR_*), the stored flags once read.
+    unsigned attrs() const { return _attrs; }
+    // Takes attributes read afresh (stored flags included).
+    void set_attrs(unsigned attrs);
+    // The type mark of the list: "[]", "->", "**", "--" and the others.
+    const char *type_str() const;
     // Checked accessors: a missing field is an internal error.
     const char *name() const;
     const char *name_ext() const;
     const char *ext() const;
+    // The record kept, widened to a file record (the fields not kept are 0).
+    FileStatus status() const;
 
-    char *_name = nullptr;
-    const char *_name_ext = nullptr;      // into _name
-    const char *_ext = nullptr;           // into _name
-    FileStatus _st;
-    char _type_str[3] = "--";
-    int _is_link = 0;
-    int _is_dir = 0;
-    char _mode_str[11] = "----------";  // stored flags only once mode_str() ran
-    bool _flags_read = false;
     double _size = 0;                     // -1: directory size not computed
-    char *_view = nullptr;                // display row, made by the list screen
-    int _color = 7;
-    int _sel = 0;
+    EntryStatus _st;
+    uint32_t _view_stamp = 0;             // names the display row in the screen's cache
+    uint16_t _name_ext_at = 0;            // offset of the last part of the name
+    uint16_t _ext_at = 0;                 // offset of the extension (the end: none)
+    uint8_t _attrs = 0;
+    uint8_t _color = 7;
+    uint8_t _sel = 0;
+    bool _is_link = false;
+    bool _is_dir = false;
+    bool _flags_read = false;             // the stored flags are in _attrs
+
+private:
+    explicit FileEntry(size_t name_length);
+    static void *operator new(size_t, void *where) { return where; }
+    char *name_buf() { return reinterpret_cast<char *>(this + 1); }
+    const char *name_buf() const { return reinterpret_cast<const char *>(this + 1); }
 };
+
+using OwnedEntry = std::unique_ptr<FileEntry>;
+
+// Rows of the list screen are cached by stamp; a new stamp makes the old row
+// unreachable.
+uint32_t new_view_stamp();
 
 // The record of a name: stat, or the lstat record for a dangling link.
 // 0 when the name exists; otherwise st is left zeroed.

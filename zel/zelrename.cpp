@@ -72,7 +72,8 @@ std::string renamed(const char *name, const RenameRule &rule)
 void give_new_name(int i, const std::string &name)
 {
     FileEntry *old = files_list[i];
-    FileEntry *fresh = new FileEntry(name.c_str(), &old->_st, old->_is_link);
+    FileStatus st = old->status();
+    FileEntry *fresh = FileEntry::make(name.c_str(), &st, old->_is_link);
     fresh->_sel = old->_sel;
     files_list[i] = fresh;
     delete old;
@@ -82,7 +83,7 @@ void give_new_name(int i, const std::string &name)
 // is, 1 for an error.
 int rename_entry(int i, const RenameRule &rule)
 {
-    const char *name = files_list[i]->_name;
+    const char *name = files_list[i]->name();
     std::string to = renamed(name, rule);
     if (to == name)
         return 0;
@@ -186,7 +187,7 @@ void collect_groups(char mode, StringArray &groups)
         if (!classified(files_list[i]))
             continue;
         String g;
-        classify_group(files_list[i]->_name, mode, g);
+        classify_group(files_list[i]->name(), mode, g);
         if (g.length() && group_index(groups, g) < 0)
             groups.append(g.c_text());
     }
@@ -219,12 +220,12 @@ void move_into_groups(char mode, const StringArray &groups, CopyState &state)
         if (op_hook->cancel())
             break;
         String g;
-        classify_group(fi->_name, mode, g);
+        classify_group(fi->name(), mode, g);
         int at = group_index(groups, g);
         if (at < 0)
             continue;
         std::string src = entry_full_name(fi, 0);
-        std::string dst = std::string(work_path.c_text()) + groups.get(at) + "/" + fi->_name_ext;
+        std::string dst = std::string(work_path.c_text()) + groups.get(at) + "/" + fi->name_ext();
         int r = move_file(src.c_str(), dst.c_str(), state);
         if (r == CR_ABORTED)
             break;

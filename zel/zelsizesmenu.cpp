@@ -23,7 +23,7 @@ constexpr int ATTR = 15;
 // A size figure into the entry, which shows it from now on.
 bool size_entry(FileEntry *fi)
 {
-    double size = dir_size(fi->_name);
+    double size = dir_size(fi->name());
     if (size < 0)
         return false;
     fi->set_size(size);
@@ -54,7 +54,7 @@ bool size_entries(bool selected_only)
         FileEntry *fi = files_list[i];
         if (!fi->_is_dir || (selected_only && !fi->_sel))
             continue;
-        status_line1(fi->_name, ATTR);
+        status_line1(fi->name(), ATTR);
         if (!size_entry(fi)) {
             status_line1("", ATTR);
             break;

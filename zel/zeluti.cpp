@@ -219,12 +219,12 @@ int expand_macros(String &text, String &options)
             // Archive members are named as the listing gives them; the
             // scratch value stays for the names of the file system.
             if (archive) {
-                append_word(out, fi->_name);
+                append_word(out, fi->name());
                 break;
             }
-            scratch = fi->_name;
-            if (c == 'F' && fi->_name[0] != '/')
-                scratch = work_path + fi->_name;
+            scratch = fi->name();
+            if (c == 'F' && fi->name()[0] != '/')
+                scratch = work_path + fi->name();
             // No short aliases on this platform: the %_ flag changes nothing.
             append_word(out, scratch.c_text());
             break;
@@ -239,7 +239,7 @@ int expand_macros(String &text, String &options)
         case 'E':
             if (!fi)
                 break;
-            scratch = fi->_ext;
+            scratch = fi->ext();
             append_word(out, scratch.c_text());
             break;
         case 's':
@@ -429,7 +429,7 @@ double selection_size(bool one)
             total += fi->_size;
             continue;
         }
-        double size = dir_size(fi->_name);
+        double size = dir_size(fi->name());
         if (size < 0) {
             total = -1;
             break;

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 int redraw_request = 0;
 int info_redraw = 0;
@@ -133,10 +134,18 @@ void status_error()
 
 // ---------------------------------------------------------------- list state
 
+// The display rows formatted lately, by the stamp of their entry: only the
+// rows drawn are ever formatted, and a redraw finds them here. An entry that
+// changes takes a new stamp, so its old row is never found again; the cache
+// is emptied when it outgrows a few screens, and when the width changes.
+namespace {
+std::unordered_map<uint32_t, std::string> view_rows;
+int view_width = -1;
+} // namespace
+
 void invalidate_views()
 {
-    for (int i = 0; i < files_count; i++)
-        files_list[i]->drop_view();
+    view_rows.clear();
     redraw_request++;
 }
 
@@ -232,8 +241,15 @@ static const char *group_text(uint32_t gid)
 
 const char *entry_view(FileEntry *fi)
 {
-    if (fi->_view)
-        return fi->_view;
+    if (view_width != con_max_x()) {
+        view_rows.clear();
+        view_width = con_max_x();
+    }
+    auto cached = view_rows.find(fi->_view_stamp);
+    if (cached != view_rows.end())
+        return cached->second.c_str();
+    if (view_rows.size() > size_t(4 * con_max_y() + 64))
+        view_rows.clear();
     String line;
     Columns c = shown_columns();
     if (c.mode) {
@@ -266,18 +282,15 @@ const char *entry_view(FileEntry *fi)
         line.append(" ");
     }
     if (c.type)
-        line.append(fi->_type_str);
+        line.append(fi->type_str());
     line.append("   ");
-    line.append(fi->_name);
+    line.append(fi->name());
 
     // Cut and padded by cells: a row is as wide as the screen whatever
     // bytes its name takes, and never ends inside a character.
     text_fit_cells(line, con_max_x());
-    char *row = new char[line.length() + 1];
-    std::memcpy(row, line.c_text(), line.length() + 1);
-    DK_ASSERT_TEXT(text_cells(row) == con_max_x(), "strlen( _view ) == (size_t)con_max_x()");
-    fi->_view = row;
-    return row;
+    DK_ASSERT_TEXT(text_cells(line.c_text()) == con_max_x(), "strlen( _view ) == (size_t)con_max_x()");
+    return view_rows.insert_or_assign(fi->_view_stamp, std::string(line.c_text())).first->second.c_str();
 }
 
 // ---------------------------------------------------------------- menus

@@ -19,8 +19,8 @@ void invalidate_views();
 int list_page_size();
 // Makes the list screen follow the changes of the file list.
 void list_screen_attach();
-// The display row of the entry, con_max_x() wide, kept in the entry until
-// its drop_view().
+// The display row of the entry, con_max_x() wide, formatted when first
+// asked and kept until the entry's drop_view(); valid until the next call.
 const char *entry_view(class FileEntry *fi);
 
 // Menus over the file list; the list screen is redrawn behind them.

@@ -35,7 +35,7 @@ int main(int argc, char **argv)
     con_put_at(1, 1, ("result: " + std::to_string(result)).c_str());
     con_put_at(1, 2, ("cwd: " + now).c_str());
     for (int i = 0; i < files_count && i < 18; i++)
-        con_put_at(1, 4 + i, (std::string("entry: ") + files_list[i]->_name).c_str());
+        con_put_at(1, 4 + i, (std::string("entry: ") + files_list[i]->name()).c_str());
     con_put_at(1, 23, "press a key");
     con_read_key();
     con_close();

@@ -136,7 +136,7 @@ protected:
     {
         clear_files_list();
         for (const char *n : names) {
-            FileEntry *e = new FileEntry(n, nullptr, -1);
+            FileEntry *e = FileEntry::make(n, nullptr, -1);
             for (const char *s : selected)
                 if (std::string(s) == n)
                     e->_sel = 1;
@@ -151,13 +151,13 @@ protected:
     void cursor_on(const char *name)
     {
         for (int i = 0; i < files_count; i++)
-            if (std::string(files_list[i]->_name) == name)
+            if (std::string(files_list[i]->name()) == name)
                 file_list_index.pos = i;
     }
     bool listed(const char *name)
     {
         for (int i = 0; i < files_count; i++)
-            if (std::string(files_list[i]->_name) == name)
+            if (std::string(files_list[i]->name()) == name)
                 return true;
         return false;
     }

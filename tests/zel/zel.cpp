@@ -343,7 +343,8 @@ TEST_F(Core, NameParts)
     FileStatus st;
     st.mode = MODE_REG | 0644;
     for (const Case &c : cases) {
-        FileEntry e(c.name, &st, 0);
+        OwnedEntry e_owner(FileEntry::make(c.name, &st, 0));
+        FileEntry &e = *e_owner;
         EXPECT_STREQ(e.name_ext(), c.name_ext) << c.name;
         EXPECT_STREQ(e.ext(), c.ext) << c.name;
     }
@@ -375,16 +376,19 @@ TEST_F(Core, ColourKeys)
     FileStatus st;
     for (const Case &c : cases) {
         st.mode = c.mode;
-        FileEntry e(c.name, &st, 0);
+        OwnedEntry e_owner(FileEntry::make(c.name, &st, 0));
+        FileEntry &e = *e_owner;
         EXPECT_EQ(e._color, c.colour) << c.name;
     }
     ext_colors[5].assign("");
     ext_colors[12].assign("");
     st.mode = MODE_REG | 0644;
-    FileEntry plain("README", &st, 0);
+    OwnedEntry plain_owner(FileEntry::make("README", &st, 0));
+    FileEntry &plain = *plain_owner;
     EXPECT_EQ(plain._color, 7);
     opt.use_colors = 0;
-    FileEntry off("notes.txt", &st, 0);
+    OwnedEntry off_owner(FileEntry::make("notes.txt", &st, 0));
+    FileEntry &off = *off_owner;
     EXPECT_EQ(off._color, 7);
 }
 
@@ -403,19 +407,20 @@ TEST_F(Core, TypeMarksAndLinks)
         {"d", "[]", 1}, {"f", "--", 0}, {"ld", "<>", 1}, {"lf", "->", 0}, {"dangling", "->", 0},
     };
     for (const Case &c : cases) {
-        FileEntry e(c.name, nullptr, -1);
-        EXPECT_STREQ(e._type_str, c.mark) << c.name;
+        OwnedEntry e_owner(FileEntry::make(c.name, nullptr, -1));
+        FileEntry &e = *e_owner;
+        EXPECT_STREQ(e.type_str(), c.mark) << c.name;
         EXPECT_EQ(e._is_dir, c.is_dir) << c.name;
     }
     FileStatus st;
     st.mode = MODE_FIFO | 0644;
-    EXPECT_STREQ(FileEntry("p", &st, 0)._type_str, "()");
+    EXPECT_STREQ(OwnedEntry(FileEntry::make("p", &st, 0))->type_str(), "()");
     st.mode = MODE_BLK | 0644;
-    EXPECT_STREQ(FileEntry("b", &st, 0)._type_str, "==");
+    EXPECT_STREQ(OwnedEntry(FileEntry::make("b", &st, 0))->type_str(), "==");
     st.mode = MODE_CHR | 0644;
-    EXPECT_STREQ(FileEntry("c", &st, 0)._type_str, "++");
+    EXPECT_STREQ(OwnedEntry(FileEntry::make("c", &st, 0))->type_str(), "++");
     st.mode = MODE_REG | 0010;
-    EXPECT_STREQ(FileEntry("x", &st, 0)._type_str, "**");
+    EXPECT_STREQ(OwnedEntry(FileEntry::make("x", &st, 0))->type_str(), "**");
 }
 
 TEST_F(Core, DisplayLineNormalAndLongNameView)
@@ -430,7 +435,8 @@ TEST_F(Core, DisplayLineNormalAndLongNameView)
     st.uid = 3999999; // ids without names show as numbers
     st.gid = 3999998;
     st.mtime = 946684800; // 2000-01-01 00:00 UTC: older than 180 days
-    FileEntry e("big.dat", &st, 0);
+    OwnedEntry e_owner(FileEntry::make("big.dat", &st, 0));
+    FileEntry &e = *e_owner;
 
     std::string expected = std::string("---------- ") + " 3999999 " + " 3999998 " + "Jan 01  2000 " +
                            "     1,234,567 " + "--" + "   " + "big.dat";
@@ -448,7 +454,8 @@ TEST_F(Core, DisplayLineNormalAndLongNameView)
     opt.show_mode = opt.show_owner = opt.show_group = opt.show_time = 0;
     FileStatus ds;
     ds.mode = MODE_DIR | 0755;
-    FileEntry d(std::string(100, 'n').c_str(), &ds, 0);
+    OwnedEntry d_owner(FileEntry::make(std::string(100, 'n').c_str(), &ds, 0));
+    FileEntry &d = *d_owner;
     std::string dl = std::string(9, ' ') + "[DIR] []   " + std::string(100, 'n');
     EXPECT_EQ(std::string(entry_view(&d)), dl.substr(0, 80));
     unsetenv("TZ");
@@ -462,9 +469,9 @@ TEST_F(Core, TotalsCountUncomputedDirectoriesAsZero)
     fs1.mode = fs2.mode = MODE_REG | 0644;
     fs1.size = 100;
     fs2.size = 50;
-    files_list[0] = new FileEntry("d", &ds, 0);
-    files_list[1] = new FileEntry("a", &fs1, 0);
-    files_list[2] = new FileEntry("b", &fs2, 0);
+    files_list[0] = FileEntry::make("d", &ds, 0);
+    files_list[1] = FileEntry::make("a", &fs1, 0);
+    files_list[2] = FileEntry::make("b", &fs2, 0);
     files_count = 3;
     files_list[0]->_sel = 1;
     files_list[1]->_sel = 1;
@@ -485,7 +492,7 @@ TEST_F(Core, PackKeepsOrderAndClampsCursor)
     st.mode = MODE_REG | 0644;
     const char *names[] = {"a", "b", "c", "d", "e", "f"};
     for (int i = 0; i < 6; i++)
-        files_list[i] = new FileEntry(names[i], &st, 0);
+        files_list[i] = FileEntry::make(names[i], &st, 0);
     files_count = 6;
     file_list_index.pos = 5;
     for (int i : {0, 2, 3, 5}) {
@@ -507,7 +514,7 @@ TEST_F(Core, PackBringsTheWindowToTheClampedCursor)
     FileStatus st;
     st.mode = MODE_REG | 0644;
     for (int i = 0; i < 40; i++)
-        files_list[i] = new FileEntry(numbered("f", i).c_str(), &st, 0);
+        files_list[i] = FileEntry::make(numbered("f", i).c_str(), &st, 0);
     files_count = 40;
     file_list_index.page_size = list_page_size();
     file_list_index.go(39);
@@ -536,7 +543,9 @@ TEST_F(Core, FullNames)
     FileStatus ds, fs1;
     ds.mode = MODE_DIR | 0755;
     fs1.mode = MODE_REG | 0644;
-    FileEntry d("sub", &ds, 0), f("x.c", &fs1, 0), abs("/etc/passwd", &fs1, 0);
+    OwnedEntry d_owner(FileEntry::make("sub", &ds, 0)), f_owner(FileEntry::make("x.c", &fs1, 0)),
+        abs_owner(FileEntry::make("/etc/passwd", &fs1, 0));
+    FileEntry &d = *d_owner, &f = *f_owner, &abs = *abs_owner;
     EXPECT_EQ(std::string(entry_full_name(&d, 1)), dir + "sub/");
     EXPECT_EQ(std::string(entry_full_name(&d, 0)), dir + "sub");
     EXPECT_EQ(std::string(entry_full_name(&f, 1)), dir + "x.c");
@@ -546,7 +555,8 @@ TEST_F(Core, FullNames)
     // come back as its neighbour "abcdef".
     std::string deep = "/" + std::string(505, 'p') + "/";
     work_path.assign(deep.c_str());
-    FileEntry longer("abcdefgh", &fs1, 0);
+    OwnedEntry longer_owner(FileEntry::make("abcdefgh", &fs1, 0));
+    FileEntry &longer = *longer_owner;
     EXPECT_EQ(std::string(entry_full_name(&longer, 0)), deep + "abcdefgh");
 
     work_mode = WM_ARCHIVE;
@@ -554,14 +564,6 @@ TEST_F(Core, FullNames)
     EXPECT_EQ(std::string(entry_full_name(&d, 1)), "inner/sub/");
     work_mode = WM_NORMAL;
     archive_path.assign("");
-}
-
-TEST_F(Core, MissingNameIsAnInternalError)
-{
-    FileStatus st;
-    FileEntry e("x", &st, 0);
-    e._ext = nullptr;
-    EXPECT_EXIT(e.ext(), testing::ExitedWithCode(1), "Assertion failed at zellist line [0-9]+: _ext");
 }
 
 } // namespace

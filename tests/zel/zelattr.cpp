@@ -343,7 +343,7 @@ TEST_F(EntryEdit, UnixModeAppliedToASelection)
     EXPECT_EQ(status("b").mode & 07777, 0600u);
     EXPECT_EQ(status("c").mode & 07777, 0644u);
     EXPECT_EQ(trimmed(line1()), "Change attr/mode ok.");
-    EXPECT_STREQ(entry("b")->_type_str, "--") << "the entry is read again";
+    EXPECT_STREQ(entry("b")->type_str(), "--") << "the entry is read again";
 
     for (const char *bad : {"0649", "rw", "17777", "-1"}) {
         push_keys({'u'});
@@ -583,7 +583,7 @@ TEST_F(EntryEdit, LinkReferenceIsReplacedAndTheLinkNeverMissing)
     push_keys({'l'});
     answer("two");
     edit_entry_menu();
-    EXPECT_EQ(entry("link")->_st.size, 2) << "the entry is read again";
+    EXPECT_EQ(entry("link")->_size, 2) << "the entry is read again";
     int names = 0;
     for (auto &e : fs::directory_iterator(dir))
         names += e.path().filename().string().rfind("link", 0) == 0;

@@ -184,7 +184,7 @@ TEST_P(OverwriteModes, Run)
         int64_t t = 1500000000;
         set_mtime(dst + names[i], t);
         set_mtime(src + names[i], c.newer[i] == 'n' ? t + 100 : c.newer[i] == 'o' ? t - 100 : t);
-        FileEntry *e = new FileEntry(names[i], nullptr, -1);
+        FileEntry *e = FileEntry::make(names[i], nullptr, -1);
         e->_sel = 1;
         files_list[files_count++] = e;
     }

@@ -136,7 +136,7 @@ TEST_F(Files, StoredFlagsAreReadWhereNeeded)
     rescan_files(0);
     ASSERT_EQ(names(), (Names{"flagged", "plain"}));
     EXPECT_FALSE(files_list[0]->_flags_read);
-    EXPECT_STREQ(files_list[0]->_mode_str, "----------");
+    EXPECT_EQ(files_list[0]->attrs(), 0u) << "the stored hidden flag is not read yet";
     opt.show_mode = 1;
     EXPECT_EQ(std::string(entry_view(files_list[0])).find("-------H--"), 0u) << entry_view(files_list[0]);
     EXPECT_FALSE(files_list[1]->_flags_read);
@@ -196,11 +196,11 @@ TEST_F(Files, LinksAreListedFromTheWalkRecord)
         FileEntry *e = files_list[i];
         std::string n = e->name();
         if (n == "ld") {
-            EXPECT_STREQ(e->_type_str, "<>");
+            EXPECT_STREQ(e->type_str(), "<>");
             EXPECT_EQ(e->_is_dir, 1);
         }
         if (n == "dangling") {
-            EXPECT_STREQ(e->_type_str, "->");
+            EXPECT_STREQ(e->type_str(), "->");
             EXPECT_TRUE(mode_is_link(e->_st.mode));
         }
         if (n == "f") {
@@ -352,7 +352,7 @@ protected:
         clear_files_list();
         auto s = sts.begin();
         for (const char *n : ns)
-            files_list[files_count++] = new FileEntry(n, &*s++, 0);
+            files_list[files_count++] = FileEntry::make(n, &*s++, 0);
         file_list_index = ScrollRange{1, 0, 0, files_count - 1, 0, 0, 18};
     }
     static FileStatus file(int64_t size = 0, int64_t mtime = 0, unsigned uid = 0, unsigned gid = 0)
@@ -423,7 +423,7 @@ TEST_F(Sorting, TimeUsesTheChosenTimeType)
 TEST_F(Sorting, AttributeStringsCompareExactly)
 {
     make({file(), file()}, {"a", "b"});
-    std::memcpy(files_list[0]->_mode_str, "------R---", 11);
+    files_list[0]->set_attrs(ATTR_READONLY);
     EXPECT_EQ(sort_by('A', 'A'), (Names{"b", "a"}));
 }
 

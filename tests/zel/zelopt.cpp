@@ -688,7 +688,8 @@ TEST_F(ConfigTest, LsColorsTypesAndNoColor)
     for (const Case &c : cases) {
         FileStatus st;
         st.mode = c.mode;
-        FileEntry e(c.name, &st, c.link);
+        OwnedEntry e_owner(FileEntry::make(c.name, &st, c.link));
+        FileEntry &e = *e_owner;
         EXPECT_EQ(entry_color(&e), c.color) << c.what;
     }
 
@@ -699,7 +700,8 @@ TEST_F(ConfigTest, LsColorsTypesAndNoColor)
     add_ls_colors("ln=36");
     FileStatus st;
     st.mode = MODE_REG | 0644;
-    FileEntry link("l", &st, 1);
+    OwnedEntry link_owner(FileEntry::make("l", &st, 1));
+    FileEntry &link = *link_owner;
     EXPECT_EQ(entry_color(&link), 12);
 
     valid_opt_file();

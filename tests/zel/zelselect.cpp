@@ -36,7 +36,7 @@ void make_list(std::initializer_list<Entry> entries)
     for (const Entry &e : entries) {
         FileStatus st;
         st.mode = e.dir ? MODE_DIR | 0755 : MODE_REG | 0644;
-        FileEntry *fi = new FileEntry(e.name, &st, 0);
+        FileEntry *fi = FileEntry::make(e.name, &st, 0);
         fi->_sel = e.sel;
         files_list[files_count++] = fi;
     }
@@ -307,11 +307,12 @@ protected:
     {
         clear_files_list();
         for (const char *n : list)
-            files_list[files_count++] = new FileEntry((a + n).c_str(), nullptr, -1);
+            files_list[files_count++] = FileEntry::make((a + n).c_str(), nullptr, -1);
         // Names as listed are relative to the work path.
         for (int i = 0; i < files_count; i++) {
             FileEntry *fi = files_list[i];
-            FileEntry *rel = new FileEntry(fi->name() + a.size(), &fi->_st, fi->_is_link);
+            FileStatus st = fi->status();
+            FileEntry *rel = FileEntry::make(fi->name() + a.size(), &st, fi->_is_link);
             delete fi;
             files_list[i] = rel;
         }

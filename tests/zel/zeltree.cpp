@@ -289,7 +289,7 @@ TEST_F(TreeTest, TheListTakesDirectorySizesFromTheTree)
     rescan_files(0);
     std::map<std::string, double> sizes;
     for (int i = 0; i < files_count; i++)
-        sizes[files_list[i]->_name] = files_list[i]->_size;
+        sizes[files_list[i]->name()] = files_list[i]->_size;
     EXPECT_EQ(sizes["A"], 1234);
     EXPECT_EQ(sizes["B"], -1);
     clear_files_list();

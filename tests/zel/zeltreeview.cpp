@@ -267,14 +267,14 @@ protected:
     FileEntry *entry(const char *name)
     {
         for (int i = 0; i < files_count; i++)
-            if (std::string(files_list[i]->_name) == name)
+            if (std::string(files_list[i]->name()) == name)
                 return files_list[i];
         return nullptr;
     }
     void cursor_on(const char *name)
     {
         for (int i = 0; i < files_count; i++)
-            if (std::string(files_list[i]->_name) == name)
+            if (std::string(files_list[i]->name()) == name)
                 file_list_index.go(i);
     }
 };

@@ -69,7 +69,7 @@ protected:
     {
         clear_files_list();
         for (const char *n : names)
-            files_list[files_count++] = new FileEntry(n, nullptr, -1);
+            files_list[files_count++] = FileEntry::make(n, nullptr, -1);
         file_list_index = ScrollRange{0, 0, 0, files_count - 1, current, 0, 18};
     }
 
@@ -386,7 +386,7 @@ TEST_F(UtiTest, ArchiveModeTakesMemberNamesAsListed)
     // Entry names of an archive listing are paths inside the archive.
     delete files_list[0];
     FileStatus st;
-    files_list[0] = new FileEntry("doc/read me.txt", &st, 0);
+    files_list[0] = FileEntry::make("doc/read me.txt", &st, 0);
     work_mode = WM_ARCHIVE;
     archive_name = "x.tgz";
     archive_path = "doc/";
@@ -515,8 +515,8 @@ TEST_F(UtiTest, PanelizerListsTheExpandedCommandsOutput)
     set_list({"a.c", "b.c"}, 1);
     run_panelizer("Two files,printf '%%s:c.c\\n' %f");
     ASSERT_EQ(files_count, 2);
-    EXPECT_STREQ(files_list[0]->_name, "b.c");
-    EXPECT_STREQ(files_list[1]->_name, "c.c");
+    EXPECT_STREQ(files_list[0]->name(), "b.c");
+    EXPECT_STREQ(files_list[1]->name(), "c.c");
     EXPECT_STREQ(external_panelizer.c_text(), "");
 
     // A cancelled parameter leaves the list and the panelizer alone.
