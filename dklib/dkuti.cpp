@@ -223,6 +223,16 @@ struct Listed {
     int err;
 };
 
+// The record of the entry n of the open directory d, as listed.
+void take_record(PlatDir *d, const char *n, unsigned type, bool type_only, Listed &l)
+{
+    // With type_only the listing's type serves where it tells one.
+    if (type_only && type)
+        l.st.mode = type;
+    else
+        l.err = plat_dir_lstat(d, n, l.st);
+}
+
 // The names of one directory (dir ends with "/") and their records, the
 // directory closed again; false when it cannot be read. The record is
 // asked for by name inside the open directory, which spares the system a
@@ -235,12 +245,7 @@ bool read_names(const std::string &dir, std::vector<Listed> &names, bool type_on
     unsigned type = 0;
     while (const char *n = plat_read_dir(d, type)) {
         names.push_back({n, FileStatus{}, 0});
-        Listed &l = names.back();
-        // With type_only the listing's type serves where it tells one.
-        if (type_only && type)
-            l.st.mode = type;
-        else
-            l.err = plat_dir_lstat(d, n, l.st);
+        take_record(d, n, type, type_only, names.back());
     }
     plat_close_dir(d);
     return true;
@@ -250,6 +255,31 @@ class ReadAhead;
 
 int walk_level(const std::string &root, const std::string &entry, const Listed *listed,
                const WalkCallback &cb, int depth, ReadAhead *ahead, bool type_only);
+
+// One level listed and visited at once: each entry is reported as it is
+// read, while the directory is open, so no listing is held in memory.
+int walk_streamed(const std::string &root, const std::string &dir, const std::string &entry,
+                  const FileStatus &st, const WalkCallback &cb, bool type_only)
+{
+    PlatDir *d;
+    while (!(d = plat_open_dir(dir.c_str()))) {
+        int r = cb(root.c_str(), entry.c_str(), st, 0, WALK_DIR_ERROR);
+        if (r != WALK_RETRY)
+            return r;
+    }
+    unsigned type = 0;
+    Listed l;
+    int r = 0;
+    while (const char *n = plat_read_dir(d, type)) {
+        l.st = FileStatus();
+        l.err = 0;
+        take_record(d, n, type, type_only, l);
+        if ((r = walk_level(root, dir + n, &l, cb, 0, nullptr, type_only)) != 0)
+            break;
+    }
+    plat_close_dir(d);
+    return r;
+}
 
 // Reads listings of directories the walk will come to, on a few threads,
 // while the walk is busy elsewhere. The walk itself stays in one thread and
@@ -371,11 +401,13 @@ bool list_dir(const std::string &dir, std::vector<Listed> &names, ReadAhead *ahe
 // The entries of a directory (entry is its path without the "/"): read,
 // reported as WALK_DIR_ERROR when that fails, and walked.
 int walk_entries(const std::string &root, const std::string &entry, const FileStatus &st,
-                 const WalkCallback &cb, int depth, ReadAhead *ahead, bool type_only)
+                 const WalkCallback &cb, int depth, ReadAhead *ahead, bool type_only, bool stream = false)
 {
     std::string dir = entry;
     if (dir.empty() || dir.back() != '/')
         dir += '/';
+    if (stream && depth == 1)
+        return walk_streamed(root, dir, entry, st, cb, type_only);
     std::vector<Listed> names;
     // A retry after a failed listing reads it afresh.
     for (ReadAhead *first = ahead; depth != 0 && !list_dir(dir, names, first, type_only); first = nullptr) {
@@ -452,7 +484,7 @@ int walk_dir(const char *path, const WalkCallback &callback, int depth, int flag
     std::unique_ptr<ReadAhead> ahead;
     if (flags & WALK_READ_AHEAD)
         ahead = std::make_unique<ReadAhead>(type_only);
-    int r = walk_entries(root, entry, st, callback, depth, ahead.get(), type_only);
+    int r = walk_entries(root, entry, st, callback, depth, ahead.get(), type_only, (flags & WALK_STREAM) != 0);
     return r < 0 ? 0 : r;
 }
 

@@ -93,8 +93,14 @@ using WalkCallback =
 // reported with only the type bits of st.mode set (every other field zero);
 // the callback reads the status itself where it needs it. A walk over names
 // alone then costs no status per entry.
+//
+// With WALK_STREAM and depth 1 each entry is reported as soon as it is read,
+// while the directory is open, and no listing is held: for walks whose
+// callback changes nothing in the directory (reading a huge one costs no
+// memory beyond what the callback keeps).
 constexpr int WALK_READ_AHEAD = 1;
 constexpr int WALK_TYPE_ONLY = 2;
+constexpr int WALK_STREAM = 4;
 int walk_dir(const char *path, const WalkCallback &callback, int depth, int flags = 0);
 
 // ---------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "scroll.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -125,7 +126,9 @@ static int directory_visitor(const char *, const char *path, const FileStatus &l
 static void walk_work_dir(int recursive)
 {
     walk_stopped = false;
-    walk_dir(".", directory_visitor, recursive ? -1 : 1);
+    // A plain listing is taken as it is read: a huge directory is never held
+    // twice, once as names and once as entries.
+    walk_dir(".", directory_visitor, recursive ? -1 : 1, recursive ? 0 : WALK_STREAM);
 }
 
 static void automount(int recursive)
@@ -362,23 +365,24 @@ static int sign(long long v)
     return (v > 0) - (v < 0);
 }
 
-static bool all_digits(const std::string &s)
+static bool all_digits(const char *p, size_t n)
 {
-    for (char c : s)
-        if (c < '0' || c > '9')
+    for (size_t i = 0; i < n; i++)
+        if (p[i] < '0' || p[i] > '9')
             return false;
     return true;
 }
 
 // Compares two digit runs by value without overflowing on long runs.
-static int compare_digit_runs(const std::string &a, const std::string &b)
+static int compare_digit_runs(const char *a, size_t na, const char *b, size_t nb)
 {
-    size_t ia = a.find_first_not_of('0'), ib = b.find_first_not_of('0');
-    std::string na = ia == std::string::npos ? "" : a.substr(ia);
-    std::string nb = ib == std::string::npos ? "" : b.substr(ib);
-    if (na.size() != nb.size())
-        return na.size() < nb.size() ? -1 : 1;
-    return sign(na.compare(nb));
+    for (; na && *a == '0'; a++, na--) {
+    }
+    for (; nb && *b == '0'; b++, nb--) {
+    }
+    if (na != nb)
+        return na < nb ? -1 : 1;
+    return na ? sign(std::memcmp(a, b, na)) : 0;
 }
 
 int compare_name_numeric(const char *a, const char *b)
@@ -394,11 +398,10 @@ int compare_name_numeric(const char *a, const char *b)
     // file19 and file100 are 19 and 100, not 9 and 00.
     while (k > 0 && a[k - 1] >= '0' && a[k - 1] <= '9')
         k--;
-    std::string ra(a + k), rb(b + k);
-    ra = ra.substr(0, ra.find('.'));
-    rb = rb.substr(0, rb.find('.'));
-    if (all_digits(ra) && all_digits(rb))
-        return compare_digit_runs(ra, rb);
+    const char *ra = a + k, *rb = b + k;
+    size_t na = std::strcspn(ra, "."), nb = std::strcspn(rb, ".");
+    if (all_digits(ra, na) && all_digits(rb, nb))
+        return compare_digit_runs(ra, na, rb, nb);
     return compare_nocase(a, b);
 }
 
@@ -470,33 +473,53 @@ int compare_entries(int index, const FileEntry *pivot)
 
 namespace {
 
-// An entry with its sort key made once: the name folded to lower case, which
-// is the name order and every order's tie-break. Compared as bytes it gives
-// what compare_nocase gives; with the directory mark, the name order never
-// reaches into the entry.
-struct SortItem {
-    FileEntry *fi;
-    bool dir;
-    std::string key;
-};
+// An entry with its sort key made once: the first eight bytes of the name
+// folded to lower case, in one number that compares as the bytes do, and
+// the directory mark in the low bit of the entry's address (entries are
+// aligned). The name order and every order's tie-break are then decided
+// without reaching into the entry for most pairs; compared so, names give
+// what compare_nocase gives. Sixteen bytes an entry, for a million entries
+// sorted at once.
+class SortItem {
+public:
+    explicit SortItem(FileEntry *fi) : tagged_(reinterpret_cast<uintptr_t>(fi) | (fi->_is_dir ? 1 : 0))
+    {
+        const unsigned char *n = reinterpret_cast<const unsigned char *>(fi->name());
+        for (int i = 0; i < 8; i++) {
+            prefix_ = prefix_ << 8 | uint64_t(fold(*n));
+            if (*n)
+                n++;
+        }
+    }
+    FileEntry *entry() const { return reinterpret_cast<FileEntry *>(tagged_ & ~uintptr_t(1)); }
+    bool dir() const { return tagged_ & 1; }
+    // The folded name order.
+    int compare_names(const SortItem &o) const
+    {
+        if (prefix_ != o.prefix_)
+            return prefix_ < o.prefix_ ? -1 : 1;
+        // Equal first bytes: a name shorter than eight ends within them, and
+        // both names are equal.
+        if ((prefix_ & 0xff) == 0)
+            return 0;
+        return compare_nocase(entry()->name() + 8, o.entry()->name() + 8);
+    }
 
-SortItem sort_item(FileEntry *fi)
-{
-    SortItem item{fi, fi->_is_dir != 0, fi->name()};
-    for (char &c : item.key)
-        c = (char)fold((unsigned char)c);
-    return item;
-}
+private:
+    uintptr_t tagged_;
+    uint64_t prefix_ = 0;
+};
+static_assert(alignof(FileEntry) > 1, "the directory mark needs a free low bit");
 
 int compare_items(const SortItem &e, const SortItem &pivot)
 {
-    if (e.dir != pivot.dir)
-        return e.dir ? -1 : 1;
+    if (e.dir() != pivot.dir())
+        return e.dir() ? -1 : 1;
     if (opt.sort_order == 'U')
         return 0;
-    int r = opt.sort_order == 'N' ? 0 : primary_compare(e.fi, pivot.fi);
+    int r = opt.sort_order == 'N' ? 0 : primary_compare(e.entry(), pivot.entry());
     if (r == 0)
-        r = e.key.compare(pivot.key);
+        r = e.compare_names(pivot);
     r = sign(r);
     return opt.sort_direction == 'D' ? -r : r;
 }
@@ -541,10 +564,10 @@ void sort_files()
     std::vector<SortItem> order;
     order.reserve(size_t(files_count));
     for (int i = 0; i < files_count; i++)
-        order.push_back(sort_item(files_list[i]));
+        order.emplace_back(files_list[i]);
     quick_sort(order, 0, files_count - 1);
     for (int i = 0; i < files_count; i++)
-        files_list[i] = order[size_t(i)].fi;
+        files_list[i] = order[size_t(i)].entry();
     list_changed(LIST_ORDER);
     if (current.empty())
         return;

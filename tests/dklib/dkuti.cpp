@@ -410,26 +410,30 @@ TEST_F(Walk, SkipRetryAndUnreadableDirectories)
 
 } // namespace
 
-// Reading ahead on other threads changes nothing the callback sees: the
-// same calls in the same order, with skipped directories, depth limits and
-// a stop as without it.
-TEST_F(Walk, ReadAheadKeepsTheOrderAndTheAnswers)
+// Reading ahead on other threads, or taking a one-level listing as it is
+// read, changes nothing the callback sees: the same calls in the same
+// order, with skipped directories, depth limits and a stop as without it.
+TEST_F(Walk, ReadAheadAndStreamingKeepTheOrderAndTheAnswers)
 {
     for (int i = 0; i < 30; i++) {
         std::string d = dir + "wide/" + std::to_string(i) + "/";
         fs::create_directories(d + "x/y");
         write_file(d + "x/f", "f");
+        write_file(dir + "top" + std::to_string(i), "t");
     }
+    fs::create_symlink("wide", dir + "link");
     struct Case {
         int depth;
         std::string skip;  // a directory answered with WALK_SKIP
         int stop_after;    // calls before a stop, or -1
-    } cases[] = {{-1, "", -1}, {3, "", -1}, {-1, "wide/7", -1}, {-1, "", 100}, {1, "", -1}};
+    } cases[] = {{-1, "", -1}, {3, "", -1}, {-1, "wide/7", -1}, {-1, "", 100},
+                 {1, "", -1},  {1, "", 5},  {1, "wide", -1}};
+    const int flags[] = {0, WALK_READ_AHEAD, WALK_STREAM};
     for (const Case &c : cases) {
-        std::vector<std::string> plain, ahead;
-        int results[2];
-        for (int pass = 0; pass < 2; pass++) {
-            std::vector<std::string> &log = pass ? ahead : plain;
+        std::vector<std::string> logs[3];
+        int results[3];
+        for (int pass = 0; pass < 3; pass++) {
+            std::vector<std::string> &log = logs[pass];
             auto cb = [&](const char *r, const char *path, const FileStatus &, int link, int kind) {
                 std::string p = std::string(path).substr(std::strlen(r));
                 log.push_back(p + ":" + std::to_string(kind) + (link ? ":L" : ""));
@@ -437,10 +441,12 @@ TEST_F(Walk, ReadAheadKeepsTheOrderAndTheAnswers)
                     return 7;
                 return kind == WALK_DIR && p == c.skip ? WALK_SKIP : 0;
             };
-            results[pass] = walk_dir(dir.c_str(), cb, c.depth, pass ? WALK_READ_AHEAD : 0);
+            results[pass] = walk_dir(dir.c_str(), cb, c.depth, flags[pass]);
         }
-        EXPECT_EQ(plain, ahead) << c.depth << " " << c.skip << " " << c.stop_after;
-        EXPECT_EQ(results[0], results[1]);
-        EXPECT_GT(plain.size(), 0u);
+        for (int pass = 1; pass < 3; pass++) {
+            EXPECT_EQ(logs[0], logs[pass]) << flags[pass] << ": " << c.depth << " " << c.skip << " " << c.stop_after;
+            EXPECT_EQ(results[0], results[pass]);
+        }
+        EXPECT_GE(logs[0].size(), c.stop_after < 0 ? 31u : size_t(c.stop_after));
     }
 }

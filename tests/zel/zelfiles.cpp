@@ -408,6 +408,36 @@ TEST_F(Sorting, EveryKeyBothDirectionsDirectoriesFirst)
         EXPECT_EQ(sort_by(c.order, c.direction), c.expected) << (char)c.order << (char)c.direction;
 }
 
+// The name order ignores case and tells names apart past their first eight
+// bytes, where the prepared key ends; equal keys of other orders fall back
+// to it. Checked against a plain folded comparison of whole names.
+TEST_F(Sorting, NamesAroundTheEightthByteFollowTheFoldedBytes)
+{
+    std::vector<const char *> ns = {"abcdefgh", "ABCDEFGH1", "abcdefg", "abcdefgHa", "Abcdefgh0", "b",
+                                    "a", "abcdefghZ", "abcdefgh_", "ABCDEFGHIJKLMNOP", "abcdefghijklmnoq",
+                                    "abcdefgh\xc3\xa9", "abcdefg~", "a.c", "A.b"};
+    Names expect(ns.begin(), ns.end());
+    auto folded = [](std::string t) {
+        for (char &c : t)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c + 32);
+        return t;
+    };
+    std::sort(expect.begin(), expect.end(), [&](const std::string &x, const std::string &y) {
+        return folded(x) < folded(y);
+    });
+    clear_files_list();
+    FileStatus f = file();
+    for (const char *n : ns)
+        files_list[files_count++] = FileEntry::make(n, &f, 0);
+    file_list_index = ScrollRange{1, 0, 0, files_count - 1, 0, 0, 18};
+    EXPECT_EQ(sort_by('N', 'A'), expect);
+    std::reverse(expect.begin(), expect.end());
+    EXPECT_EQ(sort_by('N', 'D'), expect);
+    // Every size equal: the size order leaves the names in name order.
+    EXPECT_EQ(sort_by('S', 'D'), expect);
+}
+
 TEST_F(Sorting, TimeUsesTheChosenTimeType)
 {
     FileStatus a = file(), b = file();
