@@ -269,12 +269,15 @@ int walk_streamed(const std::string &root, const std::string &dir, const std::st
     }
     unsigned type = 0;
     Listed l;
+    std::string path = dir;
     int r = 0;
     while (const char *n = plat_read_dir(d, type)) {
         l.st = FileStatus();
         l.err = 0;
         take_record(d, n, type, type_only, l);
-        if ((r = walk_level(root, dir + n, &l, cb, 0, nullptr, type_only)) != 0)
+        path.resize(dir.size());
+        path += n;
+        if ((r = walk_level(root, path, &l, cb, 0, nullptr, type_only)) != 0)
             break;
     }
     plat_close_dir(d);

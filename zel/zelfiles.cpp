@@ -50,9 +50,12 @@ static const char *last_part(const char *name)
 
 static bool mask_matches(const char *name)
 {
-    for (int i = 0; i < files_mask_list.count(); i++)
-        if (match_name(files_mask_list.token(i), name, 16) == 0)
+    for (int i = 0; i < files_mask_list.count(); i++) {
+        const char *mask = files_mask_list.token(i);
+        // "*", the usual mask, takes every name.
+        if ((mask[0] == '*' && mask[1] == 0) || match_name(mask, name, MN_CASEFOLD) == 0)
             return true;
+    }
     return false;
 }
 
@@ -473,18 +476,23 @@ int compare_entries(int index, const FileEntry *pivot)
 
 namespace {
 
-// An entry with its sort key made once: the first eight bytes of the name
-// folded to lower case, in one number that compares as the bytes do, and
+// An entry with its sort key made once: eight bytes of the name folded to
+// lower case, in one number that compares as the bytes do, and
 // the directory mark in the low bit of the entry's address (entries are
 // aligned). The name order and every order's tie-break are then decided
 // without reaching into the entry for most pairs; compared so, names give
 // what compare_nocase gives. Sixteen bytes an entry, for a million entries
 // sorted at once.
+//
+// The key starts past the folded prefix every name of the list shares
+// ("entry00" in entry0012.c, entry0013.h, ...), where names differ.
+size_t key_start = 0;
+
 class SortItem {
 public:
     explicit SortItem(FileEntry *fi) : tagged_(reinterpret_cast<uintptr_t>(fi) | (fi->_is_dir ? 1 : 0))
     {
-        const unsigned char *n = reinterpret_cast<const unsigned char *>(fi->name());
+        const unsigned char *n = reinterpret_cast<const unsigned char *>(fi->name()) + key_start;
         for (int i = 0; i < 8; i++) {
             prefix_ = prefix_ << 8 | uint64_t(fold(*n));
             if (*n)
@@ -502,7 +510,7 @@ public:
         // both names are equal.
         if ((prefix_ & 0xff) == 0)
             return 0;
-        return compare_nocase(entry()->name() + 8, o.entry()->name() + 8);
+        return compare_nocase(entry()->name() + key_start + 8, o.entry()->name() + key_start + 8);
     }
 
 private:
@@ -510,6 +518,21 @@ private:
     uint64_t prefix_ = 0;
 };
 static_assert(alignof(FileEntry) > 1, "the directory mark needs a free low bit");
+
+// The length of the folded prefix that the names of the list share.
+size_t shared_prefix()
+{
+    const char *first = files_list[0]->name();
+    size_t n = std::strlen(first);
+    for (int i = 1; i < files_count && n > 0; i++) {
+        const char *name = files_list[i]->name();
+        size_t k = 0;
+        while (k < n && name[k] && fold((unsigned char)name[k]) == fold((unsigned char)first[k]))
+            k++;
+        n = k;
+    }
+    return n;
+}
 
 int compare_items(const SortItem &e, const SortItem &pivot)
 {
@@ -561,6 +584,7 @@ void sort_files()
     if (opt.sort_order == 'A')
         for (int i = 0; i < files_count; i++)
             files_list[i]->mode_str();
+    key_start = shared_prefix();
     std::vector<SortItem> order;
     order.reserve(size_t(files_count));
     for (int i = 0; i < files_count; i++)

@@ -384,20 +384,14 @@ int entry_color(const FileEntry *fi)
     }
     if (!opt.use_colors)
         return 7;
-    String key;
-    if (fi->name()[0] == '.')
-        key.assign(".dotfiles");
-    else if (fi->ext()[0])
-        key.assign(fi->ext());
-    else
-        key.assign(".");
-    key.append(".");
-    for (int i = 0; i < key.length(); i++) {
-        char ch = key.char_at(i);
+    // The key of the extension: ".C.", ".DOTFILES.", or "." + "." for none.
+    const char *ext = fi->name()[0] == '.' ? ".dotfiles" : fi->ext()[0] ? fi->ext() : ".";
+    std::string key(ext);
+    key += '.';
+    for (char &ch : key)
         if (ch >= 'a' && ch <= 'z')
-            key.set_char(i, (char)(ch - 32));
-    }
-    int c = color_with_key(key.c_text());
+            ch = (char)(ch - 32);
+    int c = color_with_key(key.c_str());
     if (c >= 0)
         return c;
     // A link whose record is still the link's own points at nothing.
@@ -405,10 +399,8 @@ int entry_color(const FileEntry *fi)
                     (mode & 04000) ? ".SU." : "", (mode & 02000) ? ".SG." : ""});
     if (c >= 0)
         return c;
-    key.assign(".");
-    key.append(fi->type_str());
-    key.append(".");
-    c = color_with_key(key.c_text());
+    key = std::string(".") + fi->type_str() + ".";
+    c = color_with_key(key.c_str());
     return c >= 0 ? c : 7;
 }
 
