@@ -434,7 +434,9 @@ void draw_counter()
 {
     String counter;
     counter.format("%5d of %5d ", file_list_index.pos + 1, files_count);
-    con_put_at(con_max_x() - 14, 3, counter.c_text(), 12);
+    // Right-aligned: a list of a million entries widens the counter
+    // leftwards over the column head, never past the row's end.
+    con_put_at(con_max_x() - counter.length() + 1, 3, counter.c_text(), 12);
 }
 
 void draw_screen()
