@@ -52,6 +52,30 @@ static constexpr unsigned MODE_EXEC = 0111;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ENTRY_PER_ALLOCATION 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ENTRY_PER_ALLOCATION 1
+#endif
+#endif
+
+#ifdef ENTRY_PER_ALLOCATION
+// Under the address checker every entry is its own allocation, so a read
+// past a name is caught.
+void *store_take(size_t n)
+{
+    void *p = std::malloc(n);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void store_give(void *p)
+{
+    std::free(p);
+}
+#else
 // Entries live in chunks of this size, aligned to it, so the chunk of an
 // entry is found from its address. A chunk goes back to the system when its
 // last entry is destroyed; the chunk being filled is kept and filled anew.
@@ -83,22 +107,6 @@ Chunk *map_chunk(size_t size)
     return c;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-// Under the address checker every entry is its own allocation, so a read
-// past a name is caught.
-void *store_take(size_t n)
-{
-    void *p = std::malloc(n);
-    if (!p)
-        throw std::bad_alloc();
-    return p;
-}
-
-void store_give(void *p)
-{
-    std::free(p);
-}
-#else
 void *store_take(size_t n)
 {
     n = round_up(n, alignof(FileEntry));

@@ -350,6 +350,39 @@ TEST_F(Core, NameParts)
     }
 }
 
+// Entries far apart in the name length, past the offsets an entry keeps,
+// still give their parts; entries made and destroyed in any order by the
+// hundred thousand keep their own names (their blocks never overlap).
+TEST_F(Core, EntriesKeepTheirNamesWhateverTheirNumberAndLength)
+{
+    FileStatus st;
+    st.mode = MODE_REG | 0644;
+    std::string dir(70000, 'd'), base(200000, 'n');
+    std::string far = dir + "/" + base + ".ext";
+    OwnedEntry big(FileEntry::make(far.c_str(), &st, 0));
+    EXPECT_EQ(big->name(), far);
+    EXPECT_EQ(big->name_ext(), base + ".ext");
+    EXPECT_STREQ(big->ext(), ".ext");
+    std::string mid = dir + ".x/y";
+    OwnedEntry middle(FileEntry::make(mid.c_str(), &st, 0));
+    EXPECT_STREQ(middle->name_ext(), "y");
+    EXPECT_STREQ(middle->ext(), ".x/y");
+
+    std::vector<OwnedEntry> many;
+    auto name_of = [](size_t i) { return "e" + std::to_string(i) + std::string(i % 97, 'x') + ".c"; };
+    for (size_t i = 0; i < 100000; i++)
+        many.emplace_back(FileEntry::make(name_of(i).c_str(), &st, 0));
+    for (size_t i = 0; i < many.size(); i += 3)
+        many[i].reset();
+    for (size_t i = 0; i < many.size(); i += 3)
+        many[i].reset(FileEntry::make(name_of(i + 1000000).c_str(), &st, 0));
+    for (size_t i = 0; i < many.size(); i++) {
+        std::string want = name_of(i % 3 == 0 ? i + 1000000 : i);
+        ASSERT_EQ(many[i]->name(), want) << i;
+        ASSERT_STREQ(many[i]->ext(), ".c") << i;
+    }
+}
+
 TEST_F(Core, ColourKeys)
 {
     for (auto &c : ext_colors)
