@@ -85,6 +85,18 @@ void show_progress(double file_done, double file_size, double done_bytes, double
 }
 
 // The status lines of a running engine.
+// True when a running count was shown less than copy_poll_interval ago;
+// otherwise the count is due and its time is taken.
+bool count_shown_lately()
+{
+    static std::chrono::steady_clock::time_point last;
+    auto now = std::chrono::steady_clock::now();
+    if (now - last < std::chrono::duration<double>(copy_poll_interval))
+        return true;
+    last = now;
+    return false;
+}
+
 void show_step(Step what, const char *path, const char *title, double bytes)
 {
     switch (what) {
@@ -124,6 +136,9 @@ void show_step(Step what, const char *path, const char *title, double bytes)
     case Step::reading:
         if (bytes < 0) {
             status_line1("Rescanning files...", STATUS_ATTR);
+        } else if (count_shown_lately()) {
+            // A count every few hundred entries would otherwise be a
+            // screen update every millisecond of a large reading.
         } else {
             char msg[64];
             std::snprintf(msg, sizeof msg, "Rescanning files... (%5d)  ", int(bytes));

@@ -250,6 +250,25 @@ TEST_F(UtiTest, HistoryMenuIsEmptyWithoutTexts)
 
 // Keys other than Escape are kept, in order, for the key loop; the break
 // question takes its answer from the keyboard, not from the kept keys.
+// The running count of a reading is shown at most once per poll interval:
+// counts reported sooner leave the last one shown on the status line.
+TEST_F(UtiTest, ReadingCountIsShownAtMostOncePerInterval)
+{
+    copy_poll_interval = 3600;
+    op_hook->step(Step::reading, nullptr, nullptr, 327);
+    std::string first = screen_text(1, 24, 30);
+    op_hook->step(Step::reading, nullptr, nullptr, 654);
+    std::string second = screen_text(1, 24, 30);
+    copy_poll_interval = 0;
+    op_hook->step(Step::reading, nullptr, nullptr, 981);
+    std::string third = screen_text(1, 24, 30);
+    // The first count may itself fall within the interval of an earlier
+    // one; the second surely does.
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(second.find("654"), std::string::npos) << second;
+    EXPECT_EQ(third, "Rescanning files... (  981)   ");
+}
+
 TEST_F(UtiTest, EscBreakKeepsOtherKeysAndNeedsEnterToStop)
 {
     EXPECT_FALSE(esc_break());
