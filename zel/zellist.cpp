@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cstddef>
 #include <cstdlib>
 #include <initializer_list>
 #include <new>
@@ -163,21 +164,21 @@ const char *extension_of(const char *name)
 
 } // namespace
 
-uint32_t new_view_stamp()
+// Rows of the list screen are cached by stamp; a new stamp makes the old
+// row unreachable.
+uint32_t FileEntry::new_stamp()
 {
     return ++last_view_stamp;
 }
 
-FileEntry::FileEntry(size_t) : _view_stamp(new_view_stamp()) {}
-
 FileEntry *FileEntry::make(const char *name, const FileStatus *st, int link)
 {
     size_t n = std::strlen(name);
-    FileEntry *fi = new (store_take(sizeof(FileEntry) + n + 1)) FileEntry(n);
-    char *own = fi->name_buf();
+    FileEntry *fi = new (store_take(offsetof(FileEntry, _name) + n + 1)) FileEntry();
+    char *own = fi->_name;
     std::memcpy(own, name, n + 1);
-    fi->_name_ext_at = offset_of(last_slash_part(own), own);
-    fi->_ext_at = offset_of(extension_of(own), own);
+    fi->_name_ext = offset_of(last_slash_part(own), own);
+    fi->_ext = offset_of(extension_of(own), own);
     fi->refresh(st, link);
     return fi;
 }
@@ -206,11 +207,6 @@ static const char *type_mark(unsigned mode, int is_link)
     if (mode & MODE_EXEC)
         return "**";
     return "--";
-}
-
-const char *FileEntry::type_str() const
-{
-    return type_mark(_st.mode, _is_link);
 }
 
 static EntryStatus kept_status(const FileStatus &st)
@@ -250,6 +246,7 @@ void FileEntry::refresh(const FileStatus *st, int link)
     _st = kept_status(*st);
     _is_link = (link >= 0 ? link : plat_is_link(name())) != 0;
     _is_dir = (_st.mode & MODE_TYPE) == MODE_DIR;
+    std::memcpy(_type_str, type_mark(_st.mode, _is_link), 3);
     // The record already held gives every bit but the stored flags, so
     // reading a directory adds no second status call per entry.
     _flags_read = work_mode == WM_ARCHIVE;
@@ -267,7 +264,7 @@ void FileEntry::set_size(double size)
 
 void FileEntry::drop_view()
 {
-    _view_stamp = new_view_stamp();
+    _view_stamp = new_stamp();
 }
 
 void FileEntry::set_attrs(unsigned attrs)
@@ -295,17 +292,17 @@ const char *FileEntry::mode_str()
 
 const char *FileEntry::name() const
 {
-    return name_buf();
+    return _name;
 }
 
 const char *FileEntry::name_ext() const
 {
-    return _name_ext_at == FAR_OFFSET ? last_slash_part(name_buf()) : name_buf() + _name_ext_at;
+    return _name_ext == FAR_OFFSET ? last_slash_part(_name) : _name + _name_ext;
 }
 
 const char *FileEntry::ext() const
 {
-    return _ext_at == FAR_OFFSET ? extension_of(name_buf()) : name_buf() + _ext_at;
+    return _ext == FAR_OFFSET ? extension_of(_name) : _name + _ext;
 }
 
 int64_t entry_time(const FileEntry *fi, int time_type)
@@ -407,7 +404,7 @@ int entry_color(const FileEntry *fi)
                     (mode & 04000) ? ".SU." : "", (mode & 02000) ? ".SG." : ""});
     if (c >= 0)
         return c;
-    key = std::string(".") + fi->type_str() + ".";
+    key = std::string(".") + fi->_type_str + ".";
     c = color_with_key(key.c_str());
     return c >= 0 ? c : 7;
 }

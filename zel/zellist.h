@@ -24,10 +24,11 @@ struct EntryStatus {
 };
 
 // An entry of the list. A directory of a million entries is read into
-// memory whole, so an entry is small: its name is kept right behind it in
-// the same block, the display row lives in the list screen's cache, and
-// the blocks come from a store of large chunks rather than one allocation
-// each. Entries are made with make() and destroyed with delete.
+// memory whole, so an entry is small: its name is kept right behind its
+// fields in the same block (_name ends the record), the attributes are
+// kept as bits, the display row lives in the list screen's cache, and the
+// blocks come from a store of large chunks rather than one allocation each.
+// Entries are made with make() and destroyed with delete.
 class FileEntry {
 public:
     // st may be null (the entry's status is read), link may be -1 (tested).
@@ -52,8 +53,6 @@ public:
     unsigned attrs() const { return _attrs; }
     // Takes attributes read afresh (stored flags included).
     void set_attrs(unsigned attrs);
-    // The type mark of the list: "[]", "->", "**", "--" and the others.
-    const char *type_str() const;
     // Checked accessors: a missing field is an internal error.
     const char *name() const;
     const char *name_ext() const;
@@ -64,27 +63,24 @@ public:
     double _size = 0;                     // -1: directory size not computed
     EntryStatus _st;
     uint32_t _view_stamp = 0;             // names the display row in the screen's cache
-    uint16_t _name_ext_at = 0;            // offset of the last part of the name
-    uint16_t _ext_at = 0;                 // offset of the extension (the end: none)
+    uint16_t _name_ext = 0;               // offset into _name of its last part
+    uint16_t _ext = 0;                    // offset into _name of the extension (the end: none)
     uint8_t _attrs = 0;
     uint8_t _color = 7;
     uint8_t _sel = 0;
     bool _is_link = false;
     bool _is_dir = false;
     bool _flags_read = false;             // the stored flags are in _attrs
+    char _type_str[3] = "--";
+    char _name[];                         // the name, to the end of the block
 
 private:
-    explicit FileEntry(size_t name_length);
+    FileEntry() : _view_stamp(new_stamp()) {}
+    static uint32_t new_stamp();
     static void *operator new(size_t, void *where) { return where; }
-    char *name_buf() { return reinterpret_cast<char *>(this + 1); }
-    const char *name_buf() const { return reinterpret_cast<const char *>(this + 1); }
 };
 
 using OwnedEntry = std::unique_ptr<FileEntry>;
-
-// Rows of the list screen are cached by stamp; a new stamp makes the old row
-// unreachable.
-uint32_t new_view_stamp();
 
 // The record of a name: stat, or the lstat record for a dangling link.
 // 0 when the name exists; otherwise st is left zeroed.

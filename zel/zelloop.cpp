@@ -333,7 +333,7 @@ void open_entry(int key)
     FileEntry *fi = files_list[file_list_index.pos];
     // Enter on a file runs the user external bound to Enter for it, if any.
     bool enter_bound = key == KC_ENTER && !fi->_is_dir &&
-                       find_user_external(KC_ENTER, fi->ext(), fi->type_str()) >= 0;
+                       find_user_external(KC_ENTER, fi->ext(), fi->_type_str) >= 0;
     if (work_mode == WM_ARCHIVE) {
         if (enter_bound) {
             run_user_external(KC_ENTER);

@@ -229,7 +229,7 @@ static bool same_as(const FileEntry *a, const FileEntry *b, SameWhat what, int t
     case SameWhat::date: return same_time(a, b, time_type, TimePrecision::date);
     case SameWhat::date_time: return same_time(a, b, time_type, TimePrecision::full);
     case SameWhat::mode: return a->_st.mode == b->_st.mode;
-    case SameWhat::type: return std::strcmp(a->type_str(), b->type_str()) == 0;
+    case SameWhat::type: return std::strcmp(a->_type_str, b->_type_str) == 0;
     }
     return false;
 }

@@ -117,7 +117,7 @@ void run_user_external(int key)
         return;
     }
     String command;
-    if (find_user_external(key, fi->ext(), fi->type_str(), &command) < 0) {
+    if (find_user_external(key, fi->ext(), fi->_type_str, &command) < 0) {
         std::string msg = "No user external defined for this key and extension (" +
                           std::to_string(key) + "," + fi->ext() + ")";
         status_line1(msg.c_str(), STATUS_ATTR);

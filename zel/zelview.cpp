@@ -282,7 +282,7 @@ const char *entry_view(FileEntry *fi)
         line.append(" ");
     }
     if (c.type)
-        line.append(fi->type_str());
+        line.append(fi->_type_str);
     line.append("   ");
     line.append(fi->name());
 

@@ -442,18 +442,18 @@ TEST_F(Core, TypeMarksAndLinks)
     for (const Case &c : cases) {
         OwnedEntry e_owner(FileEntry::make(c.name, nullptr, -1));
         FileEntry &e = *e_owner;
-        EXPECT_STREQ(e.type_str(), c.mark) << c.name;
+        EXPECT_STREQ(e._type_str, c.mark) << c.name;
         EXPECT_EQ(e._is_dir, c.is_dir) << c.name;
     }
     FileStatus st;
     st.mode = MODE_FIFO | 0644;
-    EXPECT_STREQ(OwnedEntry(FileEntry::make("p", &st, 0))->type_str(), "()");
+    EXPECT_STREQ(OwnedEntry(FileEntry::make("p", &st, 0))->_type_str, "()");
     st.mode = MODE_BLK | 0644;
-    EXPECT_STREQ(OwnedEntry(FileEntry::make("b", &st, 0))->type_str(), "==");
+    EXPECT_STREQ(OwnedEntry(FileEntry::make("b", &st, 0))->_type_str, "==");
     st.mode = MODE_CHR | 0644;
-    EXPECT_STREQ(OwnedEntry(FileEntry::make("c", &st, 0))->type_str(), "++");
+    EXPECT_STREQ(OwnedEntry(FileEntry::make("c", &st, 0))->_type_str, "++");
     st.mode = MODE_REG | 0010;
-    EXPECT_STREQ(OwnedEntry(FileEntry::make("x", &st, 0))->type_str(), "**");
+    EXPECT_STREQ(OwnedEntry(FileEntry::make("x", &st, 0))->_type_str, "**");
 }
 
 TEST_F(Core, DisplayLineNormalAndLongNameView)

@@ -343,7 +343,7 @@ TEST_F(EntryEdit, UnixModeAppliedToASelection)
     EXPECT_EQ(status("b").mode & 07777, 0600u);
     EXPECT_EQ(status("c").mode & 07777, 0644u);
     EXPECT_EQ(trimmed(line1()), "Change attr/mode ok.");
-    EXPECT_STREQ(entry("b")->type_str(), "--") << "the entry is read again";
+    EXPECT_STREQ(entry("b")->_type_str, "--") << "the entry is read again";
 
     for (const char *bad : {"0649", "rw", "17777", "-1"}) {
         push_keys({'u'});

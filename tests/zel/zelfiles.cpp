@@ -196,11 +196,11 @@ TEST_F(Files, LinksAreListedFromTheWalkRecord)
         FileEntry *e = files_list[i];
         std::string n = e->name();
         if (n == "ld") {
-            EXPECT_STREQ(e->type_str(), "<>");
+            EXPECT_STREQ(e->_type_str, "<>");
             EXPECT_EQ(e->_is_dir, 1);
         }
         if (n == "dangling") {
-            EXPECT_STREQ(e->type_str(), "->");
+            EXPECT_STREQ(e->_type_str, "->");
             EXPECT_TRUE(mode_is_link(e->_st.mode));
         }
         if (n == "f") {
