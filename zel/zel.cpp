@@ -374,6 +374,7 @@ static void free_lists()
     free_menu_scratch();
     panelize_list.destroy_all();
     archive_masks.destroy_all();
+    clear_files_list();
 }
 
 // The one place where the directory the program leaves in is decided.
