@@ -285,6 +285,15 @@ int open_source(OpenDirs *dirs, const char *src)
     return dir >= 0 ? plat_open_read_at(dir, name) : plat_open_read(src);
 }
 
+// The lstat of a target, by its name in the held target directory when
+// there is one: 0 when it is there.
+int lstat_target(OpenDirs *dirs, const char *dst, FileStatus &st)
+{
+    const char *name = dst;
+    int dir = dirs ? OpenDirs::dir_of(dirs->dst, dst, name) : -1;
+    return dir >= 0 ? plat_lstat_at(dir, name, st) : plat_lstat(dst, st);
+}
+
 int open_target(OpenDirs *dirs, const char *dst, int &dir, const char *&name)
 {
     name = dst;
@@ -320,7 +329,9 @@ int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopySt
     partial_target.assign("");
     int err = failed ? plat_last_error() : 0;
     // The attributes go onto the open target: no path is looked up again.
-    if (!aborted && !failed)
+    if (!aborted && !failed && known)
+        plat_preserve_open_to(in, out, sst, written, opt.copy_keep_mode != 0);
+    else if (!aborted && !failed)
         plat_preserve_open(in, out, sst, opt.copy_keep_mode != 0);
     plat_close(in);
     if (plat_close(out) != 0 && !err) {
@@ -447,10 +458,14 @@ int check_dir_source(const char *src, const char *dst, FileStatus &sst)
 }
 
 // Makes a target directory; false when the user chose to abort after it
-// failed. made_err is the error (0 when it was made or already there).
+// failed. made_err is the error (0 when it was made or already there). A
+// directory inside a copied tree has its parent made already: one mkdir
+// does, and only when it fails are the missing parents looked for.
 bool make_target_dir(const char *dst, CopyState &state, int &made_err)
 {
-    made_err = make_path(dst, 0755);
+    made_err = plat_mkdir(dst, 0755);
+    if (made_err != 0)
+        made_err = make_path(dst, 0755);
     if (made_err == 0)
         return true;
     plat_set_error(made_err);
@@ -473,9 +488,38 @@ int finish_dir(const char *src, const char *dst, const FileStatus &sst, int made
     return CR_OK;
 }
 
+// The directories a tree copy must never descend into: the target of the
+// whole tree and every directory above it, by device and inode. A source
+// directory among them (a bind mount showing an ancestor of the target
+// again below) would make the copy recurse into its own output; the
+// record the walk read tells it without another look.
+struct TargetGuard {
+    std::vector<std::pair<uint64_t, uint64_t>> dirs;
+
+    explicit TargetGuard(const char *dst)
+    {
+        for (std::string p = strip_slash(dst);; p = strip_slash(parent_dir(p).c_str())) {
+            FileStatus st;
+            if (plat_stat(p.c_str(), st) == 0)
+                dirs.emplace_back(st.dev, st.ino);
+            if (p == "/" || p == ".")
+                break;
+        }
+    }
+
+    bool holds(const FileStatus &st) const
+    {
+        for (const auto &d : dirs)
+            if (d.first == st.dev && d.second == st.ino)
+                return true;
+        return false;
+    }
+};
+
 int copy_file_of(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
                  OpenDirs *dirs = nullptr);
-bool overwrite_allowed(const char *src, const char *dst, CopyState &state, bool &there);
+bool overwrite_allowed(const char *src, const char *dst, CopyState &state, bool &there,
+                       OpenDirs *dirs = nullptr);
 
 // The tree below src copied into dst through the walk: directories are
 // made on the way down and get their attributes on the way up. incomplete
@@ -507,6 +551,7 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
     // the first is copied, the others become links to that copy.
     std::map<std::pair<uint64_t, uint64_t>, std::string> copied_inodes;
     OpenDirs dirs;
+    TargetGuard guard(dst);
     auto copy_linked = [&](const char *path, const std::string &d, const FileStatus &st,
                            bool known) -> int {
         bool shared = mode_is_reg(st.mode) && st.nlink > 1;
@@ -532,11 +577,11 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
         case WALK_DIR: {
             if (stopped(state))
                 return 1;
-            // A bind mount can show an ancestor of the target again below.
-            FileStatus cur;
-            int checked = check_dir_source(path, d.c_str(), cur);
-            if (checked != CR_OK) {
-                int a = walk_answer(state, Fault::copy_entry, d.c_str(), checked, incomplete);
+            // The whole tree was checked against its target before the
+            // walk; below, only a bind mount can bring the target back.
+            if (guard.holds(st)) {
+                plat_set_error(EINVAL);
+                int a = walk_answer(state, Fault::copy_entry, d.c_str(), CR_ERROR, incomplete);
                 return a == 0 ? WALK_SKIP : a;
             }
             if (!make_target_dir(d.c_str(), state, made_err))
@@ -644,7 +689,7 @@ int copy_file_of(const char *src, const char *dst, const FileStatus &sst, CopySt
 {
     double size = mode_is_reg(sst.mode) ? double(sst.size) : 0;
     bool asked = false;
-    if (!overwrite_allowed(src, dst, state, asked)) {
+    if (!overwrite_allowed(src, dst, state, asked, dirs)) {
         state.done_bytes += size;
         return state.abort ? CR_ABORTED : CR_SKIPPED;
     }
@@ -814,10 +859,11 @@ bool ask_overwrite(const char *src, const char *dst, CopyState &state)
 namespace {
 
 // ask_overwrite telling also whether a target was there to ask about.
-bool overwrite_allowed(const char *src, const char *dst, CopyState &state, bool &there)
+bool overwrite_allowed(const char *src, const char *dst, CopyState &state, bool &there,
+                       OpenDirs *dirs)
 {
     FileStatus d;
-    there = plat_lstat(dst, d) == 0;
+    there = lstat_target(dirs, dst, d) == 0;
     if (!there)
         return true;
     if (state.over_mode == OM_NEVER)
