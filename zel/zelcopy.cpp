@@ -294,11 +294,25 @@ int lstat_target(OpenDirs *dirs, const char *dst, FileStatus &st)
     return dir >= 0 ? plat_lstat_at(dir, name, st) : plat_lstat(dst, st);
 }
 
-int open_target(OpenDirs *dirs, const char *dst, int &dir, const char *&name)
+// The mode a new target is made with. A source of our own user and group
+// lends its mode, so that the usual file needs no change of mode
+// afterwards; never writable by others, and always writable by the copy
+// itself (the extended attributes go on before the final mode). Any other
+// source starts private: nobody reads it under the wrong owner.
+unsigned new_target_mode(const FileStatus &st)
+{
+    static const unsigned uid = plat_uid(), gid = plat_gid();
+    if (st.uid != uid || st.gid != gid)
+        return 0600;
+    return (st.mode & 0755) | 0600;
+}
+
+int open_target(OpenDirs *dirs, const char *dst, const FileStatus &st, int &dir, const char *&name)
 {
     name = dst;
     dir = dirs ? OpenDirs::dir_of(dirs->dst, dst, name) : -1;
-    return dir >= 0 ? plat_open_write_new_at(dir, name, 0600) : plat_open_write_new(dst, 0600);
+    unsigned made = new_target_mode(st);
+    return dir >= 0 ? plat_open_write_new_at(dir, name, made) : plat_open_write_new(dst, made);
 }
 
 // The steps after the overwrite question: the target does not exist any more
@@ -312,7 +326,7 @@ int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopySt
         return CR_ERROR;
     int dst_dir;
     const char *dst_name;
-    int out = open_target(dirs, dst, dst_dir, dst_name);
+    int out = open_target(dirs, dst, sst, dst_dir, dst_name);
     if (out < 0) {
         KeepError keep;
         plat_close(in);
