@@ -1085,6 +1085,11 @@ int plat_open_write_new_at(int dir, const char *name, unsigned mode)
     return openat(dir, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
 }
 
+int plat_open_new_at(int dir, const char *name, unsigned mode)
+{
+    return openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
+}
+
 int plat_lstat_at(int dir, const char *name, FileStatus &st)
 {
     struct stat s;

@@ -228,6 +228,9 @@ int plat_open_dir_fd(const char *path);
 int plat_open_read_at(int dir, const char *name);
 int plat_open_write_new_at(int dir, const char *name, unsigned mode);
 int plat_lstat_at(int dir, const char *name, FileStatus &st);
+// A target that must not be there yet: -1 with errno EEXIST when the name
+// is taken (by anything, a link included).
+int plat_open_new_at(int dir, const char *name, unsigned mode);
 int plat_close(int fd);
 // Copies up to size bytes from in to out at their current offsets: inside
 // the kernel where the file systems allow it, else through buf (at least

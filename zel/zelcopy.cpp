@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -245,8 +246,13 @@ struct OpenDirs {
     struct Held {
         std::string path;
         int fd = -1;
+        bool fresh = false;
     };
     Held src, dst;
+    // Target directories this copy made (paths ending in "/"): a name in
+    // one of them can only be there when this copy put it there, so a new
+    // file is made without looking for an old one first.
+    std::set<std::string> made;
 
     OpenDirs() = default;
     OpenDirs(const OpenDirs &) = delete;
@@ -261,20 +267,31 @@ struct OpenDirs {
 
     // The descriptor of the directory of path, name set to the last part of
     // path; -1 when it cannot be opened (the caller then uses the whole path).
-    static int dir_of(Held &held, const char *path, const char *&name)
+    static int dir_of(Held &held, const char *path, const char *&name,
+                      const std::set<std::string> *made = nullptr)
     {
         const char *slash = std::strrchr(path, '/');
         if (!slash)
             return -1;
         name = slash + 1;
-        std::string dir(path, size_t(slash - path + 1));
-        if (held.fd >= 0 && held.path == dir)
+        size_t len = size_t(slash - path + 1);
+        if (held.fd >= 0 && held.path.size() == len && held.path.compare(0, len, path, len) == 0)
             return held.fd;
         if (held.fd >= 0)
             plat_close(held.fd);
-        held.path = dir;
-        held.fd = plat_open_dir_fd(dir.c_str());
+        held.path.assign(path, len);
+        held.fd = plat_open_dir_fd(held.path.c_str());
+        held.fresh = made && made->count(held.path) != 0;
         return held.fd;
+    }
+
+    int target_dir(const char *dst, const char *&name) { return dir_of(this->dst, dst, name, &made); }
+
+    // True when dst is named in a target directory this copy made.
+    bool fresh_target(const char *dst)
+    {
+        const char *name;
+        return target_dir(dst, name) >= 0 && this->dst.fresh;
     }
 };
 
@@ -290,7 +307,7 @@ int open_source(OpenDirs *dirs, const char *src)
 int lstat_target(OpenDirs *dirs, const char *dst, FileStatus &st)
 {
     const char *name = dst;
-    int dir = dirs ? OpenDirs::dir_of(dirs->dst, dst, name) : -1;
+    int dir = dirs ? dirs->target_dir(dst, name) : -1;
     return dir >= 0 ? plat_lstat_at(dir, name, st) : plat_lstat(dst, st);
 }
 
@@ -307,18 +324,26 @@ unsigned new_target_mode(const FileStatus &st)
     return (st.mode & 0755) | 0600;
 }
 
-int open_target(OpenDirs *dirs, const char *dst, const FileStatus &st, int &dir, const char *&name)
+// With fresh set the target must not be there yet (EEXIST when it is).
+int open_target(OpenDirs *dirs, const char *dst, const FileStatus &st, bool fresh, int &dir,
+                const char *&name)
 {
     name = dst;
-    dir = dirs ? OpenDirs::dir_of(dirs->dst, dst, name) : -1;
+    dir = dirs ? dirs->target_dir(dst, name) : -1;
     unsigned made = new_target_mode(st);
+    if (dir >= 0 && fresh)
+        return plat_open_new_at(dir, name, made);
     return dir >= 0 ? plat_open_write_new_at(dir, name, made) : plat_open_write_new(dst, made);
 }
 
 // The steps after the overwrite question: the target does not exist any more
 // (or could not be removed, which shows up when it is created).
+// With fresh set the target must be new: NAME_TAKEN, with nothing done,
+// when something has that name already.
+constexpr int NAME_TAKEN = -1;
+
 int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
-                 OpenDirs *dirs)
+                 OpenDirs *dirs, bool fresh = false)
 {
     double size = double(sst.size);
     int in = open_source(dirs, src);
@@ -326,11 +351,12 @@ int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopySt
         return CR_ERROR;
     int dst_dir;
     const char *dst_name;
-    int out = open_target(dirs, dst, sst, dst_dir, dst_name);
+    int out = open_target(dirs, dst, sst, fresh, dst_dir, dst_name);
     if (out < 0) {
+        bool taken = fresh && plat_last_error() == EEXIST;
         KeepError keep;
         plat_close(in);
-        return CR_ERROR;
+        return taken ? NAME_TAKEN : CR_ERROR;
     }
     partial_target.assign(dst);
     FileStatus written;
@@ -475,9 +501,11 @@ int check_dir_source(const char *src, const char *dst, FileStatus &sst)
 // failed. made_err is the error (0 when it was made or already there). A
 // directory inside a copied tree has its parent made already: one mkdir
 // does, and only when it fails are the missing parents looked for.
-bool make_target_dir(const char *dst, CopyState &state, int &made_err)
+bool make_target_dir(const char *dst, CopyState &state, int &made_err, OpenDirs *dirs = nullptr)
 {
     made_err = plat_mkdir(dst, 0755);
+    if (made_err == 0 && dirs)
+        dirs->made.insert(strip_slash(dst) + "/");
     if (made_err != 0)
         made_err = make_path(dst, 0755);
     if (made_err == 0)
@@ -549,7 +577,8 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
     if (checked != CR_OK)
         return checked;
     int made_err;
-    if (!make_target_dir(dst, state, made_err)) {
+    OpenDirs dirs;
+    if (!make_target_dir(dst, state, made_err, &dirs)) {
         state.abort = 1;
         return CR_ABORTED;
     }
@@ -564,7 +593,6 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
     // Names of one file inside the tree stay names of one file in the copy:
     // the first is copied, the others become links to that copy.
     std::map<std::pair<uint64_t, uint64_t>, std::string> copied_inodes;
-    OpenDirs dirs;
     TargetGuard guard(dst);
     auto copy_linked = [&](const char *path, const std::string &d, const FileStatus &st,
                            bool known) -> int {
@@ -598,7 +626,7 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
                 int a = walk_answer(state, Fault::copy_entry, d.c_str(), CR_ERROR, incomplete);
                 return a == 0 ? WALK_SKIP : a;
             }
-            if (!make_target_dir(d.c_str(), state, made_err))
+            if (!make_target_dir(d.c_str(), state, made_err, &dirs))
                 return 1;
             made.push_back(made_err);
             return 0;
@@ -698,9 +726,26 @@ int copy_file(const char *src, const char *dst, CopyState &state)
 
 namespace {
 
+// A regular file into a directory this copy made: no old target to ask
+// about, unless the name turns out taken (NAME_TAKEN, nothing done).
+int copy_new_file(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
+                  OpenDirs &dirs)
+{
+    hook_of(state).step(Step::copy_to, dst, state.title, -1);
+    int space = check_file_space(dst, double(sst.size), state);
+    if (space != CR_OK)
+        return space;
+    return copy_regular(src, dst, sst, state, &dirs, true);
+}
+
 int copy_file_of(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
                  OpenDirs *dirs)
 {
+    if (dirs && mode_is_reg(sst.mode) && dirs->fresh_target(dst)) {
+        int r = copy_new_file(src, dst, sst, state, *dirs);
+        if (r != NAME_TAKEN)
+            return r;
+    }
     double size = mode_is_reg(sst.mode) ? double(sst.size) : 0;
     bool asked = false;
     if (!overwrite_allowed(src, dst, state, asked, dirs)) {
