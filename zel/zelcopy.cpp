@@ -101,7 +101,7 @@ bool dir_into_itself(const char *src, const char *dst)
 
 // The attributes of src as they were before it was read (reading moves the
 // access time) onto dst.
-void preserve_from(const FileStatus &st, const char *src, const char *dst)
+void preserve_from(const FileStatus &st, const char *src, const char *dst, bool made = false)
 {
     KeepError keep;
     bool link = mode_is_link(st.mode);
@@ -116,7 +116,10 @@ void preserve_from(const FileStatus &st, const char *src, const char *dst)
         // the ACL's mask, as it did on the source.
         plat_copy_xattrs(src, dst);
         plat_chmod(dst, st.mode & MODE_PERM);
-        plat_copy_stored_flags(src, dst);
+        // The attributes above carry the source's flags; only an old
+        // target can have flags of its own to lose.
+        if (!made)
+            plat_copy_stored_flags(src, dst);
     }
     plat_set_times(dst, st, link);
 }
@@ -517,7 +520,8 @@ bool make_target_dir(const char *dst, CopyState &state, int &made_err, OpenDirs 
 // The end of a copied directory: a target that could not be made means
 // nothing was copied (and whatever is in the way keeps its attributes);
 // a source that vanished meanwhile has no status to give.
-int finish_dir(const char *src, const char *dst, const FileStatus &sst, int made_err)
+int finish_dir(const char *src, const char *dst, const FileStatus &sst, int made_err,
+               const OpenDirs &dirs)
 {
     if (made_err != 0) {
         plat_set_error(made_err);
@@ -526,7 +530,7 @@ int finish_dir(const char *src, const char *dst, const FileStatus &sst, int made
     FileStatus now;
     if (plat_lstat(src, now) != 0)
         return CR_ERROR;
-    preserve_from(sst, src, dst);
+    preserve_from(sst, src, dst, dirs.made.count(strip_slash(dst) + "/") != 0);
     return CR_OK;
 }
 
@@ -645,7 +649,7 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
         case WALK_DIR_DONE: {
             int err = made.back();
             made.pop_back();
-            int done = finish_dir(path, d.c_str(), st, err);
+            int done = finish_dir(path, d.c_str(), st, err, dirs);
             return walk_answer(state, Fault::copy_entry, d.c_str(), done, incomplete);
         }
         default: {
@@ -658,7 +662,7 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
         return CR_ABORTED;
     if (root_unreadable)
         return CR_ERROR;
-    return finish_dir(src, dst, sst, made.front());
+    return finish_dir(src, dst, sst, made.front(), dirs);
 }
 
 // The overwrite question for a target that replaces an old one whole (a
