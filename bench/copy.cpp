@@ -1,8 +1,11 @@
-// Copy engine against cp -a, in one run: one large file from the work
+// The copy engine in-process, against cp -a: one large file from the work
 // directory to another file system (disk to tmpfs), and a tree of 20000
 // files of 1-8 KiB in 200 directories copied within each of the two. The
 // engine reports through the program's own hook onto a memory console, so
-// the break checks and status texts are paid for as in the program.
+// the break checks and status texts are paid for as in the program. The
+// figures of record come from bench/copy.sh (the real program in a
+// pseudo-terminal); this driver is for profiling the engine alone under
+// perf, strace -c or callgrind, without a terminal in the way.
 //   copy_bench <work dir> <dir on another file system> [MiB of the large file]
 #include <algorithm>
 #include <chrono>

@@ -383,17 +383,18 @@ int plat_copy_xattrs(const char *src, const char *dst)
 
 namespace {
 
-// The extended attributes of one open file onto another, as plat_copy_xattrs.
-void copy_open_xattrs(int in, int out)
+// The extended attributes of one open file onto another, as plat_copy_xattrs;
+// false when the source has none (one call tells).
+bool copy_open_xattrs(int in, int out)
 {
     if (xattr_get == fake_get)
-        return;
+        return false;
     std::vector<char> names(1024);
     ssize_t n;
     while ((n = flistxattr(in, names.data(), names.size())) < 0 && errno == ERANGE)
         names.resize(names.size() * 2);
     if (n <= 0)
-        return;
+        return false;
     std::vector<char> value(4096);
     for (const char *name = names.data(); name < names.data() + n; name += std::strlen(name) + 1) {
         ssize_t v;
@@ -402,9 +403,39 @@ void copy_open_xattrs(int in, int out)
         if (v >= 0)
             fsetxattr(out, name, value.data(), size_t(v), 0);
     }
+    return true;
+}
+
+void set_open_times(int out, const FileStatus &st)
+{
+    struct timespec ts[2];
+    ts[0].tv_sec = time_t(st.atime);
+    ts[0].tv_nsec = st.atime_ns;
+    ts[1].tv_sec = time_t(st.mtime);
+    ts[1].tv_nsec = st.mtime_ns;
+    futimens(out, ts);
 }
 
 } // namespace
+
+void plat_preserve_open_to(int in, int out, const FileStatus &st, const FileStatus &now, bool owner)
+{
+    int err = errno;
+    // Owner first: a change of owner clears the set-id bits the mode puts
+    // back. A file made with the right owner already is left as it is.
+    bool owned = now.uid == st.uid && now.gid == st.gid;
+    if (owner && !owned) {
+        int refused = fchown(out, uid_t(st.uid), gid_t(st.gid)); // not an error
+        (void)refused;
+    }
+    // An ACL among the attributes sets the mode's group bits from its mask:
+    // the mode goes on after them, so that both agree as on the source.
+    bool attrs = copy_open_xattrs(in, out);
+    if (attrs || (owner && !owned) || (now.mode & 07777) != (st.mode & 07777))
+        fchmod(out, mode_t(st.mode & 07777));
+    set_open_times(out, st);
+    errno = err;
+}
 
 void plat_preserve_open(int in, int out, const FileStatus &st, bool owner)
 {
@@ -418,12 +449,7 @@ void plat_preserve_open(int in, int out, const FileStatus &st, bool owner)
     }
     copy_open_xattrs(in, out);
     fchmod(out, mode_t(st.mode & 07777));
-    struct timespec ts[2];
-    ts[0].tv_sec = time_t(st.atime);
-    ts[0].tv_nsec = st.atime_ns;
-    ts[1].tv_sec = time_t(st.mtime);
-    ts[1].tv_nsec = st.mtime_ns;
-    futimens(out, ts);
+    set_open_times(out, st);
     errno = err;
 }
 
@@ -1080,6 +1106,11 @@ int plat_open_read_at(int dir, const char *name)
 int plat_open_write_new_at(int dir, const char *name, unsigned mode)
 {
     return openat(dir, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
+}
+
+int plat_open_new_at(int dir, const char *name, unsigned mode)
+{
+    return openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
 }
 
 int plat_lstat_at(int dir, const char *name, FileStatus &st)

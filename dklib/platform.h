@@ -234,6 +234,9 @@ int plat_open_dir_fd(const char *path);
 int plat_open_read_at(int dir, const char *name);
 int plat_open_write_new_at(int dir, const char *name, unsigned mode);
 int plat_lstat_at(int dir, const char *name, FileStatus &st);
+// A target that must not be there yet: -1 with errno EEXIST when the name
+// is taken (by anything, a link included).
+int plat_open_new_at(int dir, const char *name, unsigned mode);
 int plat_close(int fd);
 // Copies up to size bytes from in to out at their current offsets: inside
 // the kernel where the file systems allow it, else through buf (at least
@@ -277,3 +280,7 @@ int plat_set_times(const char *path, const FileStatus &st, bool nofollow);
 // stored flags, POSIX ACLs); the permission bits; the access and modify
 // times. No path is looked up.
 void plat_preserve_open(int in, int out, const FileStatus &st, bool owner);
+// The same for a target whose status is now (fstat of out, taken after it
+// was made): an owner it has already is not set again, nor a mode it has
+// already when no attribute that could change the mode (an ACL) came over.
+void plat_preserve_open_to(int in, int out, const FileStatus &st, const FileStatus &now, bool owner);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -100,7 +101,7 @@ bool dir_into_itself(const char *src, const char *dst)
 
 // The attributes of src as they were before it was read (reading moves the
 // access time) onto dst.
-void preserve_from(const FileStatus &st, const char *src, const char *dst)
+void preserve_from(const FileStatus &st, const char *src, const char *dst, bool made = false)
 {
     KeepError keep;
     bool link = mode_is_link(st.mode);
@@ -115,7 +116,10 @@ void preserve_from(const FileStatus &st, const char *src, const char *dst)
         // the ACL's mask, as it did on the source.
         plat_copy_xattrs(src, dst);
         plat_chmod(dst, st.mode & MODE_PERM);
-        plat_copy_stored_flags(src, dst);
+        // The attributes above carry the source's flags; only an old
+        // target can have flags of its own to lose.
+        if (!made)
+            plat_copy_stored_flags(src, dst);
     }
     plat_set_times(dst, st, link);
 }
@@ -245,8 +249,13 @@ struct OpenDirs {
     struct Held {
         std::string path;
         int fd = -1;
+        bool fresh = false;
     };
     Held src, dst;
+    // Target directories this copy made (paths ending in "/"): a name in
+    // one of them can only be there when this copy put it there, so a new
+    // file is made without looking for an old one first.
+    std::set<std::string> made;
 
     OpenDirs() = default;
     OpenDirs(const OpenDirs &) = delete;
@@ -261,20 +270,31 @@ struct OpenDirs {
 
     // The descriptor of the directory of path, name set to the last part of
     // path; -1 when it cannot be opened (the caller then uses the whole path).
-    static int dir_of(Held &held, const char *path, const char *&name)
+    static int dir_of(Held &held, const char *path, const char *&name,
+                      const std::set<std::string> *made = nullptr)
     {
         const char *slash = std::strrchr(path, '/');
         if (!slash)
             return -1;
         name = slash + 1;
-        std::string dir(path, size_t(slash - path + 1));
-        if (held.fd >= 0 && held.path == dir)
+        size_t len = size_t(slash - path + 1);
+        if (held.fd >= 0 && held.path.size() == len && held.path.compare(0, len, path, len) == 0)
             return held.fd;
         if (held.fd >= 0)
             plat_close(held.fd);
-        held.path = dir;
-        held.fd = plat_open_dir_fd(dir.c_str());
+        held.path.assign(path, len);
+        held.fd = plat_open_dir_fd(held.path.c_str());
+        held.fresh = made && made->count(held.path) != 0;
         return held.fd;
+    }
+
+    int target_dir(const char *dst, const char *&name) { return dir_of(this->dst, dst, name, &made); }
+
+    // True when dst is named in a target directory this copy made.
+    bool fresh_target(const char *dst)
+    {
+        const char *name;
+        return target_dir(dst, name) >= 0 && this->dst.fresh;
     }
 };
 
@@ -285,17 +305,48 @@ int open_source(OpenDirs *dirs, const char *src)
     return dir >= 0 ? plat_open_read_at(dir, name) : plat_open_read(src);
 }
 
-int open_target(OpenDirs *dirs, const char *dst, int &dir, const char *&name)
+// The lstat of a target, by its name in the held target directory when
+// there is one: 0 when it is there.
+int lstat_target(OpenDirs *dirs, const char *dst, FileStatus &st)
+{
+    const char *name = dst;
+    int dir = dirs ? dirs->target_dir(dst, name) : -1;
+    return dir >= 0 ? plat_lstat_at(dir, name, st) : plat_lstat(dst, st);
+}
+
+// The mode a new target is made with. A source of our own user and group
+// lends its mode, so that the usual file needs no change of mode
+// afterwards; never writable by others, and always writable by the copy
+// itself (the extended attributes go on before the final mode). Any other
+// source starts private: nobody reads it under the wrong owner.
+unsigned new_target_mode(const FileStatus &st)
+{
+    static const unsigned uid = plat_uid(), gid = plat_gid();
+    if (st.uid != uid || st.gid != gid)
+        return 0600;
+    return (st.mode & 0755) | 0600;
+}
+
+// With fresh set the target must not be there yet (EEXIST when it is).
+int open_target(OpenDirs *dirs, const char *dst, const FileStatus &st, bool fresh, int &dir,
+                const char *&name)
 {
     name = dst;
-    dir = dirs ? OpenDirs::dir_of(dirs->dst, dst, name) : -1;
-    return dir >= 0 ? plat_open_write_new_at(dir, name, 0600) : plat_open_write_new(dst, 0600);
+    dir = dirs ? dirs->target_dir(dst, name) : -1;
+    unsigned made = new_target_mode(st);
+    if (dir >= 0 && fresh)
+        return plat_open_new_at(dir, name, made);
+    return dir >= 0 ? plat_open_write_new_at(dir, name, made) : plat_open_write_new(dst, made);
 }
 
 // The steps after the overwrite question: the target does not exist any more
 // (or could not be removed, which shows up when it is created).
+// With fresh set the target must be new: NAME_TAKEN, with nothing done,
+// when something has that name already.
+constexpr int NAME_TAKEN = -1;
+
 int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
-                 OpenDirs *dirs)
+                 OpenDirs *dirs, bool fresh = false)
 {
     double size = double(sst.size);
     int in = open_source(dirs, src);
@@ -303,11 +354,12 @@ int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopySt
         return CR_ERROR;
     int dst_dir;
     const char *dst_name;
-    int out = open_target(dirs, dst, dst_dir, dst_name);
+    int out = open_target(dirs, dst, sst, fresh, dst_dir, dst_name);
     if (out < 0) {
+        bool taken = fresh && plat_last_error() == EEXIST;
         KeepError keep;
         plat_close(in);
-        return CR_ERROR;
+        return taken ? NAME_TAKEN : CR_ERROR;
     }
     partial_target.assign(dst);
     FileStatus written;
@@ -320,7 +372,9 @@ int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopySt
     partial_target.assign("");
     int err = failed ? plat_last_error() : 0;
     // The attributes go onto the open target: no path is looked up again.
-    if (!aborted && !failed)
+    if (!aborted && !failed && known)
+        plat_preserve_open_to(in, out, sst, written, opt.copy_keep_mode != 0);
+    else if (!aborted && !failed)
         plat_preserve_open(in, out, sst, opt.copy_keep_mode != 0);
     plat_close(in);
     if (plat_close(out) != 0 && !err) {
@@ -447,10 +501,16 @@ int check_dir_source(const char *src, const char *dst, FileStatus &sst)
 }
 
 // Makes a target directory; false when the user chose to abort after it
-// failed. made_err is the error (0 when it was made or already there).
-bool make_target_dir(const char *dst, CopyState &state, int &made_err)
+// failed. made_err is the error (0 when it was made or already there). A
+// directory inside a copied tree has its parent made already: one mkdir
+// does, and only when it fails are the missing parents looked for.
+bool make_target_dir(const char *dst, CopyState &state, int &made_err, OpenDirs *dirs = nullptr)
 {
-    made_err = make_path(dst, 0755);
+    made_err = plat_mkdir(dst, 0755);
+    if (made_err == 0 && dirs)
+        dirs->made.insert(strip_slash(dst) + "/");
+    if (made_err != 0)
+        made_err = make_path(dst, 0755);
     if (made_err == 0)
         return true;
     plat_set_error(made_err);
@@ -460,7 +520,8 @@ bool make_target_dir(const char *dst, CopyState &state, int &made_err)
 // The end of a copied directory: a target that could not be made means
 // nothing was copied (and whatever is in the way keeps its attributes);
 // a source that vanished meanwhile has no status to give.
-int finish_dir(const char *src, const char *dst, const FileStatus &sst, int made_err)
+int finish_dir(const char *src, const char *dst, const FileStatus &sst, int made_err,
+               const OpenDirs &dirs)
 {
     if (made_err != 0) {
         plat_set_error(made_err);
@@ -469,13 +530,42 @@ int finish_dir(const char *src, const char *dst, const FileStatus &sst, int made
     FileStatus now;
     if (plat_lstat(src, now) != 0)
         return CR_ERROR;
-    preserve_from(sst, src, dst);
+    preserve_from(sst, src, dst, dirs.made.count(strip_slash(dst) + "/") != 0);
     return CR_OK;
 }
 
+// The directories a tree copy must never descend into: the target of the
+// whole tree and every directory above it, by device and inode. A source
+// directory among them (a bind mount showing an ancestor of the target
+// again below) would make the copy recurse into its own output; the
+// record the walk read tells it without another look.
+struct TargetGuard {
+    std::vector<std::pair<uint64_t, uint64_t>> dirs;
+
+    explicit TargetGuard(const char *dst)
+    {
+        for (std::string p = strip_slash(dst);; p = strip_slash(parent_dir(p).c_str())) {
+            FileStatus st;
+            if (plat_stat(p.c_str(), st) == 0)
+                dirs.emplace_back(st.dev, st.ino);
+            if (p == "/" || p == ".")
+                break;
+        }
+    }
+
+    bool holds(const FileStatus &st) const
+    {
+        for (const auto &d : dirs)
+            if (d.first == st.dev && d.second == st.ino)
+                return true;
+        return false;
+    }
+};
+
 int copy_file_of(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
                  OpenDirs *dirs = nullptr);
-bool overwrite_allowed(const char *src, const char *dst, CopyState &state, bool &there);
+bool overwrite_allowed(const char *src, const char *dst, CopyState &state, bool &there,
+                       OpenDirs *dirs = nullptr);
 
 // The tree below src copied into dst through the walk: directories are
 // made on the way down and get their attributes on the way up. incomplete
@@ -491,7 +581,8 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
     if (checked != CR_OK)
         return checked;
     int made_err;
-    if (!make_target_dir(dst, state, made_err)) {
+    OpenDirs dirs;
+    if (!make_target_dir(dst, state, made_err, &dirs)) {
         state.abort = 1;
         return CR_ABORTED;
     }
@@ -506,7 +597,7 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
     // Names of one file inside the tree stay names of one file in the copy:
     // the first is copied, the others become links to that copy.
     std::map<std::pair<uint64_t, uint64_t>, std::string> copied_inodes;
-    OpenDirs dirs;
+    TargetGuard guard(dst);
     auto copy_linked = [&](const char *path, const std::string &d, const FileStatus &st,
                            bool known) -> int {
         bool shared = mode_is_reg(st.mode) && st.nlink > 1;
@@ -532,14 +623,14 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
         case WALK_DIR: {
             if (stopped(state))
                 return 1;
-            // A bind mount can show an ancestor of the target again below.
-            FileStatus cur;
-            int checked = check_dir_source(path, d.c_str(), cur);
-            if (checked != CR_OK) {
-                int a = walk_answer(state, Fault::copy_entry, d.c_str(), checked, incomplete);
+            // The whole tree was checked against its target before the
+            // walk; below, only a bind mount can bring the target back.
+            if (guard.holds(st)) {
+                plat_set_error(EINVAL);
+                int a = walk_answer(state, Fault::copy_entry, d.c_str(), CR_ERROR, incomplete);
                 return a == 0 ? WALK_SKIP : a;
             }
-            if (!make_target_dir(d.c_str(), state, made_err))
+            if (!make_target_dir(d.c_str(), state, made_err, &dirs))
                 return 1;
             made.push_back(made_err);
             return 0;
@@ -558,7 +649,7 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
         case WALK_DIR_DONE: {
             int err = made.back();
             made.pop_back();
-            int done = finish_dir(path, d.c_str(), st, err);
+            int done = finish_dir(path, d.c_str(), st, err, dirs);
             return walk_answer(state, Fault::copy_entry, d.c_str(), done, incomplete);
         }
         default: {
@@ -571,7 +662,7 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
         return CR_ABORTED;
     if (root_unreadable)
         return CR_ERROR;
-    return finish_dir(src, dst, sst, made.front());
+    return finish_dir(src, dst, sst, made.front(), dirs);
 }
 
 // The overwrite question for a target that replaces an old one whole (a
@@ -639,12 +730,29 @@ int copy_file(const char *src, const char *dst, CopyState &state)
 
 namespace {
 
+// A regular file into a directory this copy made: no old target to ask
+// about, unless the name turns out taken (NAME_TAKEN, nothing done).
+int copy_new_file(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
+                  OpenDirs &dirs)
+{
+    hook_of(state).step(Step::copy_to, dst, state.title, -1);
+    int space = check_file_space(dst, double(sst.size), state);
+    if (space != CR_OK)
+        return space;
+    return copy_regular(src, dst, sst, state, &dirs, true);
+}
+
 int copy_file_of(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
                  OpenDirs *dirs)
 {
+    if (dirs && mode_is_reg(sst.mode) && dirs->fresh_target(dst)) {
+        int r = copy_new_file(src, dst, sst, state, *dirs);
+        if (r != NAME_TAKEN)
+            return r;
+    }
     double size = mode_is_reg(sst.mode) ? double(sst.size) : 0;
     bool asked = false;
-    if (!overwrite_allowed(src, dst, state, asked)) {
+    if (!overwrite_allowed(src, dst, state, asked, dirs)) {
         state.done_bytes += size;
         return state.abort ? CR_ABORTED : CR_SKIPPED;
     }
@@ -814,10 +922,11 @@ bool ask_overwrite(const char *src, const char *dst, CopyState &state)
 namespace {
 
 // ask_overwrite telling also whether a target was there to ask about.
-bool overwrite_allowed(const char *src, const char *dst, CopyState &state, bool &there)
+bool overwrite_allowed(const char *src, const char *dst, CopyState &state, bool &there,
+                       OpenDirs *dirs)
 {
     FileStatus d;
-    there = plat_lstat(dst, d) == 0;
+    there = lstat_target(dirs, dst, d) == 0;
     if (!there)
         return true;
     if (state.over_mode == OM_NEVER)

@@ -150,6 +150,7 @@ void copy_move_files(bool one, int a_mode)
         return AfterEntry::keep;
     });
 
+    ui_hook_flush();
     if (a_mode == CM_MOVE)
         pack_files_list();
     update_totals();

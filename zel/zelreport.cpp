@@ -280,13 +280,46 @@ double steady_seconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+using Clock = std::chrono::steady_clock;
+
+// True, and the time kept, when at least `interval` seconds have passed
+// since the last true answer (the first call always answers true).
+bool interval_passed(Clock::time_point &last, bool &started, double interval)
+{
+    auto now = Clock::now();
+    if (started && std::chrono::duration<double>(now - last).count() < interval)
+        return false;
+    started = true;
+    last = now;
+    return true;
+}
+
 class UiHook : public OpHook {
 public:
     void start() override
     {
+        flush();
         poll_started_ = false;
+        draw_started_ = false;
         rate_started_ = false;
         rate_width_ = 0;
+    }
+
+    // The name and figures of the file being copied change with every
+    // small file and every block: they are drawn at most as often as the
+    // keyboard is looked at, and the latest state waits until then. Every
+    // other text (a question, an error, another step) draws what waits
+    // first, so that what the user sees with it is exactly the last state.
+    void flush()
+    {
+        if (progress_pending_ && progress_first_)
+            draw_progress();
+        if (step_pending_) {
+            step_pending_ = false;
+            show_step(Step::copy_to, step_path_.c_str(), step_title_.c_str(), -1);
+        }
+        if (progress_pending_)
+            draw_progress();
     }
 
     // The key check is what sends the screen to the terminal (the console
@@ -296,33 +329,52 @@ public:
     // screen contents stay exact, only the sending is limited.
     bool cancel() override
     {
-        auto now = std::chrono::steady_clock::now();
-        if (poll_started_ &&
-            std::chrono::duration<double>(now - last_poll_).count() < copy_poll_interval)
+        if (!interval_passed(last_poll_, poll_started_, copy_poll_interval))
             return false;
-        poll_started_ = true;
-        last_poll_ = now;
+        flush();
         return esc_break();
     }
 
     void progress(double file_done, double file_size, double done_bytes, double total_bytes) override
     {
-        show_progress(file_done, file_size, done_bytes, total_bytes);
-        show_rate(file_done + done_bytes, total_bytes);
+        DK_ASSERT_TEXT(file_done >= 0 && file_size >= 0, "file_done >= 0 && file_size >= 0");
+        // The rate counts from the first figure, drawn or not.
+        if (!rate_started_) {
+            rate_started_ = true;
+            rate_t0_ = copy_clock();
+            rate_bytes0_ = file_done + done_bytes;
+        }
+        pending_ = {file_done, file_size, done_bytes, total_bytes};
+        progress_pending_ = true;
+        progress_first_ = false;
+        if (interval_passed(last_draw_, draw_started_, copy_poll_interval))
+            flush();
     }
 
     void step(Step what, const char *path, const char *title, double bytes) override
     {
-        show_step(what, path, title, bytes);
+        if (what != Step::copy_to) {
+            flush();
+            show_step(what, path, title, bytes);
+            return;
+        }
+        step_path_ = path;
+        step_title_ = title ? title : "";
+        step_pending_ = true;
+        progress_first_ = progress_pending_;
+        if (interval_passed(last_draw_, draw_started_, copy_poll_interval))
+            flush();
     }
 
     void scanned(const char *path, double size, double done, double total) override
     {
+        flush();
         show_scanned(path, size, done, total);
     }
 
     Answer error(Fault kind, const char *path, int err) override
     {
+        flush();
         static const char *const titles[] = {"Copy/Move/SymLink error", ERASE_ERROR_TITLE,
                                              "Create dir error"};
         const char *rows = kind == Fault::create_dir ? CONTINUE_ANYWAY_ROWS : ENTRY_ERROR_ROWS;
@@ -332,27 +384,37 @@ public:
     Overwrite overwrite(const char *src, const FileStatus &s, const char *dst,
                         const FileStatus &d) override
     {
+        flush();
         return ask_overwrite_question(src, s, dst, d);
     }
 
     Answer no_space(const char *dst, double free_bytes, double need) override
     {
+        flush();
         show_space(dst, free_bytes, need);
         return answer_of(choice_menu(SPACE_TITLE, FILE_SPACE_ROWS));
     }
 
 private:
+    struct Figures {
+        double file_done, file_size, done_bytes, total_bytes;
+    };
+
+    void draw_progress()
+    {
+        progress_pending_ = false;
+        const Figures &f = pending_;
+        show_progress(f.file_done, f.file_size, f.done_bytes, f.total_bytes);
+        show_rate(f.file_done + f.done_bytes, f.total_bytes);
+    }
+
     // The rate and time left stand on the title row just before the
     // progress figure, where the row has room for them.
     void show_rate(double bytes, double total_bytes)
     {
         double now = copy_clock();
-        if (!rate_started_) {
-            rate_started_ = true;
-            rate_t0_ = now;
-            rate_bytes0_ = bytes;
+        if (now == rate_t0_)
             return;
-        }
         double left = total_bytes >= 1 ? total_bytes - bytes : -1;
         std::string text = rate_text(bytes - rate_bytes0_, now - rate_t0_, left < 0 ? -1 : left);
         int end = con_max_x() - 13;
@@ -365,8 +427,15 @@ private:
         con_put_at(end - width, con_max_y(), shown.c_text(), STATUS_ATTR);
     }
 
-    std::chrono::steady_clock::time_point last_poll_;
+    Clock::time_point last_poll_, last_draw_;
     bool poll_started_ = false;
+    bool draw_started_ = false;
+    bool step_pending_ = false, progress_pending_ = false;
+    // The waiting figure came before the waiting step (it belongs to the
+    // file before), so it is drawn first.
+    bool progress_first_ = false;
+    std::string step_path_, step_title_;
+    Figures pending_{};
     bool rate_started_ = false;
     double rate_t0_ = 0, rate_bytes0_ = 0;
     int rate_width_ = 0;
@@ -382,12 +451,26 @@ std::string grouped_number(double v)
     return buf;
 }
 
-OpHook &ui_hook()
+namespace {
+
+UiHook &the_ui_hook()
 {
     if (!copy_clock)
         copy_clock = steady_seconds;
     static UiHook hook;
     return hook;
+}
+
+} // namespace
+
+OpHook &ui_hook()
+{
+    return the_ui_hook();
+}
+
+void ui_hook_flush()
+{
+    the_ui_hook().flush();
 }
 
 void ui_attach()

@@ -13,9 +13,14 @@ OpHook &ui_hook();
 // Wires the engines and the file list to the screen: op_hook becomes
 // ui_hook() and the list screen follows the list.
 void ui_attach();
+// Draws what the hook holds back of a copy's progress (the file and its
+// figures are drawn at most about 30 times a second): the end of a run
+// shows the last file's final state.
+void ui_hook_flush();
 
 // Least time in seconds between two looks at the keyboard during a run
-// (about 30 a second); tests set 0 so that every unit of work looks.
+// (about 30 a second), and between two drawings of a copy's file name and
+// figures; tests set 0 so that every unit of work looks and draws.
 extern double copy_poll_interval;
 // The clock of the rate shown during a copy, in seconds; tests set their own.
 extern double (*copy_clock)();

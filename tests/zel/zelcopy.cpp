@@ -556,6 +556,43 @@ TEST_F(Copy, TitleRowShowsRateAndTimeLeft)
     copy_clock = nullptr;
 }
 
+// The file being copied and its figures are drawn at most as often as the
+// keys are looked at; what waits is drawn when the keys are looked at next,
+// or when the run ends, so the screen sent is always the latest state.
+TEST_F(Copy, ProgressIsHeldBackUntilTheNextLookOrTheEnd)
+{
+    copy_poll_interval = 3600;
+    OpHook &hook = ui_hook();
+    hook.start();
+    auto figure = [&] { return row(25).substr(80 - 13, 11); };
+    hook.step(Step::copy_to, "/t/a", "FILE OPERATION: COPY", -1);
+    hook.progress(0, 10, 0, 100);
+    EXPECT_EQ(trimmed_row(24), "COPY TO: /t/a") << "the first is drawn at once";
+    const struct {
+        const char *path;
+        std::function<void()> release;
+        const char *figure;
+    } cases[] = {
+        {"/t/b", [] { ui_hook_flush(); }, " 50.0%  5.0"},
+        {"/t/c", [&] { hook.cancel(); }, " 50.0% 15.0"},
+        // Another text is drawn after what waited (its line takes the row
+        // of the figure).
+        {"/t/d", [&] { hook.step(Step::moving, "/t/d", "FILE OPERATION: MOVE", -1); }, nullptr},
+    };
+    double done = 0;
+    for (const auto &c : cases) {
+        std::string before = trimmed_row(24);
+        hook.step(Step::copy_to, c.path, "FILE OPERATION: COPY", -1);
+        hook.progress(5, 10, done, 100);
+        EXPECT_EQ(trimmed_row(24), before) << c.path << " is held back";
+        c.release();
+        EXPECT_EQ(trimmed_row(24), std::string("COPY TO: ") + c.path);
+        EXPECT_EQ(c.figure ? figure() : trimmed_row(25), c.figure ? c.figure : "MOVING FILE");
+        done += 10;
+    }
+    copy_poll_interval = 0;
+}
+
 TEST_F(Copy, SameFileAndOtherFileSystem)
 {
     write_file(src + "f", "x");

@@ -530,4 +530,83 @@ TEST_F(Engine, CopyKeepsAttributesLinksAndHoles)
     }
 }
 
+// A directory the copy made holds only what the copy put there, so its
+// files are made without a look for an old target; a name that appears
+// there meanwhile is still never replaced without the question.
+TEST_F(Engine, NameThatAppearsInAMadeDirectoryIsStillAsked)
+{
+    struct AppearingHook : CountingHook {
+        std::string appear;
+        void step(Step what, const char *path, const char *t, double b) override
+        {
+            if (what == Step::copy_to && path == appear)
+                write_file(appear, "theirs");
+            CountingHook::step(what, path, t, b);
+        }
+    } appearing;
+    appearing.appear = dst + "/t/b/f2";
+    appearing.overwrite_answer = Overwrite::no;
+    state.hook = &appearing;
+    ASSERT_EQ(copy_dir(src.c_str(), (dst + "/t").c_str(), state), CR_OK);
+    EXPECT_EQ(appearing.overwrites, 1);
+    EXPECT_EQ(read_file(dst + "/t/b/f2"), "theirs");
+    EXPECT_EQ(read_file(dst + "/t/f1"), "one");
+}
+
+// Modes and times of every directory of a copied tree, and a link's own
+// times, whatever order the walk finishes them in.
+TEST_F(Engine, DirectoriesAndLinksOfATreeKeepTheirModesAndTimes)
+{
+    fs::create_directories(src + "/b/deep/er");
+    ASSERT_EQ(symlink("f2", (src + "/b/link").c_str()), 0);
+    const struct {
+        const char *name;
+        mode_t mode; // 0: a link, whose mode is not its own to set
+        time_t mtime;
+    } entries[] = {
+        {"/b/deep/er", 0700, 1000000000},
+        {"/b/deep", 0750, 1100000000},
+        {"/b", 0711, 1200000000},
+        {"/b/link", 0, 1300000000},
+        {"", 0755, 1400000000},
+    };
+    for (const auto &e : entries) {
+        std::string p = src + e.name;
+        if (e.mode) {
+            ASSERT_EQ(chmod(p.c_str(), e.mode), 0) << p;
+        }
+        timespec ts[2] = {{e.mtime - 5, 0}, {e.mtime, 123456789}};
+        ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), ts, AT_SYMLINK_NOFOLLOW), 0) << p;
+    }
+    ASSERT_EQ(copy_dir(src.c_str(), (dst + "/t").c_str(), state), CR_OK);
+    for (const auto &e : entries) {
+        struct stat st{};
+        std::string p = dst + "/t" + e.name;
+        ASSERT_EQ(lstat(p.c_str(), &st), 0) << p;
+        EXPECT_EQ(e.mode ? st.st_mode & 07777 : S_IFLNK, e.mode ? e.mode : st.st_mode & S_IFMT) << p;
+        EXPECT_EQ(st.st_mtim.tv_sec, e.mtime) << p;
+        EXPECT_EQ(st.st_mtim.tv_nsec, 123456789) << p;
+        EXPECT_EQ(st.st_atim.tv_sec, e.mtime - 5) << p;
+    }
+}
+
+// A bind mount inside the source that shows an ancestor of the target
+// again would make the copy walk into its own output: that directory is
+// refused (and skipped), the rest is copied.
+TEST_F(Engine, BindMountOfTheTargetInsideTheTreeIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root for a bind mount";
+    fs::create_directories(src + "/b/again");
+    if (std::system(("mount --bind '" + dst + "' '" + src + "/b/again' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "bind mounts are not available here";
+    int r = copy_dir(src.c_str(), (dst + "/t").c_str(), state);
+    std::system(("umount '" + src + "/b/again'").c_str());
+    EXPECT_EQ(r, CR_OK);
+    ASSERT_EQ(hook.error_paths.size(), 1u);
+    EXPECT_EQ(hook.error_paths[0], dst + "/t/b/again");
+    EXPECT_EQ(read_file(dst + "/t/b/f2"), "two");
+    EXPECT_FALSE(fs::exists(dst + "/t/b/again/t"));
+}
+
 } // namespace
