@@ -1098,6 +1098,11 @@ int plat_open_dir_fd(const char *path)
     return open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
+int plat_open_dir_read(const char *path)
+{
+    return open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 int plat_open_read_at(int dir, const char *name)
 {
     return openat(dir, name, O_RDONLY | O_CLOEXEC);

@@ -231,6 +231,9 @@ int plat_open_write_new(const char *path, unsigned mode);
 // *_at forms name a file in such a directory, so that a tree of small files
 // costs a one-name lookup per file instead of a whole path.
 int plat_open_dir_fd(const char *path);
+// A directory opened for reading and for setting its attributes on the
+// descriptor; -1 when it cannot be, or when path is a symbolic link.
+int plat_open_dir_read(const char *path);
 int plat_open_read_at(int dir, const char *name);
 int plat_open_write_new_at(int dir, const char *name, unsigned mode);
 int plat_lstat_at(int dir, const char *name, FileStatus &st);

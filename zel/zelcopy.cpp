@@ -124,6 +124,27 @@ void preserve_from(const FileStatus &st, const char *src, const char *dst, bool 
     plat_set_times(dst, st, link);
 }
 
+// The attributes of a copied directory, set on it held open: no path is
+// walked again for each of them, and a name swapped for a link meanwhile is
+// never followed. A directory that cannot be opened (no read permission)
+// gets them by path.
+void preserve_dir(const FileStatus &st, const char *src, const char *dst, bool made)
+{
+    int in = plat_open_dir_read(src), out = in >= 0 ? plat_open_dir_read(dst) : -1;
+    FileStatus now;
+    if (out >= 0 && plat_fstat(out, now) == 0) {
+        plat_preserve_open_to(in, out, st, now, opt.copy_keep_mode);
+        if (!made)
+            plat_copy_stored_flags(src, dst);
+    } else {
+        preserve_from(st, src, dst, made);
+    }
+    if (out >= 0)
+        plat_close(out);
+    if (in >= 0)
+        plat_close(in);
+}
+
 // The question of a failed step on path (the system error still set):
 // one place turns every failure of a run into the user's answer.
 Answer ask_fault(CopyState &state, Fault kind, const char *path)
@@ -530,7 +551,7 @@ int finish_dir(const char *src, const char *dst, const FileStatus &sst, int made
     FileStatus now;
     if (plat_lstat(src, now) != 0)
         return CR_ERROR;
-    preserve_from(sst, src, dst, dirs.made.count(strip_slash(dst) + "/") != 0);
+    preserve_dir(sst, src, dst, dirs.made.count(strip_slash(dst) + "/") != 0);
     return CR_OK;
 }
 
