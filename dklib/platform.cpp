@@ -549,6 +549,11 @@ int plat_mkdir(const char *path, unsigned mode)
     return mkdir(path, mode_t(mode)) == 0 ? 0 : errno;
 }
 
+int plat_mkdir_at(int dir, const char *name, unsigned mode)
+{
+    return mkdirat(dir, name, mode_t(mode)) == 0 ? 0 : errno;
+}
+
 int plat_getcwd(std::string &out)
 {
     std::vector<char> buf(PATH_MAX);

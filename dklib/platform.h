@@ -123,6 +123,8 @@ int plat_fs_figures(const char *path, FsFigures &fs);
 int plat_canonical_path(const char *path, std::string &out);
 
 int plat_mkdir(const char *path, unsigned mode);
+// The same for a name in a directory held open (plat_open_dir_fd).
+int plat_mkdir_at(int dir, const char *name, unsigned mode);
 int plat_getcwd(std::string &out);
 int plat_chdir(const char *path);
 

@@ -311,6 +311,20 @@ struct OpenDirs {
 
     int target_dir(const char *dst, const char *&name) { return dir_of(this->dst, dst, name, &made); }
 
+    // The held target directory when it is the one of dst (name set to the
+    // last part of dst), else -1; never opens one.
+    int held_target(const char *dst, const char *&name) const
+    {
+        const char *slash = std::strrchr(dst, '/');
+        if (!slash || this->dst.fd < 0)
+            return -1;
+        size_t len = size_t(slash - dst + 1);
+        if (this->dst.path.size() != len || this->dst.path.compare(0, len, dst, len) != 0)
+            return -1;
+        name = slash + 1;
+        return this->dst.fd;
+    }
+
     // True when dst is named in a target directory this copy made.
     bool fresh_target(const char *dst)
     {
@@ -527,7 +541,11 @@ int check_dir_source(const char *src, const char *dst, FileStatus &sst)
 // does, and only when it fails are the missing parents looked for.
 bool make_target_dir(const char *dst, CopyState &state, int &made_err, OpenDirs *dirs = nullptr)
 {
-    made_err = plat_mkdir(dst, 0755);
+    // Made by its name in the target directory held open when it is the
+    // parent (the walk comes to subdirectories among the files it copies).
+    const char *name = dst;
+    int held = dirs ? dirs->held_target(dst, name) : -1;
+    made_err = held >= 0 ? plat_mkdir_at(held, name, 0755) : plat_mkdir(dst, 0755);
     if (made_err == 0 && dirs)
         dirs->made.insert(strip_slash(dst) + "/");
     if (made_err != 0)
