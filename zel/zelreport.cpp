@@ -85,16 +85,27 @@ void show_progress(double file_done, double file_size, double done_bytes, double
 }
 
 // The status lines of a running engine.
+using Clock = std::chrono::steady_clock;
+
+// True, and the time kept, when at least `interval` seconds have passed
+// since the last true answer (the first call always answers true).
+bool interval_passed(Clock::time_point &last, bool &started, double interval)
+{
+    auto now = Clock::now();
+    if (started && std::chrono::duration<double>(now - last).count() < interval)
+        return false;
+    started = true;
+    last = now;
+    return true;
+}
+
 // True when a running count was shown less than copy_poll_interval ago;
 // otherwise the count is due and its time is taken.
 bool count_shown_lately()
 {
-    static std::chrono::steady_clock::time_point last;
-    auto now = std::chrono::steady_clock::now();
-    if (now - last < std::chrono::duration<double>(copy_poll_interval))
-        return true;
-    last = now;
-    return false;
+    static Clock::time_point last;
+    static bool started = false;
+    return !interval_passed(last, started, copy_poll_interval);
 }
 
 void show_step(Step what, const char *path, const char *title, double bytes)
@@ -278,20 +289,6 @@ std::string rate_text(double bytes, double seconds, double left_bytes)
 double steady_seconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-using Clock = std::chrono::steady_clock;
-
-// True, and the time kept, when at least `interval` seconds have passed
-// since the last true answer (the first call always answers true).
-bool interval_passed(Clock::time_point &last, bool &started, double interval)
-{
-    auto now = Clock::now();
-    if (started && std::chrono::duration<double>(now - last).count() < interval)
-        return false;
-    started = true;
-    last = now;
-    return true;
 }
 
 class UiHook : public OpHook {
