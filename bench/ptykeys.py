@@ -16,28 +16,12 @@ Prints the wall-clock seconds from the keys to that last output. Exits with
 status 1 when MARK never appears (or the program ends before it does).
 """
 import codecs
-import fcntl
 import os
-import pty
 import select
-import struct
 import sys
-import termios
 import time
 
-QUIET = 0.4      # seconds without output that mean "drawn, waiting for a key"
-LIMIT = 600      # give up after this many seconds
-
-
-def start(where, argv):
-    pid, fd = pty.fork()
-    if pid == 0:
-        # The size is set before the program starts and asks for it.
-        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        os.chdir(where)
-        os.environ["PWD"] = os.getcwd()
-        os.execvp(argv[0], argv)
-    return pid, fd
+from ptyrun import LIMIT, QUIET, start_in_pty
 
 
 def read_until_quiet(fd, seen, mark=b""):
@@ -67,7 +51,7 @@ def main():
     keys = codecs.decode(keys, "unicode_escape").encode()
     if "/" in argv[0]:
         argv[0] = os.path.abspath(argv[0])
-    pid, fd = start(where, argv)
+    pid, fd = start_in_pty(where, argv)
     _, alive = read_until_quiet(fd, bytearray())
     seen = bytearray()
     t0 = time.monotonic()

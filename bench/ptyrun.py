@@ -36,10 +36,9 @@ def peak_kib(pid):
     return 0
 
 
-def main():
-    where, keys, argv = sys.argv[1], sys.argv[2], sys.argv[3:]
-    if "/" in argv[0]:
-        argv[0] = os.path.abspath(argv[0])
+def start_in_pty(where, argv):
+    """Starts argv in a new 80x25 pseudo-terminal in directory where; answers
+    the child's pid and the terminal's descriptor."""
     pid, fd = pty.fork()
     if pid == 0:
         # The size is set before the program starts and asks for it.
@@ -47,6 +46,14 @@ def main():
         os.chdir(where)
         os.environ["PWD"] = os.getcwd()
         os.execvp(argv[0], argv)
+    return pid, fd
+
+
+def main():
+    where, keys, argv = sys.argv[1], sys.argv[2], sys.argv[3:]
+    if "/" in argv[0]:
+        argv[0] = os.path.abspath(argv[0])
+    pid, fd = start_in_pty(where, argv)
     start = time.monotonic()
     last = start
     typed = keys == "-"

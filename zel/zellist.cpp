@@ -209,30 +209,23 @@ static const char *type_mark(unsigned mode, int is_link)
     return "--";
 }
 
-static EntryStatus kept_status(const FileStatus &st)
+// The fields a kept record shares with a file record, copied either way.
+template <class From, class To> static void copy_shared(const From &f, To &t)
 {
-    EntryStatus k;
-    k.mtime = st.mtime;
-    k.atime = st.atime;
-    k.ctime = st.ctime;
-    k.mode = st.mode;
-    k.uid = st.uid;
-    k.gid = st.gid;
-    k.nlink = st.nlink;
-    return k;
+    t.mtime = f.mtime;
+    t.atime = f.atime;
+    t.ctime = f.ctime;
+    t.mode = f.mode;
+    t.uid = f.uid;
+    t.gid = f.gid;
+    t.nlink = f.nlink;
 }
 
 FileStatus FileEntry::status() const
 {
     FileStatus st;
     st.size = _size < 0 ? 0 : (int64_t)_size;
-    st.mtime = _st.mtime;
-    st.atime = _st.atime;
-    st.ctime = _st.ctime;
-    st.mode = _st.mode;
-    st.uid = _st.uid;
-    st.gid = _st.gid;
-    st.nlink = _st.nlink;
+    copy_shared(_st, st);
     return st;
 }
 
@@ -243,7 +236,8 @@ void FileEntry::refresh(const FileStatus *st, int link)
         entry_status(name(), read);
         st = &read;
     }
-    _st = kept_status(*st);
+    _st = EntryStatus();
+    copy_shared(*st, _st);
     _is_link = (link >= 0 ? link : plat_is_link(name())) != 0;
     _is_dir = (_st.mode & MODE_TYPE) == MODE_DIR;
     std::memcpy(_type_str, type_mark(_st.mode, _is_link), 3);
