@@ -63,8 +63,10 @@ std::string renamed(const char *name, const RenameRule &rule)
 {
     std::string ext = name_part(path_ext, name);
     std::string out = name_part(path_dir, name) + convert(name_part(path_stem, name), rule.stem);
-    if (!ext.empty())
-        out += "." + convert(ext, rule.ext);
+    if (!ext.empty()) {
+        out += '.';
+        out += convert(ext, rule.ext);
+    }
     return out;
 }
 

@@ -69,12 +69,14 @@ FileEntry *current_entry()
 // space after it, so that it is the row's hot key ("mmail" gives "M mail").
 std::string menu_row(const std::string &description)
 {
-    std::string row = description;
-    if (row.empty())
-        return row;
-    if (row[0] >= 'a' && row[0] <= 'z')
-        row[0] = char(row[0] - 'a' + 'A');
-    row.insert(1, " ");
+    if (description.empty())
+        return description;
+    char first = description[0];
+    if (first >= 'a' && first <= 'z')
+        first = char(first - 'a' + 'A');
+    std::string row(1, first);
+    row += ' ';
+    row.append(description, 1, std::string::npos);
     return row;
 }
 

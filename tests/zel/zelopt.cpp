@@ -350,7 +350,7 @@ TEST_F(ConfigTest, LineLengthLimit)
     const Case cases[] = {{1023, "\n", true}, {1023, "\r\n", true}, {1023, "", true},
                           {1024, "\n", false}, {1024, "\r\n", false}};
     for (const Case &c : cases) {
-        std::string value = "/" + std::string(size_t(c.length) - 12, 'p');
+        std::string value = '/' + std::string(size_t(c.length) - 12, 'p');
         config("TrimLocate=" + value + c.end + (*c.end ? "editor=ed %f\n" : ""));
         trim_locate.split("");
         editor_cmd = "";

@@ -167,7 +167,7 @@ TEST_F(SelectList, TheLastOfThirtyTwoMasksRunsToTheEnd)
 {
     std::string text;
     for (int i = 0; i < 31; i++)
-        text += "m" + std::to_string(i) + " ";
+        text += 'm' + std::to_string(i) + ' ';
     text += "x y";  // 32nd and 33rd: one mask "x y"
     make_list({{"x", false, 0}, {"y", false, 0}, {"x y", false, 0}, {"m30", false, 0}});
     select_by_masks(text.c_str(), MaskOp::add_dirs, false);
