@@ -24,26 +24,10 @@ public:
 
     MillionFiles()
     {
-        const bool shm = access("/dev/shm", W_OK) == 0;
-        std::string tmpl = std::string(shm ? "/dev/shm" : "/tmp") + "/zel-million-XXXXXX";
-        if (!mkdtemp(tmpl.data())) {
-            error_ = std::string("mkdtemp: ") + std::strerror(errno);
+        // tmpfs may be too small for a million names: then the disk serves.
+        if (access("/dev/shm", W_OK) == 0 && make_in("/dev/shm"))
             return;
-        }
-        dir_ = tmpl;
-        int d = open(dir_.c_str(), O_DIRECTORY | O_RDONLY);
-        char name[16];
-        for (int i = 0; d >= 0 && i < COUNT; i++) {
-            std::snprintf(name, sizeof name, "f%07d", i);
-            int fd = openat(d, name, O_CREAT | O_EXCL | O_WRONLY, 0644);
-            if (fd < 0) {
-                error_ = std::string("creating ") + name + ": " + std::strerror(errno);
-                break;
-            }
-            close(fd);
-        }
-        if (d >= 0)
-            close(d);
+        make_in(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
     }
     ~MillionFiles()
     {
@@ -54,6 +38,34 @@ public:
     const std::string &error() const { return error_; }
 
 private:
+    bool make_in(const std::string &where)
+    {
+        error_.clear();
+        std::string tmpl = where + "/zel-million-XXXXXX";
+        if (!mkdtemp(tmpl.data())) {
+            error_ = std::string("mkdtemp: ") + std::strerror(errno);
+            return false;
+        }
+        dir_ = tmpl;
+        int d = open(dir_.c_str(), O_DIRECTORY | O_RDONLY);
+        char name[16];
+        for (int i = 0; d >= 0 && i < COUNT && error_.empty(); i++) {
+            std::snprintf(name, sizeof name, "f%07d", i);
+            int fd = openat(d, name, O_CREAT | O_EXCL | O_WRONLY, 0644);
+            if (fd < 0)
+                error_ = std::string("creating ") + name + " in " + where + ": " + std::strerror(errno);
+            else
+                close(fd);
+        }
+        if (d >= 0)
+            close(d);
+        if (error_.empty())
+            return true;
+        std::filesystem::remove_all(dir_);
+        dir_.clear();
+        return false;
+    }
+
     std::string dir_, error_;
 };
 
