@@ -5,7 +5,7 @@
 #   bench/archive.sh [build dir]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build}
+build=$(cd "${1:-$top/build}" && pwd)  # absolute: the programs run elsewhere
 . "$top/bench/lib.sh"
 cmake --build "$build" --target zel >/dev/null
 bench_prepare archive_bench "$build"

@@ -17,7 +17,7 @@
 # Targets: the trees at most 1.0x cp -a, the large file at most 1.05x.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build}
+build=$(cd "${1:-$top/build}" && pwd)  # absolute: the programs run elsewhere
 mib=${2:-1024}
 rounds=5
 cmake --build "$build" --target zel >/dev/null

@@ -10,7 +10,7 @@
 # entries at most 1.0x nnn CPU and 1.5x nnn memory.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build}
+build=$(cd "${1:-$top/build}" && pwd)  # absolute: the programs run elsewhere
 shift || true
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(64000)

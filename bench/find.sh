@@ -5,7 +5,7 @@
 #   bench/find.sh [build dir] [files]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build}
+build=$(cd "${1:-$top/build}" && pwd)  # absolute: the programs run elsewhere
 files=${2:-300000}
 . "$top/bench/lib.sh"
 cmake --build "$build" --target zel >/dev/null

@@ -4,7 +4,7 @@
 #   bench/search.sh [build dir] [MiB]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build}
+build=$(cd "${1:-$top/build}" && pwd)  # absolute: the programs run elsewhere
 mib=${2:-256}
 . "$top/bench/lib.sh"
 bench_prepare search_bench "$build"

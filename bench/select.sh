@@ -10,7 +10,7 @@
 #   bench/select.sh [build dir]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build}
+build=$(cd "${1:-$top/build}" && pwd)  # absolute: the programs run elsewhere
 cmake --build "$build" --target zel >/dev/null
 work=$(mktemp -d "${TMPDIR:-/tmp}/zel-bench-XXXXXX")
 run=0

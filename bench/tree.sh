@@ -4,7 +4,7 @@
 #   bench/tree.sh [build dir] [directories] [files]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build}
+build=$(cd "${1:-$top/build}" && pwd)  # absolute: the programs run elsewhere
 dirs=${2:-100000}
 files=${3:-300000}
 . "$top/bench/lib.sh"

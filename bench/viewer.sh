@@ -5,7 +5,7 @@
 #   bench/viewer.sh [build dir] [MiB]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build}
+build=$(cd "${1:-$top/build}" && pwd)  # absolute: the programs run elsewhere
 mib=${2:-1024}
 . "$top/bench/lib.sh"
 bench_prepare viewer_bench "$build"
