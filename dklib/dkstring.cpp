@@ -793,14 +793,19 @@ char *path_stem(const char *path, char *out)
     return out;
 }
 
+const char *path_last_part(const char *path)
+{
+    const char *slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
 char *path_base(const char *path, char *out)
 {
     if (!path) {
         out[0] = '\0';
         return out;
     }
-    const char *slash = std::strrchr(path, '/');
-    const char *from = slash ? slash + 1 : path;
+    const char *from = path_last_part(path);
     std::memmove(out, from, std::strlen(from) + 1);
     return out;
 }

@@ -142,6 +142,8 @@ char *ellipsize(const char *src, char *dst, int width);
 char *path_ext(const char *name, char *out);
 char *path_stem(const char *path, char *out);
 char *path_base(const char *path, char *out);
+// The part of path after its last "/" (all of it without one), in place.
+const char *path_last_part(const char *path);
 char *path_dir(const char *path, char *out);
 // src may be absent: dst is then normalised in place.
 char *path_normalise(const char *src, char *dst);

@@ -11,6 +11,7 @@
 #include "zelview.h"
 
 #include "console.h"
+#include "dkstring.h"
 #include "dkuti.h"
 #include "fatal.h"
 #include "fnmatch.h"
@@ -1364,12 +1365,6 @@ std::string shell_word(const char *path)
     return out;
 }
 
-const char *last_part(const char *name)
-{
-    const char *slash = std::strrchr(name, '/');
-    return slash ? slash + 1 : name;
-}
-
 // Runs the first filter whose mask matches into a new temporary file; its
 // name goes to out. False when no filter applies (or none could run).
 bool run_view_filter(const char *name, std::string &out)
@@ -1380,7 +1375,7 @@ bool run_view_filter(const char *name, std::string &out)
         if (comma == std::string::npos)
             continue;
         std::string mask = rec.substr(0, comma);
-        if (match_name(mask.c_str(), last_part(name), MN_CASEFOLD) != 0)
+        if (match_name(mask.c_str(), path_last_part(name), MN_CASEFOLD) != 0)
             continue;
         if (plat_make_temp_file("zel", out) != 0)
             return false;

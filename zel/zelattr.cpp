@@ -273,8 +273,7 @@ String dir_part(const char *name)
 
 bool valid_base(const char *name)
 {
-    const char *slash = std::strrchr(name, '/');
-    const char *base = slash ? slash + 1 : name;
+    const char *base = path_last_part(name);
     return *base && std::strcmp(base, ".") != 0 && std::strcmp(base, "..") != 0;
 }
 

@@ -42,12 +42,6 @@ static int compare_nocase(const char *a, const char *b)
 
 // ---------------------------------------------------------------- adding entries
 
-static const char *last_part(const char *name)
-{
-    const char *slash = std::strrchr(name, '/');
-    return slash ? slash + 1 : name;
-}
-
 static bool mask_matches(const char *name)
 {
     for (int i = 0; i < files_mask_list.count(); i++) {
@@ -65,15 +59,15 @@ static bool hidden_entry(FileEntry *fi)
 {
     if (fi->attrs() & ATTR_HIDDEN)
         return true;
-    const char *attrs = fi->mode_str();
-    return attrs[7] == 'H' || attrs[8] == 'S';
+    fi->read_stored_flags();
+    return (fi->attrs() & (ATTR_HIDDEN | ATTR_SYSTEM)) != 0;
 }
 
 // The entry goes into the list unless filtered (the file mask for a file,
 // the hidden-file option) is set and it fails them.
 static int add_listed(const char *name, const FileStatus *st, int link, bool filtered)
 {
-    const char *base = last_part(name);
+    const char *base = path_last_part(name);
     if (std::strcmp(base, ".") == 0 || std::strcmp(base, "..") == 0)
         return 0;
     bool is_dir = st && mode_is_dir(st->mode);
@@ -583,7 +577,7 @@ void sort_files()
         current = files_list[pos]->name();
     if (opt.sort_order == 'A')
         for (int i = 0; i < files_count; i++)
-            files_list[i]->mode_str();
+            files_list[i]->read_stored_flags();
     key_start = shared_prefix();
     std::vector<SortItem> order;
     order.reserve(size_t(files_count));

@@ -29,12 +29,6 @@ bool find_stopped = false;
 
 const char RESULT_SEPARATOR[] = " | ";
 
-const char *base_name(const char *path)
-{
-    const char *slash = std::strrchr(path, '/');
-    return slash ? slash + 1 : path;
-}
-
 // Only regular files are searched (a link by what it points at): a FIFO
 // without a writer would block the walk, and a directory holds no text.
 bool holds_pattern(const char *path, const FileStatus &st, int is_link)
@@ -92,7 +86,7 @@ bool find_pattern_usable()
 
 bool find_name_matches(const char *path)
 {
-    const char *name = base_name(path);
+    const char *name = path_last_part(path);
     for (int i = 0; i < find_masks.count(); i++)
         if (match_name(find_masks.token(i), name, MN_CASEFOLD) == 0)
             return true;

@@ -150,12 +150,6 @@ uint16_t offset_of(const char *at, const char *name)
     return off < FAR_OFFSET ? uint16_t(off) : FAR_OFFSET;
 }
 
-const char *last_slash_part(const char *name)
-{
-    const char *slash = std::strrchr(name, '/');
-    return slash ? slash + 1 : name;
-}
-
 const char *extension_of(const char *name)
 {
     const char *dot = std::strrchr(name, '.');
@@ -177,7 +171,7 @@ FileEntry *FileEntry::make(const char *name, const FileStatus *st, int link)
     FileEntry *fi = new (store_take(offsetof(FileEntry, _name) + n + 1)) FileEntry();
     char *own = fi->_name;
     std::memcpy(own, name, n + 1);
-    fi->_name_ext = offset_of(last_slash_part(own), own);
+    fi->_name_ext = offset_of(path_last_part(own), own);
     fi->_ext = offset_of(extension_of(own), own);
     fi->refresh(st, link);
     return fi;
@@ -268,15 +262,20 @@ void FileEntry::set_attrs(unsigned attrs)
     drop_view();
 }
 
+void FileEntry::read_stored_flags()
+{
+    if (_flags_read)
+        return;
+    _flags_read = true;
+    FileStatus st;
+    st.mode = _st.mode;
+    // The stored hidden, system and archive flags join the record's.
+    _attrs |= (uint8_t)(plat_stored_attrs(name(), st) & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE));
+}
+
 const char *FileEntry::mode_str()
 {
-    if (!_flags_read) {
-        _flags_read = true;
-        FileStatus st;
-        st.mode = _st.mode;
-        // The stored hidden, system and archive flags join the record's.
-        _attrs |= (uint8_t)(plat_stored_attrs(name(), st) & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE));
-    }
+    read_stored_flags();
     static char texts[8][11];
     static unsigned next = 0;
     char *text = texts[next++ % 8];
@@ -291,7 +290,7 @@ const char *FileEntry::name() const
 
 const char *FileEntry::name_ext() const
 {
-    return _name_ext == FAR_OFFSET ? last_slash_part(_name) : _name + _name_ext;
+    return _name_ext == FAR_OFFSET ? path_last_part(_name) : _name + _name_ext;
 }
 
 const char *FileEntry::ext() const

@@ -51,9 +51,11 @@ public:
     const char *mode_str();
     // The attributes as bits (ATTR_*), the stored flags once read.
     unsigned attrs() const { return _attrs; }
+    // Reads the stored flags into the attributes, once.
+    void read_stored_flags();
     // Takes attributes read afresh (stored flags included).
     void set_attrs(unsigned attrs);
-    // Checked accessors: a missing field is an internal error.
+    // The name as listed, its part after the last "/", its extension.
     const char *name() const;
     const char *name_ext() const;
     const char *ext() const;
