@@ -412,6 +412,18 @@ static int compare_ids(unsigned e, unsigned p)
     return (p > e) - (p < e);
 }
 
+// The order of the attribute strings "DV----RHSA" as a number: letters
+// come after "-", so each flag set weighs more than every flag after it.
+static unsigned attr_order_key(unsigned attrs)
+{
+    static const unsigned by_position[] = {ATTR_DIR, ATTR_VOLUME, ATTR_READONLY, ATTR_HIDDEN, ATTR_SYSTEM,
+                                           ATTR_ARCHIVE};
+    unsigned key = 0;
+    for (unsigned bit : by_position)
+        key = key << 1 | ((attrs & bit) ? 1 : 0);
+    return key;
+}
+
 static int primary_compare(const FileEntry *e, const FileEntry *p)
 {
     switch (opt.sort_order) {
@@ -433,12 +445,9 @@ static int primary_compare(const FileEntry *e, const FileEntry *p)
     }
     case 'A':
     {
-        // The order of the attribute strings; sort_files has read the
-        // stored flags of every entry before.
-        char ea[11], pa[11];
-        plat_attr_string(e->attrs(), ea);
-        plat_attr_string(p->attrs(), pa);
-        return std::strcmp(ea, pa);
+        // sort_files has read the stored flags of every entry before.
+        unsigned ke = attr_order_key(e->attrs()), kp = attr_order_key(p->attrs());
+        return (ke > kp) - (ke < kp);
     }
     case 'O': {
         int r = compare_ids(e->_st.uid, p->_st.uid);
