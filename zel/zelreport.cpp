@@ -99,14 +99,6 @@ bool interval_passed(Clock::time_point &last, bool &started, double interval)
     return true;
 }
 
-// True when a running count was shown less than copy_poll_interval ago;
-// otherwise the count is due and its time is taken.
-bool count_shown_lately()
-{
-    static Clock::time_point last;
-    static bool started = false;
-    return !interval_passed(last, started, copy_poll_interval);
-}
 
 void show_step(Step what, const char *path, const char *title, double bytes)
 {
@@ -147,9 +139,6 @@ void show_step(Step what, const char *path, const char *title, double bytes)
     case Step::reading:
         if (bytes < 0) {
             status_line1("Rescanning files...", STATUS_ATTR);
-        } else if (count_shown_lately()) {
-            // A count every few hundred entries would otherwise be a
-            // screen update every millisecond of a large reading.
         } else {
             char msg[64];
             std::snprintf(msg, sizeof msg, "Rescanning files... (%5d)  ", int(bytes));
@@ -350,6 +339,11 @@ public:
 
     void step(Step what, const char *path, const char *title, double bytes) override
     {
+        // A reading's count every few hundred entries would otherwise be a
+        // screen update every millisecond of a large directory; a count
+        // skipped is never wanted later.
+        if (what == Step::reading && bytes >= 0 && !interval_passed(last_count_, count_started_, copy_poll_interval))
+            return;
         if (what != Step::copy_to) {
             flush();
             show_step(what, path, title, bytes);
@@ -427,6 +421,8 @@ private:
     Clock::time_point last_poll_, last_draw_;
     bool poll_started_ = false;
     bool draw_started_ = false;
+    Clock::time_point last_count_;
+    bool count_started_ = false;
     bool step_pending_ = false, progress_pending_ = false;
     // The waiting figure came before the waiting step (it belongs to the
     // file before), so it is drawn first.
