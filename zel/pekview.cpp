@@ -1351,20 +1351,6 @@ int PekViewer::run()
 namespace {
 
 
-// One shell word for the command runner: quoted for the shell, its "%"
-// doubled so that the macro expansion hands them back unchanged.
-std::string shell_word(const char *path)
-{
-    std::string q = plat_shell_quote(path);
-    std::string out;
-    for (char c : q) {
-        out += c;
-        if (c == '%')
-            out += '%';
-    }
-    return out;
-}
-
 // Runs the first filter whose mask matches into a new temporary file; its
 // name goes to out. False when no filter applies (or none could run).
 bool run_view_filter(const char *name, std::string &out)
@@ -1379,9 +1365,9 @@ bool run_view_filter(const char *name, std::string &out)
             continue;
         if (plat_make_temp_file("zel", out) != 0)
             return false;
-        String cmd = command_with_file(rec.c_str() + comma + 1, shell_word(name).c_str());
+        String cmd = command_with_path(rec.c_str() + comma + 1, name);
         cmd.append(" > ");
-        cmd.append(shell_word(out.c_str()).c_str());
+        cmd.append(command_word(out.c_str()).c_text());
         run_command(cmd.c_text(), "");
         return true;
     }
@@ -1425,8 +1411,7 @@ void browse_file(const char *name, int no_filters)
     if (opt.internal_viewer) {
         loaded = view_internal(target);
     } else {
-        String cmd = command_with_file(viewer_cmd.c_text(), shell_word(target).c_str());
-        run_command(cmd.c_text(), "");
+        run_command(command_with_path(viewer_cmd.c_text(), target).c_text(), "");
     }
     // The viewer's rows are gone with the redraw; the error stays shown.
     redraw_request = 2;

@@ -79,31 +79,6 @@ void drop_temp(const std::string &dir)
     erase_tree(dir.c_str(), nullptr);
 }
 
-// "%f" and "%F" become the member path as one shell word; a "%" inside it is
-// doubled so that the expansion afterwards gives it back unchanged.
-std::string with_member(const char *command, const std::string &member)
-{
-    std::string word;
-    for (char c : plat_shell_quote(member.c_str())) {
-        word += c;
-        if (c == '%')
-            word += '%';
-    }
-    std::string out;
-    for (const char *p = command; *p; p++) {
-        if (p[0] == '%' && (p[1] == 'f' || p[1] == 'F')) {
-            out += word;
-            p++;
-        } else if (p[0] == '%' && p[1]) {
-            out += p[0];
-            out += *++p;
-        } else {
-            out += *p;
-        }
-    }
-    return out;
-}
-
 void cursor_to_name(const char *name)
 {
     for (int i = 0; i < files_count; i++) {
@@ -164,7 +139,7 @@ void archive_view_file()
 void archive_run_external(const char *command)
 {
     with_current_member(
-        [command](const std::string &member) { run_command(with_member(command, member).c_str(), ""); });
+        [command](const std::string &member) { run_command(command_with_path(command, member.c_str()).c_text(), ""); });
 }
 
 namespace {

@@ -72,12 +72,7 @@ bool take_own_config()
 
 void run_editor_cmd(const char *path)
 {
-    // The path goes in as one shell word, its "%" doubled so that the
-    // macro expansion gives them back unchanged.
-    String word(plat_shell_quote(path).c_str());
-    word.replace_all("%", "%%");
-    String cmd = command_with_file(editor_cmd.c_text(), word.c_text());
-    run_command(cmd.c_text(), "");
+    run_command(command_with_path(editor_cmd.c_text(), path).c_text(), "");
 }
 
 void edit_config()

@@ -445,6 +445,18 @@ double selection_size(bool one)
     return total;
 }
 
+String command_word(const char *path)
+{
+    String word(plat_shell_quote(path).c_str());
+    word.replace_all("%", "%%");
+    return word;
+}
+
+String command_with_path(const char *command, const char *path)
+{
+    return command_with_file(command, command_word(path).c_text());
+}
+
 // Every "%f" and "%F" of the command becomes the text word, in one pass so
 // that a word holding "%F" itself is left alone.
 String command_with_file(const char *command, const char *word)

@@ -35,6 +35,12 @@ int expand_macros(String &text, String &options);
 // holding "%F" itself is left alone); other escapes stay whole for the
 // macro expansion that runs it.
 String command_with_file(const char *command, const char *word);
+// path as one word of a command that runs through the macro expansion:
+// quoted for the shell, its "%" doubled so that the expansion hands them
+// back unchanged.
+String command_word(const char *path);
+// command_with_file with path as that word.
+String command_with_path(const char *command, const char *path);
 // Expands and runs the command through the shell, applying the run options.
 // Answers 3 when the expansion was cancelled (nothing ran), else 0.
 int run_command(const char *command, const char *options = "");
