@@ -41,11 +41,6 @@ std::string member_path(const FileEntry *fi)
     return std::string(archive_path.c_text()) + fi->name();
 }
 
-FileEntry *current_member()
-{
-    return files_count > 0 ? files_list[file_list_index.pos] : nullptr;
-}
-
 // The script with its arguments as they are, with the console handed over
 // while it runs; the process directory is the work path afterwards.
 void run_script(const char *op, const std::string &member)
@@ -118,7 +113,7 @@ namespace {
 // the directory erased afterwards whatever use did.
 template <class Use> void with_current_member(Use use)
 {
-    FileEntry *fi = current_member();
+    FileEntry *fi = current_entry();
     if (!fi)
         return;
     std::string member = member_path(fi);
@@ -148,7 +143,7 @@ bool ask_target(bool one, String &target)
 {
     String question;
     if (one)
-        question.format("EXTRACT `%s' to:", member_path(current_member()).c_str());
+        question.format("EXTRACT `%s' to:", member_path(current_entry()).c_str());
     else
         question.assign("EXTRACT SELECTION to: ");
     target.assign(opt.last_target[0]);
@@ -175,7 +170,7 @@ std::string member_list(bool one)
 
 void archive_extract(bool one)
 {
-    if (!current_member())
+    if (!current_entry())
         return;
     if (!any_selected())
         one = true;

@@ -257,11 +257,6 @@ bool ask_text(const char *prompt, String &text)
     return ok;
 }
 
-FileEntry *current_entry()
-{
-    return files_list[file_list_index.pos];
-}
-
 // The directory part of a name, its final "/" included ("" for none).
 String dir_part(const char *name)
 {

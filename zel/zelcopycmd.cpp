@@ -93,7 +93,7 @@ void copy_move_files(bool one, int a_mode)
     std::string question = mode_name;
     if (one) {
         question += " `";
-        question += files_list[file_list_index.pos]->name_ext();
+        question += current_entry()->name_ext();
         question += "' to:";
     } else {
         question += " SELECTED FILES/DIRS to:";
@@ -181,7 +181,7 @@ void erase_files(bool one)
         "ERASE: " + count + " bytes in: ( ENTER to confirm, other key to cancel )";
     status_line1(question.c_str(), STATUS_ATTR);
     if (one)
-        status_line2(entry_full_name(files_list[file_list_index.pos], 0), STATUS_ATTR);
+        status_line2(entry_full_name(current_entry(), 0), STATUS_ATTR);
     else
         status_line2("SELECTED FILES/DIRS", STATUS_ATTR);
     int key = modal_read_key();

@@ -485,6 +485,11 @@ void clamp_cursor()
         file_list_index.pos = files_count - 1;
 }
 
+FileEntry *current_entry()
+{
+    return files_count > 0 ? files_list[file_list_index.pos] : nullptr;
+}
+
 bool any_selected()
 {
     for (int i = 0; i < files_count; i++)

@@ -147,6 +147,8 @@ void pack_files_list();
 void clear_files_list();
 // Keeps the cursor on an entry of the list (0 when the list is empty).
 void clamp_cursor();
+// The entry under the cursor; nullptr when the list is empty.
+FileEntry *current_entry();
 
 // The entries a command takes: the selection, or with `one` the current
 // entry only. Commands without an Alt form take the current entry when

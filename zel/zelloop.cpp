@@ -128,21 +128,21 @@ int key_right(int)
 int key_browse(int)
 {
     if (files_count > 0 && totals.sel_count == 0)
-        browse_file(files_list[file_list_index.pos]->name(), 0);
+        browse_file(current_entry()->name(), 0);
     return STAY;
 }
 
 int key_browse_raw(int)
 {
     if (files_count > 0)
-        browse_file(files_list[file_list_index.pos]->name(), 1);
+        browse_file(current_entry()->name(), 1);
     return STAY;
 }
 
 int key_edit(int)
 {
     if (files_count > 0)
-        edit_file(files_list[file_list_index.pos]->name());
+        edit_file(current_entry()->name());
     return STAY;
 }
 
@@ -330,7 +330,7 @@ void open_entry(int key)
 {
     if (files_count < 1)
         return;
-    FileEntry *fi = files_list[file_list_index.pos];
+    FileEntry *fi = current_entry();
     // Enter on a file runs the user external bound to Enter for it, if any.
     bool enter_bound = key == KC_ENTER && !fi->_is_dir &&
                        find_user_external(KC_ENTER, fi->ext(), fi->_type_str) >= 0;
@@ -411,7 +411,7 @@ void go_parent()
 // browse_file lives with the viewer (pekview.cpp).
 void edit_file(const char *name)
 {
-    if (files_count == 0 || files_list[file_list_index.pos]->_is_dir)
+    if (files_count == 0 || current_entry()->_is_dir)
         return;
     con_clear();
     bool edited = true;
@@ -675,7 +675,7 @@ void reorder_entry()
     if (files_count < 1)
         return;
     String msg;
-    msg.format("MOVE/REORDER File entry: %s", files_list[file_list_index.pos]->name());
+    msg.format("MOVE/REORDER File entry: %s", current_entry()->name());
     status_line1(msg.c_text(), 15);
     status_line2("Use Up/Down Arrows to reorder, ESC,ENTER when done.", 15);
     Reorder reorder;

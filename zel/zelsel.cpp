@@ -239,7 +239,7 @@ void select_same(SameWhat what)
     int time_type = opt.time_type;
     if (files_count < 1)
         return;
-    const FileEntry *ref = files_list[file_list_index.pos];
+    const FileEntry *ref = current_entry();
     for (int i = 0; i < files_count; i++)
         files_list[i]->_sel = same_as(files_list[i], ref, what, time_type);
 }

@@ -67,7 +67,7 @@ bool size_current()
 {
     if (files_count == 0)
         return false;
-    FileEntry *fi = files_list[file_list_index.pos];
+    FileEntry *fi = current_entry();
     if (!fi->_is_dir) {
         status_line1("This is not directory...", ATTR);
         return false;

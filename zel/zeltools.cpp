@@ -60,11 +60,6 @@ ExternalLine split_external(const char *element)
     return line;
 }
 
-FileEntry *current_entry()
-{
-    return files_count > 0 ? files_list[file_list_index.pos] : nullptr;
-}
-
 // A menu row from a description: the first character in upper case and a
 // space after it, so that it is the row's hot key ("mmail" gives "M mail").
 std::string menu_row(const std::string &description)

@@ -169,13 +169,6 @@ void alert_beep()
 
 namespace {
 
-FileEntry *current_entry()
-{
-    if (files_count <= 0)
-        return nullptr;
-    return files_list[file_list_index.pos];
-}
-
 // One shell word: values from the file system or the program's paths can
 // hold any byte, and must reach the command as exactly one argument. An
 // empty value too: left out, it would shift every argument after it.
