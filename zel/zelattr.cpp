@@ -322,11 +322,12 @@ void rename_to(int n, const String &name)
     bool replace = false;
     // Another name of the same file: the rename would do nothing and report
     // success while the entry left the list.
-    if (plat_exists(name.c_text()) && !paths_differ(from, name.c_text())) {
+    bool taken = plat_exists(name.c_text());
+    if (taken && !paths_differ(from, name.c_text())) {
         status_line1("Cannot rename: destination name exists!", 15);
         return;
     }
-    if (plat_exists(name.c_text())) {
+    if (taken) {
         int k = wait_key_in("Destination name exists! Replace it? ( ENTER=Yes, ESC=No )",
                             "\r\x1b");
         if (k != KC_ENTER) {
@@ -423,9 +424,14 @@ void change_attrs(bool sel)
         std::memcpy(text, "------????", 11);
     } else {
         FileEntry *fi = current_entry();
+        // Read once: the question starts from them, and the entry keeps them.
         unsigned bits = 0;
-        if (get_attr_text(fi->name(), text) == 0 && plat_get_attrs(fi->name(), bits) == 0)
+        if (plat_get_attrs(fi->name(), bits) == 0) {
+            attr_text(bits, text);
             fi->set_attrs(bits);
+        } else {
+            std::memcpy(text, no_attrs, sizeof no_attrs);
+        }
     }
     int errors = 0;
     if (edit_attrs(text, sel))
