@@ -46,35 +46,6 @@ static void set_work_path_from_cwd()
     work_path.ensure_end('/');
 }
 
-// ---------------------------------------------------------------- later units
-// Calls into units that have not landed yet; each becomes the real call.
-
-static void call_tree_save_if_modified()
-{
-    if (!tree_empty() && tree_modified)
-        tree_save();
-}
-static void call_free_tree()
-{
-    dir_tree.destroy_all();
-}
-static void call_tree_rebuild()
-{
-    tree_rebuild();
-}
-static void call_tree_view()
-{
-    tree_view();
-}
-static int call_main_loop()
-{
-    return main_loop();
-}
-static void call_change_dir(const char *path)
-{
-    change_dir(path);
-}
-
 // ---------------------------------------------------------------- paths
 
 
@@ -306,7 +277,7 @@ static void start_at(const char *path)
     for (int i = 0; name.length() && i < files_count; i++)
         if (name == files_list[i]->name_ext())
             file_list_index.go(i);
-    call_main_loop();
+    main_loop();
 }
 
 static void put_help()
@@ -330,11 +301,11 @@ void process_command_line(int argc, char **argv)
             String path;
             path.assign(scan_arg);
             path.replace_all("\\", "/");
-            call_change_dir(path.c_text());
+            change_dir(path.c_text());
             break;
         }
         case 'i':
-            call_main_loop();
+            main_loop();
             break;
         case 'r': {
             con_put_at(1, 1, BANNER, 14);
@@ -343,12 +314,12 @@ void process_command_line(int argc, char **argv)
             msg.append(work_path.c_text());
             msg.append(" )");
             status_line2(msg.c_text(), 15);
-            call_tree_rebuild();
+            tree_rebuild();
             break;
         }
         case 't':
             con_put_at(1, 1, BANNER, 14);
-            call_tree_view();
+            tree_view();
             exit_menu(work_path.c_text());
             break;
         case '+':
@@ -365,7 +336,7 @@ void process_command_line(int argc, char **argv)
 
 static void free_lists()
 {
-    call_free_tree();
+    dir_tree.destroy_all();
     find_results.destroy_all();
     user_externals.destroy_all();
     line_history.destroy_all();
@@ -405,7 +376,8 @@ int exit_menu(const char *path)
 
 void done()
 {
-    call_tree_save_if_modified();
+    if (!tree_empty() && tree_modified)
+        tree_save();
     save_options();
     free_lists();
     archive_leave();
@@ -492,7 +464,7 @@ int zel_main(int argc, char **argv)
 
     init();
     if (argc < 2)
-        call_main_loop();
+        main_loop();
     else
         process_command_line(argc, argv);
 
