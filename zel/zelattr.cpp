@@ -253,7 +253,7 @@ bool ask_text(const char *prompt, String &text)
     bool ok = run_field(text, place_on_bottom, TEXT_LIMIT);
     status_line1("", 15);
     status_line2("", 15);
-    redraw_request = redraw_request < 1 ? 1 : redraw_request;
+    request_redraw();
     return ok;
 }
 
@@ -362,7 +362,7 @@ void rename_entry()
     String name(files_list[n]->name());
     String edited(name);
     bool ok = run_field(edited, place_on_entry, NAME_LIMIT);
-    redraw_request = redraw_request < 1 ? 1 : redraw_request;
+    request_redraw();
     if (!ok || edited == name)
         return;
     rename_to(n, edited);
@@ -388,7 +388,7 @@ template <class Change> int for_targets(bool sel, Change change)
             continue;
         }
         fi->refresh(nullptr, -1);
-        redraw_request = redraw_request < 1 ? 1 : redraw_request;
+        request_redraw();
     }
     errno = last;
     return errors;
@@ -506,7 +506,7 @@ template <int Which> void change_times(bool sel)
     status_line1(msg.c_text(), 15);
     String answer = time_text(std::time(nullptr));
     bool ok = prompt_line("", answer, HID_ENTRY_TIME);
-    redraw_request = redraw_request < 1 ? 1 : redraw_request;
+    request_redraw();
     if (!ok || answer.length() == 0)
         return;
     long long t = 0;

@@ -477,7 +477,7 @@ int change_dir(const char *path)
 void chdir_history_menu()
 {
     int r = history_menu(5, 5, "ChDir History", HID_CHDIR);
-    redraw_request = redraw_request < 1 ? 1 : redraw_request;
+    request_redraw();
     if (r < 0)
         return;
     const char *t = history_get(HID_CHDIR, r);

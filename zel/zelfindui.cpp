@@ -238,7 +238,7 @@ void file_find(bool menu)
     char key = 'N';
     if (menu) {
         key = menu_choice();
-        redraw_request = redraw_request < 1 ? 1 : redraw_request;
+        request_redraw();
         if (key == 0)
             return;
         if (key == 'L') {

@@ -97,7 +97,7 @@ int key_random(int)
         return STAY;
     file_list_index.go(std::rand() % files_count);
     clamp_cursor();
-    redraw_request = redraw_request < 1 ? 1 : redraw_request;
+    request_redraw();
     return STAY;
 }
 
@@ -378,7 +378,7 @@ static void cursor_to_left(const char *base, const String &old)
             break;
         }
     }
-    redraw_request = redraw_request < 1 ? 1 : redraw_request;
+    request_redraw();
 }
 
 void go_parent()
@@ -503,7 +503,7 @@ void help_screen()
     app_pick(1, 4, "ZEL Help ( PageUp/PageDown to scroll )", lines);
     lines.destroy_all();
     status_line1("", 15);
-    redraw_request = redraw_request < 1 ? 1 : redraw_request;
+    request_redraw();
 }
 
 void toggle_column(int key)
@@ -537,7 +537,7 @@ void set_files_mask(const char *mask)
     } else {
         text.assign(files_mask);
         bool ok = prompt_line("", text, HID_FILES_MASK, 6, 1);
-        redraw_request = redraw_request < 1 ? 1 : redraw_request;
+        request_redraw();
         if (!ok)
             return;
     }

@@ -224,5 +224,5 @@ void global_select()
     if (!r || !r->run())
         return;
     update_totals();
-    redraw_request = redraw_request < 1 ? 1 : redraw_request;
+    request_redraw();
 }

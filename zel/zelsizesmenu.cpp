@@ -112,6 +112,6 @@ void dir_sizes_menu(int key)
     }
     if (!done)
         return;
-    redraw_request = redraw_request < 1 ? 1 : redraw_request;
+    request_redraw();
     update_totals();
 }

@@ -20,6 +20,12 @@
 #include <unordered_map>
 
 int redraw_request = 0;
+
+void request_redraw(int level)
+{
+    if (redraw_request < level)
+        redraw_request = level;
+}
 int info_redraw = 0;
 
 
@@ -161,8 +167,8 @@ static void list_listener(int what)
     int level = what == LIST_ROWS ? 2 : 1;
     if (what == LIST_TOTALS)
         info_redraw = 1;
-    else if (redraw_request < level)
-        redraw_request = level;
+    else
+        request_redraw(level);
 }
 
 void list_screen_attach()
@@ -599,8 +605,7 @@ void redraw_pending()
 static void redraw_moved(int top_before, int a, int b)
 {
     if (file_list_index.page != top_before) {
-        if (redraw_request < 1)
-            redraw_request = 1;
+        request_redraw();
         return;
     }
     if (a >= 0 && a < files_count)
@@ -657,7 +662,7 @@ void cursor_home()
         return;
     file_list_index.home();
     clamp_cursor();
-    redraw_request = redraw_request < 1 ? 1 : redraw_request;
+    request_redraw();
 }
 
 void cursor_end()
@@ -666,7 +671,7 @@ void cursor_end()
         return;
     file_list_index.end();
     clamp_cursor();
-    redraw_request = redraw_request < 1 ? 1 : redraw_request;
+    request_redraw();
 }
 
 void toggle_select()

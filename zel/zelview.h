@@ -6,6 +6,8 @@ struct OptionItem;
 
 // 0 nothing, 1 redraw the list screen, 2 the list screen and the info lines.
 extern int redraw_request;
+// Asks for at least that much redrawing (a larger request stands).
+void request_redraw(int level = 1);
 extern int info_redraw;
 
 void status_line1(const char *text, int attr);
