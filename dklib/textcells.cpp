@@ -202,6 +202,27 @@ int text_code_points(const char *s, int n)
     return count;
 }
 
+void text_append_one_row(String &out, const char *s, int n)
+{
+    static const char *const glyph_lf = "\xE2\x97\x99"; // the code page 437 glyph of 0x0A
+    static const char *const glyph_cr = "\xE2\x99\xAA"; // and of 0x0D
+    for (int i = 0; i < n; i++) {
+        if (s[i] == '\r')
+            out.append(glyph_cr);
+        else if (s[i] == '\n')
+            out.append(glyph_lf);
+        else
+            out.append_char(s[i]);
+    }
+}
+
+String text_one_row(const char *s, int n)
+{
+    String out;
+    text_append_one_row(out, s, length_of(s, n));
+    return out;
+}
+
 void text_fit_cells(String &s, int cells)
 {
     int keep = text_fit(s.c_text(), cells, s.length());

@@ -75,6 +75,11 @@ int text_fit(const char *s, int cells, int n = -1);
 // character, marks included.
 int text_code_points(const char *s, int n = -1);
 
+// Text for one row of the console: carriage return and line feed, which
+// would move the cursor, become their code page 437 glyphs (one cell each).
+void text_append_one_row(String &out, const char *s, int n);
+String text_one_row(const char *s, int n = -1);
+
 // Cut to at most cells cells (never inside a character), then spaces up to
 // exactly cells cells.
 void text_fit_cells(String &s, int cells);

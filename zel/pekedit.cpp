@@ -11,6 +11,7 @@
 #include "modal.h"
 #include "platform.h"
 #include "regexp.h"
+#include "textcells.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,27 +45,6 @@ const char *const help_text[] = {
     "| No UNDO! If you make a mistake -- quit the file without saving it!          |",
     "+-----------------------------------------------------------------------------+",
 };
-
-// The console moves the cursor on CR and LF, so a line or a name shows them
-// as their code page 437 glyphs and stays on its row.
-void append_shown(String &out, const char *bytes, int n)
-{
-    for (int i = 0; i < n; i++) {
-        if (bytes[i] == '\r')
-            out.append("\xE2\x99\xAA");
-        else if (bytes[i] == '\n')
-            out.append("\xE2\x97\x99");
-        else
-            out.append_char(bytes[i]);
-    }
-}
-
-String shown_text(const char *text)
-{
-    String out;
-    append_shown(out, text, int(std::strlen(text)));
-    return out;
-}
 
 // Writes a row of the area. A character in the screen's last cell would
 // scroll the screen, so a row that reaches it leaves that cell blank.
@@ -475,7 +455,7 @@ void PekEditor::draw_line(int n)
             if (form[c].mark != ' ')
                 out.append_char(' ');
             else
-                append_shown(out, text + form[c].index, form[c].bytes);
+                text_append_one_row(out, text + form[c].index, form[c].bytes);
         }
     }
     for (; used < cols; used++)
@@ -521,7 +501,7 @@ void PekEditor::status_text(const char *message)
 {
     if (piping)
         return;
-    String row = String("| ") + shown_text(message);
+    String row = String("| ") + text_one_row(message);
     int width = cols - 2 < 0 ? 0 : cols - 2;
     if (row.length() > width)
         row.truncate(width);

@@ -17,6 +17,7 @@
 #include "menus.h"
 #include "regexp.h"
 #include "scroll.h"
+#include "textcells.h"
 
 #include <cstring>
 #include <string>
@@ -62,22 +63,6 @@ char menu_choice()
     for (int i = 0; i < row; i++)
         p = std::strchr(p, ',') + 1;
     return *p;
-}
-
-// A name holds any byte but "/" and NUL: line feed and carriage return
-// would move the cursor, so they are shown as their glyphs.
-std::string shown_text(const char *text)
-{
-    std::string out;
-    for (const char *p = text; *p; p++) {
-        if (*p == '\n')
-            out += "\xE2\x97\x99";
-        else if (*p == '\r')
-            out += "\xE2\x99\xAA";
-        else
-            out += *p;
-    }
-    return out;
 }
 
 // The error text of a pattern that does not compile, kept for the status
@@ -162,7 +147,7 @@ void show_log_header(const String &typed)
     con_put(line.c_text());
     line.format("Find mask: %s\n", typed.c_text());
     con_put(line.c_text());
-    line.format("Start path: %s\n", shown_text(find_start_path.c_text()).c_str());
+    line.format("Start path: %s\n", text_one_row(find_start_path.c_text()).c_text());
     con_put(line.c_text());
     if (find_pattern.length()) {
         line.format("Containing pattern: %s\n", find_pattern.c_text());
@@ -228,7 +213,7 @@ void find_log_hit(const char *line)
     shown.assign(line);
     shown.ellipsize(con_max_x() - 1);
     con_put("\r");
-    con_put_attr(shown_text(shown.c_text()).c_str(), HIT_ATTR);
+    con_put_attr(text_one_row(shown.c_text()).c_text(), HIT_ATTR);
     con_clear_eol();
     con_put("\n");
 }
@@ -262,7 +247,7 @@ void show_find_results()
     status_line2("", 15);
     StringArray rows(find_results.count() + 1, 64);
     for (int i = 0; i < find_results.count(); i++)
-        rows.append(shown_text(find_results.get(i)).c_str());
+        rows.append(text_one_row(find_results.get(i)).c_text());
     MenuLook look;
     look.normal = 3;
     look.current = 31;

@@ -37,21 +37,7 @@ int info_redraw = 0;
 // mark after them joins their glyph as it does every other character.
 static void put_row_text(int x, int y, const char *text, int attr)
 {
-    static const char *const glyph_lf = "\xE2\x97\x99"; // the code page 437 glyph of 0x0A
-    static const char *const glyph_cr = "\xE2\x99\xAA"; // and of 0x0D
-    String shown;
-    for (const char *p = text; *p;) {
-        int n = (int)std::strcspn(p, "\r\n");
-        String part;
-        part.assign_n(p, n);
-        shown.append(part);
-        p += n;
-        if (!*p)
-            break;
-        shown.append(*p == '\n' ? glyph_lf : glyph_cr);
-        p++;
-    }
-    con_put_at(x, y, shown.c_text(), attr);
+    con_put_at(x, y, text_one_row(text).c_text(), attr);
 }
 
 
