@@ -152,6 +152,13 @@ int match_name(const char *pattern, const char *name, int flags)
                 p++;
             if (leading_period(s))
                 return MN_NOMATCH;
+            // A star that ends the pattern takes the rest of the name at
+            // once (with MN_PATHNAME up to a "/", which only a leading
+            // directory may follow).
+            if (*p == '\0')
+                return !pathname || (flags & MN_LEADING_DIR) || !std::strchr(reinterpret_cast<const char *>(s), '/')
+                           ? 0
+                           : MN_NOMATCH;
             star_p = p;
             star_s = s;
             continue;

@@ -45,9 +45,7 @@ static int compare_nocase(const char *a, const char *b)
 static bool mask_matches(const char *name)
 {
     for (int i = 0; i < files_mask_list.count(); i++) {
-        const char *mask = files_mask_list.token(i);
-        // "*", the usual mask, takes every name.
-        if ((mask[0] == '*' && mask[1] == 0) || match_name(mask, name, MN_CASEFOLD) == 0)
+        if (match_name(files_mask_list.token(i), name, MN_CASEFOLD) == 0)
             return true;
     }
     return false;
