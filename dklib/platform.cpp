@@ -437,22 +437,6 @@ void plat_preserve_open_to(int in, int out, const FileStatus &st, const FileStat
     errno = err;
 }
 
-void plat_preserve_open(int in, int out, const FileStatus &st, bool owner)
-{
-    int err = errno;
-    // Owner first: a change of owner clears the set-id bits the mode puts
-    // back. The attributes before the mode, so that the mode agrees with the
-    // ACL's mask as it did on the source.
-    if (owner) {
-        int refused = fchown(out, uid_t(st.uid), gid_t(st.gid)); // not an error
-        (void)refused;
-    }
-    copy_open_xattrs(in, out);
-    fchmod(out, mode_t(st.mode & 07777));
-    set_open_times(out, st);
-    errno = err;
-}
-
 int plat_link(const char *existing, const char *path)
 {
     return link(existing, path) == 0 ? 0 : errno;

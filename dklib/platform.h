@@ -283,9 +283,7 @@ int plat_set_times(const char *path, const FileStatus &st, bool nofollow);
 // its record st (taken before it was read): with owner, the owner and group
 // (a refusal is no error); every extended attribute the process may set (the
 // stored flags, POSIX ACLs); the permission bits; the access and modify
-// times. No path is looked up.
-void plat_preserve_open(int in, int out, const FileStatus &st, bool owner);
-// The same for a target whose status is now (fstat of out, taken after it
-// was made): an owner it has already is not set again, nor a mode it has
+// times. No path is looked up. now is the status of out (fstat, taken after
+// it was made): an owner it has already is not set again, nor a mode it has
 // already when no attribute that could change the mode (an ACL) came over.
 void plat_preserve_open_to(int in, int out, const FileStatus &st, const FileStatus &now, bool owner);

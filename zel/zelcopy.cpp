@@ -407,10 +407,9 @@ int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopySt
     partial_target.assign("");
     int err = failed ? plat_last_error() : 0;
     // The attributes go onto the open target: no path is looked up again.
+    // (A target whose status cannot be read fails below.)
     if (!aborted && !failed && known)
         plat_preserve_open_to(in, out, sst, written, opt.copy_keep_mode != 0);
-    else if (!aborted && !failed)
-        plat_preserve_open(in, out, sst, opt.copy_keep_mode != 0);
     plat_close(in);
     if (plat_close(out) != 0 && !err) {
         err = plat_last_error();

@@ -151,9 +151,11 @@ void copy_move_files(bool one, int a_mode)
     });
 
     ui_hook_flush();
+    // Packing counts the totals again; a copy changes the free space only.
     if (a_mode == CM_MOVE)
         pack_files_list();
-    update_totals();
+    else
+        update_totals();
     redraw_request = 2;
     copy_buff_release();
     status_line1("", STATUS_ATTR);
@@ -204,7 +206,6 @@ void erase_files(bool one)
     });
 
     pack_files_list();
-    update_totals();
     redraw_request = 2;
     status_line1("", STATUS_ATTR);
     if (counter) {

@@ -461,20 +461,6 @@ static int primary_compare(const FileEntry *e, const FileEntry *p)
     }
 }
 
-int compare_entries(int index, const FileEntry *pivot)
-{
-    const FileEntry *e = files_list[index];
-    if (e->_is_dir != pivot->_is_dir)
-        return e->_is_dir ? -1 : 1;
-    if (opt.sort_order == 'U')
-        return 0;
-    int r = primary_compare(e, pivot);
-    if (r == 0)
-        r = compare_nocase(e->name(), pivot->name());
-    r = sign(r);
-    return opt.sort_direction == 'D' ? -r : r;
-}
-
 namespace {
 
 // An entry with its sort key made once: eight bytes of the name folded to

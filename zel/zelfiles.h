@@ -22,7 +22,5 @@ void read_external_panelizer();
 void read_panelize_list();
 void read_find_results();
 
-// -1 when the entry at index belongs before pivot, 1 after, 0 equal.
-int compare_entries(int index, const class FileEntry *pivot);
 int compare_name_numeric(const char *a, const char *b);
 void sort_files();
