@@ -132,14 +132,17 @@ int files_differ(const char *a, const char *b, const char *name)
     p.append(name);
     q.assign(b);
     q.append(name);
-    if (!plat_exists(p.c_text()))
-        return 1;
-    if (!plat_exists(q.c_text()))
-        return 2;
+    // A status that cannot be read is either no name at all or a dangling
+    // link: only then is the name itself looked for.
     FileStatus ps, qs;
-    if (plat_stat(p.c_text(), ps) != 0)
+    bool p_read = plat_stat(p.c_text(), ps) == 0, q_read = plat_stat(q.c_text(), qs) == 0;
+    if (!p_read && !plat_exists(p.c_text()))
+        return 1;
+    if (!q_read && !plat_exists(q.c_text()))
+        return 2;
+    if (!p_read)
         return 3;
-    if (plat_stat(q.c_text(), qs) != 0)
+    if (!q_read)
         return 4;
     if (mode_is_dir(ps.mode))
         return 5;
