@@ -1015,12 +1015,23 @@ void clear_for_erase(const char *path, const FileStatus &st)
 {
     if (mode_is_link(st.mode) || (!mode_is_dir(st.mode) && st.nlink > 1))
         return;
-    unsigned attrs = 0;
-    if (plat_get_attrs(path, attrs) != 0)
-        return;
+    // Not a link: the record in hand is the file's own.
+    unsigned attrs = plat_attrs_of(path, st);
     unsigned cleared = attrs & ~(ATTR_READONLY | ATTR_HIDDEN | ATTR_SYSTEM);
     if (cleared != attrs)
         plat_set_attrs(path, cleared);
+}
+
+// The removal of a file whose lstat record is st.
+int erase_listed(const char *path, const FileStatus &st, double *counter)
+{
+    clear_for_erase(path, st);
+    double size = mode_is_reg(st.mode) ? double(st.size) : 0;
+    if (plat_unlink(path) != 0)
+        return 1;
+    if (counter)
+        *counter += size;
+    return 0;
 }
 
 } // namespace
@@ -1031,13 +1042,7 @@ int erase_file(const char *path, double *counter)
     FileStatus st;
     if (plat_lstat(path, st) != 0)
         return 1;
-    clear_for_erase(path, st);
-    double size = mode_is_reg(st.mode) ? double(st.size) : 0;
-    if (plat_unlink(path) != 0)
-        return 1;
-    if (counter)
-        *counter += size;
-    return 0;
+    return erase_listed(path, st, counter);
 }
 
 int erase_tree(const char *path, double *counter)
@@ -1085,8 +1090,9 @@ int erase_tree(const char *path, double *counter, OpHook &hook)
             hook.step(Step::erased_dir, p, nullptr, counter ? *counter : -1);
             return answer(p, plat_rmdir(p) == 0 ? 0 : 1);
         default:
+            // The walk's record serves; an entry without one is looked at.
             hook.step(Step::erase_entry, p, nullptr, -1);
-            return answer(p, erase_file(p, counter));
+            return answer(p, kind == WALK_FILE ? erase_listed(p, est, counter) : erase_file(p, counter));
         }
     }, -1);
     if (stop)
