@@ -715,6 +715,24 @@ int64_t search_bytes(const unsigned char *bytes, int length, FILE *file, int ign
                        : kmp_scan<false>(pat, length, next, file, offset);
 }
 
+// The expression as the search compiles it: folded to upper case for a
+// search that ignores case (the text is folded alike).
+static std::string search_expression(const char *expression, int ignore_case)
+{
+    std::string expr = expression;
+    if (ignore_case)
+        for (char &c : expr)
+            c = char(upper((unsigned char)c));
+    return expr;
+}
+
+bool search_regex_usable(const char *expression, int ignore_case)
+{
+    Regexp *prog = regex_compile(search_expression(expression, ignore_case).c_str());
+    std::free(prog);
+    return prog != nullptr;
+}
+
 int64_t search_regex(const char *expression, FILE *file, int ignore_case, int64_t start)
 {
     DK_ASSERT_TEXT(start >= -1, "spos >= -1");
@@ -722,10 +740,7 @@ int64_t search_regex(const char *expression, FILE *file, int ignore_case, int64_
     size_t len = std::strlen(expression);
     if (len >= size_t(LINE_SIZE))
         return -2;
-    std::string expr = expression;
-    if (ignore_case)
-        for (char &c : expr)
-            c = char(upper((unsigned char)c));
+    std::string expr = search_expression(expression, ignore_case);
     int64_t size = open_file_size(file);
     PositionKeeper keep(file);
     if (start != -1 && fseeko(file, off_t(start), SEEK_SET) != 0)

@@ -121,6 +121,9 @@ int64_t search_file(const char *pattern, const char *path, int ignore_case, int6
 int64_t search_open_file(const char *pattern, FILE *file, int ignore_case, int64_t start);
 int64_t search_bytes(const unsigned char *bytes, int length, FILE *file, int ignore_case, int64_t start);
 int64_t search_regex(const char *expression, FILE *file, int ignore_case, int64_t start);
+// True when search_regex can use the expression (it compiles as the search
+// compiles it).
+bool search_regex_usable(const char *expression, int ignore_case);
 
 // Decodes "41 42 4344" into bytes (room for MAX_PATTERN); the number of
 // bytes, or -1 when the text is not usable.

@@ -73,15 +73,7 @@ bool find_pattern_usable()
 {
     if (find_pattern.char_at(0) != '~')
         return true;
-    // Compiled as the search compiles it: folded to upper case for a
-    // search that ignores case.
-    std::string expr = find_pattern.c_text() + 1;
-    if (find_pattern_nocase)
-        for (char &c : expr)
-            c = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
-    Regexp *prog = regex_compile(expr.c_str());
-    std::free(prog);
-    return prog != nullptr;
+    return search_regex_usable(find_pattern.c_text() + 1, find_pattern_nocase);
 }
 
 bool find_name_matches(const char *path)

@@ -256,15 +256,8 @@ bool content_pattern_usable(const char *pattern, bool ignore_case)
         return false;
     unsigned char bytes[MAX_PATTERN];
     switch (pattern[0]) {
-    case '~': {
-        std::string expr = pattern + 1;
-        if (ignore_case)
-            for (char &c : expr)
-                c = fold(c);
-        Regexp *prog = regex_compile(expr.c_str());
-        std::free(prog);
-        return prog != nullptr;
-    }
+    case '~':
+        return search_regex_usable(pattern + 1, ignore_case);
     case '$':
         return hex_decode(pattern + 1, bytes) > 0;
     case '\\':
