@@ -793,6 +793,23 @@ char *path_stem(const char *path, char *out)
     return out;
 }
 
+int text_compare_nocase(const char *a, const char *b)
+{
+    for (;; a++, b++) {
+        int ca = ascii_lower((unsigned char)*a), cb = ascii_lower((unsigned char)*b);
+        if (ca != cb || !ca)
+            return ca - cb;
+    }
+}
+
+bool text_equal_nocase(const char *a, const char *b, size_t n)
+{
+    for (size_t i = 0; i < n; i++)
+        if (ascii_lower((unsigned char)a[i]) != ascii_lower((unsigned char)b[i]))
+            return false;
+    return true;
+}
+
 const char *path_last_part(const char *path)
 {
     const char *slash = std::strrchr(path, '/');

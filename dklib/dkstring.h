@@ -133,6 +133,15 @@ char *group_digits(char *a, char sep = ',');
 char *text_translate(char *a, const char *from, const char *to);
 char *text_upper(char *a);
 char *text_lower(char *a);
+// ASCII letters folded to lower case; every other byte stays itself.
+inline int ascii_lower(int c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
+// Compares as bytes with ASCII letters folded to lower case: <0, 0, >0.
+int text_compare_nocase(const char *a, const char *b);
+// The first n bytes of a and b equal but for the case of ASCII letters.
+bool text_equal_nocase(const char *a, const char *b, size_t n);
 // Characters of the whole of a that belong to set, when 0 <= from < length.
 int text_count_in_set(const char *a, const char *set, int from = 0);
 char *ensure_end(char *a, char c);

@@ -26,19 +26,6 @@
 StringArray panelize_list(64, 64);
 bool panelize_find_results = false;
 
-static int fold(int c)
-{
-    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-}
-
-static int compare_nocase(const char *a, const char *b)
-{
-    for (;; a++, b++) {
-        int ca = fold((unsigned char)*a), cb = fold((unsigned char)*b);
-        if (ca != cb || !ca)
-            return ca - cb;
-    }
-}
 
 // ---------------------------------------------------------------- adding entries
 
@@ -170,7 +157,7 @@ static void automount(int recursive)
 void read_directory(int recursive)
 {
     walk_work_dir(recursive);
-    if (opt.auto_mount && files_count == 1 && compare_nocase(files_list[0]->name(), "automount") == 0)
+    if (opt.auto_mount && files_count == 1 && text_compare_nocase(files_list[0]->name(), "automount") == 0)
         automount(recursive);
 }
 
@@ -397,7 +384,7 @@ int compare_name_numeric(const char *a, const char *b)
     size_t na = std::strcspn(ra, "."), nb = std::strcspn(rb, ".");
     if (all_digits(ra, na) && all_digits(rb, nb))
         return compare_digit_runs(ra, na, rb, nb);
-    return compare_nocase(a, b);
+    return text_compare_nocase(a, b);
 }
 
 static double sort_size(const FileEntry *fi)
@@ -426,11 +413,11 @@ static int primary_compare(const FileEntry *e, const FileEntry *p)
 {
     switch (opt.sort_order) {
     case 'N':
-        return compare_nocase(e->name(), p->name());
+        return text_compare_nocase(e->name(), p->name());
     case 'M':
         return compare_name_numeric(e->name(), p->name());
     case 'E':
-        return compare_nocase(e->ext(), p->ext());
+        return text_compare_nocase(e->ext(), p->ext());
     case 'S': {
         double se = sort_size(e), sp = sort_size(p);
         return (se > sp) - (se < sp);
@@ -468,7 +455,7 @@ namespace {
 // the directory mark in the low bit of the entry's address (entries are
 // aligned). The name order and every order's tie-break are then decided
 // without reaching into the entry for most pairs; compared so, names give
-// what compare_nocase gives. Sixteen bytes an entry, for a million entries
+// what text_compare_nocase gives. Sixteen bytes an entry, for a million entries
 // sorted at once.
 //
 // The key starts past the folded prefix every name of the list shares
@@ -481,7 +468,7 @@ public:
     {
         const unsigned char *n = reinterpret_cast<const unsigned char *>(fi->name()) + key_start;
         for (int i = 0; i < 8; i++) {
-            prefix_ = prefix_ << 8 | uint64_t(fold(*n));
+            prefix_ = prefix_ << 8 | uint64_t(ascii_lower(*n));
             if (*n)
                 n++;
         }
@@ -497,7 +484,7 @@ public:
         // both names are equal.
         if ((prefix_ & 0xff) == 0)
             return 0;
-        return compare_nocase(entry()->name() + key_start + 8, o.entry()->name() + key_start + 8);
+        return text_compare_nocase(entry()->name() + key_start + 8, o.entry()->name() + key_start + 8);
     }
 
 private:
@@ -514,7 +501,7 @@ size_t shared_prefix()
     for (int i = 1; i < files_count && n > 0; i++) {
         const char *name = files_list[i]->name();
         size_t k = 0;
-        while (k < n && name[k] && fold((unsigned char)name[k]) == fold((unsigned char)first[k]))
+        while (k < n && name[k] && ascii_lower((unsigned char)name[k]) == ascii_lower((unsigned char)first[k]))
             k++;
         n = k;
     }

@@ -199,16 +199,9 @@ bool time_texts_equal(time_t t1, time_t t2, TimePrecision precision)
 }
 
 // Letter case folded for ASCII letters only, as the file masks fold it.
-static char fold(char c)
-{
-    return c >= 'a' && c <= 'z' ? char(c - 32) : c;
-}
-
 static bool equal_nocase(const char *a, const char *b)
 {
-    for (; *a && fold(*a) == fold(*b); a++, b++) {
-    }
-    return fold(*a) == fold(*b);
+    return text_compare_nocase(a, b) == 0;
 }
 
 static double counted_size(const FileEntry *fi)

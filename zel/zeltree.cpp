@@ -26,19 +26,6 @@ constexpr int SIZE_FIELD = 14;
 // one parent in a row, and they stand together.
 int find_pos = 0;
 
-int fold(int c)
-{
-    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-}
-
-bool same_nocase(const char *a, const char *b, size_t n)
-{
-    for (size_t i = 0; i < n; i++)
-        if (fold((unsigned char)a[i]) != fold((unsigned char)b[i]))
-            return false;
-    return true;
-}
-
 // A stored line against a typed path: letters without case, and a "/" of
 // the path also matches a separator the marks turned into a backslash.
 bool same_path_nocase(const char *line, const char *path, size_t n)
@@ -46,7 +33,7 @@ bool same_path_nocase(const char *line, const char *path, size_t n)
     for (size_t i = 0; i < n; i++) {
         if (path[i] == '/' && line[i] == '\\')
             continue;
-        if (fold((unsigned char)line[i]) != fold((unsigned char)path[i]))
+        if (ascii_lower((unsigned char)line[i]) != ascii_lower((unsigned char)path[i]))
             return false;
     }
     return true;
@@ -105,7 +92,7 @@ bool trimmed(const char *path)
         // "/proc/" names the same directory as "/proc".
         while (tl > 1 && t[tl - 1] == '/')
             tl--;
-        if (tl == len && same_nocase(t, path, len))
+        if (tl == len && text_equal_nocase(t, path, len))
             return true;
     }
     return false;
