@@ -387,11 +387,6 @@ int compare_name_numeric(const char *a, const char *b)
     return text_compare_nocase(a, b);
 }
 
-static double sort_size(const FileEntry *fi)
-{
-    return fi->_size < 0 ? 0 : fi->_size;
-}
-
 static int compare_ids(unsigned e, unsigned p)
 {
     return (p > e) - (p < e);
@@ -419,7 +414,7 @@ static int primary_compare(const FileEntry *e, const FileEntry *p)
     case 'E':
         return text_compare_nocase(e->ext(), p->ext());
     case 'S': {
-        double se = sort_size(e), sp = sort_size(p);
+        double se = e->counted_size(), sp = p->counted_size();
         return (se > sp) - (se < sp);
     }
     case 'T':

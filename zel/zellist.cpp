@@ -402,11 +402,6 @@ int entry_color(const FileEntry *fi)
     return c >= 0 ? c : 7;
 }
 
-static double counted_size(const FileEntry *fi)
-{
-    return fi->_size < 0 ? 0 : fi->_size;
-}
-
 void update_totals()
 {
     totals.files_size = 0;
@@ -414,10 +409,10 @@ void update_totals()
     totals.sel_size = 0;
     for (int i = 0; i < files_count; i++) {
         const FileEntry *fi = files_list[i];
-        totals.files_size += counted_size(fi);
+        totals.files_size += fi->counted_size();
         if (fi->_sel) {
             totals.sel_count++;
-            totals.sel_size += counted_size(fi);
+            totals.sel_size += fi->counted_size();
         }
     }
     FsFigures fs;

@@ -40,6 +40,9 @@ public:
 
     void refresh(const FileStatus *st, int link);
     void set_size(double size);
+    // The size as totals and the size order count it: a directory whose
+    // size is not computed counts 0.
+    double counted_size() const { return _size < 0 ? 0 : _size; }
     // Forgets the display row of the list screen: the next draw formats the
     // entry again.
     void drop_view();

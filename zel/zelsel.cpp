@@ -204,11 +204,6 @@ static bool equal_nocase(const char *a, const char *b)
     return text_compare_nocase(a, b) == 0;
 }
 
-static double counted_size(const FileEntry *fi)
-{
-    return fi->_size < 0 ? 0 : fi->_size;
-}
-
 static bool same_time(const FileEntry *a, const FileEntry *b, int time_type, TimePrecision p)
 {
     return time_texts_equal(time_t(entry_time(a, time_type)), time_t(entry_time(b, time_type)), p);
@@ -219,7 +214,7 @@ static bool same_as(const FileEntry *a, const FileEntry *b, SameWhat what, int t
     switch (what) {
     case SameWhat::name: return equal_nocase(a->name(), b->name());
     case SameWhat::ext: return equal_nocase(a->ext(), b->ext());
-    case SameWhat::size: return counted_size(a) == counted_size(b);
+    case SameWhat::size: return a->counted_size() == b->counted_size();
     case SameWhat::time: return same_time(a, b, time_type, TimePrecision::time);
     case SameWhat::time_minute: return same_time(a, b, time_type, TimePrecision::minute);
     case SameWhat::date: return same_time(a, b, time_type, TimePrecision::date);
@@ -266,7 +261,7 @@ bool select_by_content(const char *pattern, bool ignore_case, OpHook &hook)
     double done = 0;
     for (int i = 0; i < files_count; i++) {
         FileEntry *fi = files_list[i];
-        done += counted_size(fi);
+        done += fi->counted_size();
         if (fi->_is_dir)
             continue;
         if (hook.cancel())
@@ -276,7 +271,7 @@ bool select_by_content(const char *pattern, bool ignore_case, OpHook &hook)
         bool found = plat_stat(path, st) == 0 && regular_file(st) &&
                      search_file(pattern, path, ignore_case, 0) >= 0;
         fi->_sel = found;
-        hook.scanned(fi->name(), counted_size(fi), done, totals.files_size);
+        hook.scanned(fi->name(), fi->counted_size(), done, totals.files_size);
     }
     return true;
 }
