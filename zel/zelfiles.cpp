@@ -176,7 +176,8 @@ static int add_panelizer_line(char *line)
         bool last = *end == 0;
         *end = 0;
         FileStatus st;
-        if (entry_status(p, st) == 0 && add_entry(p, &st, plat_is_link(p)))
+        int link;
+        if (entry_status_link(p, st, link) == 0 && add_entry(p, &st, link))
             return 1;
         if (last)
             break;
@@ -215,29 +216,30 @@ void read_external_panelizer()
     external_panelizer.assign("");
 }
 
-void read_panelize_list()
+// The paths of the panelize list, filtered by the masks and the hidden
+// rule or not; a path that is gone is listed with an empty record.
+static void read_path_list(bool filtered)
 {
     for (int i = 0; i < panelize_list.count(); i++) {
         const char *path = panelize_list.get(i);
         FileStatus st;
-        entry_status(path, st);
-        if (add_entry(path, &st, plat_is_link(path)))
+        int link;
+        entry_status_link(path, st, link);
+        if (add_listed(path, &st, link, filtered))
             break;
     }
     panelize_list.destroy_all();
 }
 
+void read_panelize_list()
+{
+    read_path_list(true);
+}
+
 // The hits of file find, panelized: exactly the paths found.
 void read_find_results()
 {
-    for (int i = 0; i < panelize_list.count(); i++) {
-        const char *path = panelize_list.get(i);
-        FileStatus st;
-        entry_status(path, st);
-        if (add_listed(path, &st, plat_is_link(path), false))
-            break;
-    }
-    panelize_list.destroy_all();
+    read_path_list(false);
     panelize_find_results = false;
 }
 

@@ -472,6 +472,22 @@ int entry_status(const char *name, FileStatus &st)
     return -1;
 }
 
+int entry_status_link(const char *name, FileStatus &st, int &link)
+{
+    link = 0;
+    if (plat_lstat(name, st) != 0) {
+        st = FileStatus();
+        return -1;
+    }
+    if (mode_is_link(st.mode)) {
+        link = 1;
+        FileStatus target;
+        if (plat_stat(name, target) == 0)
+            st = target;
+    }
+    return 0;
+}
+
 void clamp_cursor()
 {
     if (file_list_index.pos < 0 || files_count < 1)

@@ -90,6 +90,9 @@ using OwnedEntry = std::unique_ptr<FileEntry>;
 // The record of a name: stat, or the lstat record for a dangling link.
 // 0 when the name exists; otherwise st is left zeroed.
 int entry_status(const char *name, FileStatus &st);
+// The same record, and in link whether the name is a symbolic link: one
+// status call for a name that is not a link.
+int entry_status_link(const char *name, FileStatus &st, int &link);
 
 // Time of the entry chosen by time_type (0 change, 1 modify, 2 access).
 int64_t entry_time(const FileEntry *fi, int time_type);
