@@ -358,26 +358,40 @@ int plat_copy_stored_flags(const char *src, const char *dst)
     return write_stored(dst, flags);
 }
 
-int plat_copy_xattrs(const char *src, const char *dst)
+namespace {
+
+// Every extended attribute of a source onto a target through the three
+// calls given (by path or by descriptor); false when the source has none.
+// A name this process may not read or set (trusted.* for a user), or a
+// target file system without extended attributes, is no failure.
+template <class List, class Get, class Set> bool copy_xattrs_with(List list, Get get, Set set)
 {
     if (xattr_get == fake_get)
-        return 0;
+        return false;
     std::vector<char> names(1024);
     ssize_t n;
-    while ((n = llistxattr(src, names.data(), names.size())) < 0 && errno == ERANGE)
+    while ((n = list(names.data(), names.size())) < 0 && errno == ERANGE)
         names.resize(names.size() * 2);
     if (n <= 0)
-        return 0;
+        return false;
     std::vector<char> value(4096);
     for (const char *name = names.data(); name < names.data() + n; name += std::strlen(name) + 1) {
         ssize_t v;
-        while ((v = lgetxattr(src, name, value.data(), value.size())) < 0 && errno == ERANGE)
+        while ((v = get(name, value.data(), value.size())) < 0 && errno == ERANGE)
             value.resize(value.size() * 2);
-        // A name this process may not read or set (trusted.* for a user), or
-        // a target file system without extended attributes, is no failure.
         if (v >= 0)
-            lsetxattr(dst, name, value.data(), size_t(v), 0);
+            set(name, value.data(), size_t(v));
     }
+    return true;
+}
+
+} // namespace
+
+int plat_copy_xattrs(const char *src, const char *dst)
+{
+    copy_xattrs_with([&](char *l, size_t n) { return llistxattr(src, l, n); },
+                     [&](const char *k, void *v, size_t n) { return lgetxattr(src, k, v, n); },
+                     [&](const char *k, const void *v, size_t n) { lsetxattr(dst, k, v, n, 0); });
     return 0;
 }
 
@@ -387,23 +401,9 @@ namespace {
 // false when the source has none (one call tells).
 bool copy_open_xattrs(int in, int out)
 {
-    if (xattr_get == fake_get)
-        return false;
-    std::vector<char> names(1024);
-    ssize_t n;
-    while ((n = flistxattr(in, names.data(), names.size())) < 0 && errno == ERANGE)
-        names.resize(names.size() * 2);
-    if (n <= 0)
-        return false;
-    std::vector<char> value(4096);
-    for (const char *name = names.data(); name < names.data() + n; name += std::strlen(name) + 1) {
-        ssize_t v;
-        while ((v = fgetxattr(in, name, value.data(), value.size())) < 0 && errno == ERANGE)
-            value.resize(value.size() * 2);
-        if (v >= 0)
-            fsetxattr(out, name, value.data(), size_t(v), 0);
-    }
-    return true;
+    return copy_xattrs_with([&](char *l, size_t n) { return flistxattr(in, l, n); },
+                            [&](const char *k, void *v, size_t n) { return fgetxattr(in, k, v, n); },
+                            [&](const char *k, const void *v, size_t n) { fsetxattr(out, k, v, n, 0); });
 }
 
 void set_open_times(int out, const FileStatus &st)
