@@ -650,6 +650,25 @@ bool plat_private_dir(const char *path)
     return s.st_uid == geteuid() && (s.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+namespace {
+
+// 0 when all of the bytes were written, else the error.
+int write_all(int fd, const char *p, size_t left)
+{
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        p += n;
+        left -= size_t(n);
+    }
+    return 0;
+}
+
+} // namespace
+
 int plat_replace_file(const char *path, const void *data, size_t length)
 {
     // The new contents go to a fresh name beside the file (O_EXCL: nothing
@@ -666,18 +685,7 @@ int plat_replace_file(const char *path, const void *data, size_t length)
     int fd = mkstemp(tmp.data());
     if (fd < 0)
         return errno;
-    const char *p = static_cast<const char *>(data);
-    size_t left = length;
-    int err = 0;
-    while (left > 0 && !err) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            err = n < 0 ? errno : EIO;
-        else
-            p += n, left -= size_t(n);
-    }
+    int err = write_all(fd, static_cast<const char *>(data), length);
     if (!err && fsync(fd) != 0)
         err = errno;
     if (close(fd) != 0 && !err)
@@ -692,20 +700,6 @@ int plat_replace_file(const char *path, const void *data, size_t length)
 }
 
 namespace {
-
-int write_all(int fd, const char *p, size_t left)
-{
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : EIO;
-        p += n;
-        left -= size_t(n);
-    }
-    return 0;
-}
 
 // The file a path names after every link on the way: a link to a missing
 // file gives the name that saving creates.
