@@ -380,11 +380,15 @@ int PekEditor::close()
 
 int PekEditor::save()
 {
+    // The text kept in the editor is what was saved: trailing blanks go
+    // from the lines that have them (the others stay as they are).
     String l;
     for (int i = 0; i < sc.count(); i++) {
         l.assign(sc.get(i));
+        int before = l.length();
         pek_trim_line(l);
-        set_line(i, l);
+        if (l.length() != before)
+            set_line(i, l);
     }
     int err = pek_save_text(file_name.c_text(), sc);
     if (err) {
