@@ -277,20 +277,9 @@ PekEditor::~PekEditor() = default;
 
 // An area that does not lie on the screen (the stored one is -1 until the
 // first whole-screen run) means the whole screen as well.
-static bool area_on_screen(const PekEditorOptions &o)
-{
-    return o.x1 >= 1 && o.y1 >= 1 && o.x1 <= o.x2 && o.y1 <= o.y2 && o.x2 <= con_max_x() &&
-           o.y2 <= con_max_y();
-}
-
 void PekEditor::apply_size()
 {
-    if (opt.auto_size || !area_on_screen(opt)) {
-        opt.x1 = 1;
-        opt.y1 = 1;
-        opt.x2 = con_max_x();
-        opt.y2 = con_max_y();
-    }
+    fit_text_area(opt.x1, opt.y1, opt.x2, opt.y2, opt.auto_size != 0);
     rows = opt.y2 - opt.y1 + 1 - (opt.status ? 1 : 0);
     cols = opt.x2 - opt.x1 + 1;
     if (rows < 1)

@@ -214,20 +214,9 @@ PekViewer::~PekViewer()
 
 // An area that does not lie on the screen (options from another terminal,
 // or never set) is replaced by the whole screen.
-static bool area_fits(const PekViewerOptions &o)
-{
-    return o.x1 >= 1 && o.y1 >= 1 && o.x1 <= o.x2 && o.y1 <= o.y2 && o.x2 <= con_max_x() &&
-           o.y2 <= con_max_y();
-}
-
 void PekViewer::apply_size()
 {
-    if (opt->auto_size || !area_fits(*opt)) {
-        opt->x1 = 1;
-        opt->y1 = 1;
-        opt->x2 = con_max_x();
-        opt->y2 = con_max_y();
-    }
+    fit_text_area(opt->x1, opt->y1, opt->x2, opt->y2, opt->auto_size != 0);
     rows = std::max(0, opt->y2 - opt->y1 + 1 - (opt->status ? 1 : 0));
     cols = std::max(0, opt->x2 - opt->x1 + 1);
     // Wrapping follows the width of the screen it wraps to.

@@ -135,6 +135,17 @@ std::unordered_map<uint32_t, std::string> view_rows;
 int view_width = -1;
 } // namespace
 
+void fit_text_area(int &x1, int &y1, int &x2, int &y2, bool auto_size)
+{
+    bool fits = x1 >= 1 && y1 >= 1 && x1 <= x2 && y1 <= y2 && x2 <= con_max_x() && y2 <= con_max_y();
+    if (auto_size || !fits) {
+        x1 = 1;
+        y1 = 1;
+        x2 = con_max_x();
+        y2 = con_max_y();
+    }
+}
+
 void invalidate_views()
 {
     view_rows.clear();

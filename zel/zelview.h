@@ -17,6 +17,9 @@ void status_line2_centered(const char *text, int attr);
 void status_error();   // "error: " + the last system error on status line two
 
 void invalidate_views();
+// The area of the viewer or the editor: the whole screen with auto size, or
+// when the stored one does not fit on the screen as it is now.
+void fit_text_area(int &x1, int &y1, int &x2, int &y2, bool auto_size);
 // Rows of the list on screen: screen rows - 7, at least 1.
 int list_page_size();
 // Makes the list screen follow the changes of the file list.
