@@ -58,15 +58,8 @@ struct InputLine : ModalScreen {
 
     bool key(int k) override
     {
-        int keys[4];
-        bool typed = false;
-        int n = key_gather(gather, k, keys, typed);
-        if (typed)
-            type_gathered();
-        for (int i = 0; i < n; i++)
-            if (one_key(keys[i]))
-                return true;
-        return false;
+        return gather_keys(
+            gather, k, [&](const char *, int) { type_gathered(); }, [&](int c) { return one_key(c); });
     }
 
     bool one_key(int k)

@@ -60,3 +60,18 @@ struct KeyGather {
 // character, and the bytes held back before that formed none. A byte that
 // may begin a character is held back until the character is whole.
 int key_gather(KeyGather &g, int key, int keys[4], bool &typed);
+// The key loop of a field on the gather: a whole typed character goes to
+// typed(bytes, len) first, then every key given back to one(k) until one
+// answers true (the field is done); answers that.
+template <class Typed, class One> bool gather_keys(KeyGather &g, int key, Typed typed, One one)
+{
+    int keys[4];
+    bool whole = false;
+    int n = key_gather(g, key, keys, whole);
+    if (whole)
+        typed(g.bytes, g.len);
+    for (int i = 0; i < n; i++)
+        if (one(keys[i]))
+            return true;
+    return false;
+}

@@ -185,15 +185,11 @@ struct Field : ModalScreen {
     // Typed UTF-8 arrives a byte per key and goes in as one character.
     bool key(int k) override
     {
-        int keys[4];
-        bool typed = false;
-        int n = key_gather(gather, k, keys, typed);
-        if (typed && (e.text.length() + gather.len <= limit || e.first_key))
-            line_edit_type_char(e, gather.bytes, gather.len);
-        for (int i = 0; i < n; i++)
-            if (one_key(keys[i]))
-                return true;
-        return false;
+        auto typed = [&](const char *bytes, int len) {
+            if (e.text.length() + len <= limit || e.first_key)
+                line_edit_type_char(e, bytes, len);
+        };
+        return gather_keys(gather, k, typed, [&](int c) { return one_key(c); });
     }
 
     bool one_key(int k)

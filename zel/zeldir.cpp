@@ -339,17 +339,11 @@ struct PathPromptScreen : ModalScreen {
 
     bool key(int k) override
     {
-        int keys[4];
-        bool typed = false;
-        int n = key_gather(e.gather, k, keys, typed);
-        if (typed) {
-            type_char(e, e.gather.bytes, e.gather.len);
+        auto typed = [&](const char *bytes, int len) {
+            type_char(e, bytes, len);
             e.line.first_key = 0;
-        }
-        for (int i = 0; i < n; i++)
-            if (one_key(keys[i]))
-                return true;
-        return false;
+        };
+        return gather_keys(e.gather, k, typed, [&](int c) { return one_key(c); });
     }
 
     bool one_key(int k)
