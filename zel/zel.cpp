@@ -274,9 +274,8 @@ static void start_at(const char *path)
     }
     if (change_dir(dir.c_text()) != 0)
         return;
-    for (int i = 0; name.length() && i < files_count; i++)
-        if (name == files_list[i]->name_ext())
-            file_list_index.go(i);
+    if (name.length())
+        go_to_entry(name.c_text());
     main_loop();
 }
 

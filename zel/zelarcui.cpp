@@ -74,17 +74,6 @@ void drop_temp(const std::string &dir)
     erase_tree(dir.c_str(), nullptr);
 }
 
-void cursor_to_name(const char *name)
-{
-    for (int i = 0; i < files_count; i++) {
-        if (std::string(files_list[i]->name()) == name) {
-            file_list_index.go(i);
-            clamp_cursor();
-            return;
-        }
-    }
-}
-
 } // namespace
 
 void (*archive_viewer)(const char *path) = view_with_browser;
@@ -100,7 +89,7 @@ void archive_open(const char *name)
     if (archive_unreadable) {
         archive_leave();
         rescan_files(0);
-        cursor_to_name(archive.c_str());
+        go_to_entry(archive.c_str());
         op_hook->step(Step::archive_unreadable, archive.c_str(), nullptr, -1);
         return;
     }

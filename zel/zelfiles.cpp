@@ -566,10 +566,5 @@ void sort_files()
     list_changed(LIST_ORDER);
     if (current.empty())
         return;
-    for (int i = 0; i < files_count; i++) {
-        if (current == files_list[i]->name()) {
-            file_list_index.go(i);
-            break;
-        }
-    }
+    go_to_entry(current.c_str());
 }

@@ -21,7 +21,6 @@
 
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 namespace {
 
@@ -187,13 +186,7 @@ void go_to_hit(const char *line)
     std::string name = path.substr(slash + 1);
     if (change_dir(dir.c_str()) != 0)
         return;
-    for (int i = 0; i < files_count; i++) {
-        if (strcasecmp(files_list[i]->name_ext(), name.c_str()) == 0) {
-            file_list_index.go(i);
-            clamp_cursor();
-            return;
-        }
-    }
+    go_to_entry(name.c_str(), true);
 }
 
 void panelize_results()

@@ -501,6 +501,19 @@ FileEntry *current_entry()
     return files_count > 0 ? files_list[file_list_index.pos] : nullptr;
 }
 
+bool go_to_entry(const char *name, bool nocase)
+{
+    for (int i = 0; i < files_count; i++) {
+        const char *n = files_list[i]->name();
+        if (nocase ? text_compare_nocase(n, name) == 0 : std::strcmp(n, name) == 0) {
+            file_list_index.go(i);
+            clamp_cursor();
+            return true;
+        }
+    }
+    return false;
+}
+
 bool any_selected()
 {
     for (int i = 0; i < files_count; i++)

@@ -155,6 +155,9 @@ void clear_files_list();
 void clamp_cursor();
 // The entry under the cursor; nullptr when the list is empty.
 FileEntry *current_entry();
+// Puts the cursor on the first entry of that name (ASCII case ignored with
+// nocase); false when there is none.
+bool go_to_entry(const char *name, bool nocase = false);
 
 // The entries a command takes: the selection, or with `one` the current
 // entry only. Commands without an Alt form take the current entry when
