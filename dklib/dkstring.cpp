@@ -20,22 +20,9 @@ bool in_set(const char *set, char c)
     return c != '\0' && set && std::strchr(set, c) != nullptr;
 }
 
-char ascii_upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
-char ascii_lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
 bool equal_ignore_case(const char *a, const char *b)
 {
-    for (; *a && *b; ++a, ++b)
-        if (ascii_lower(*a) != ascii_lower(*b))
-            return false;
-    return *a == *b;
+    return text_compare_nocase(a, b) == 0;
 }
 
 void check_string(const String &target)
@@ -718,14 +705,14 @@ char *text_translate(char *a, const char *from, const char *to)
 char *text_upper(char *a)
 {
     for (char *p = a; *p; ++p)
-        *p = ascii_upper(*p);
+        *p = char(ascii_upper((unsigned char)*p));
     return a;
 }
 
 char *text_lower(char *a)
 {
     for (char *p = a; *p; ++p)
-        *p = ascii_lower(*p);
+        *p = char(ascii_lower((unsigned char)*p));
     return a;
 }
 

@@ -133,10 +133,14 @@ char *group_digits(char *a, char sep = ',');
 char *text_translate(char *a, const char *from, const char *to);
 char *text_upper(char *a);
 char *text_lower(char *a);
-// ASCII letters folded to lower case; every other byte stays itself.
+// ASCII letters folded to lower (upper) case; every other byte stays itself.
 inline int ascii_lower(int c)
 {
     return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
+inline int ascii_upper(int c)
+{
+    return (c >= 'a' && c <= 'z') ? c - 32 : c;
 }
 // Compares as bytes with ASCII letters folded to lower case: <0, 0, >0.
 int text_compare_nocase(const char *a, const char *b);

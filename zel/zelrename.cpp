@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -164,16 +165,23 @@ const char *const classify_rows[] = {
     "9 First 9 letter",
 };
 
-// The index of the group that holds name (letter case ignored), or -1.
-int group_index(const StringArray &groups, const String &name)
+// The groups of a run by name, letter case ignored: the index of each in
+// the list of groups, whose spelling is the one met first.
+using GroupIndex = std::unordered_map<std::string, int>;
+
+std::string group_key(const char *name)
 {
-    for (int i = 0; i < groups.count(); i++) {
-        String g = groups.get(i);
-        g.ignore_case = 1;
-        if (g == name)
-            return i;
-    }
-    return -1;
+    std::string key = name;
+    for (char &c : key)
+        c = char(ascii_lower((unsigned char)c));
+    return key;
+}
+
+// The index of the group that holds name, or -1.
+int group_index(const GroupIndex &index, const String &name)
+{
+    auto at = index.find(group_key(name.c_text()));
+    return at == index.end() ? -1 : at->second;
 }
 
 bool classified(const FileEntry *fi)
@@ -183,14 +191,14 @@ bool classified(const FileEntry *fi)
 
 // Distinct group names of the selected files, in the order first met. A
 // name that gives no group (".profile" by name) goes nowhere.
-void collect_groups(char mode, StringArray &groups)
+void collect_groups(char mode, StringArray &groups, GroupIndex &index)
 {
     for (int i = 0; i < files_count; i++) {
         if (!classified(files_list[i]))
             continue;
         String g;
         classify_group(files_list[i]->name(), mode, g);
-        if (g.length() && group_index(groups, g) < 0)
+        if (g.length() && index.emplace(group_key(g.c_text()), groups.count()).second)
             groups.append(g.c_text());
     }
 }
@@ -213,7 +221,7 @@ void make_group_dirs(const StringArray &groups)
 
 // Moves every selected file into its group; the names the list holds are
 // the groups' spellings, so "b.C" joins the directory "c" made for "a.c".
-void move_into_groups(char mode, const StringArray &groups, CopyState &state)
+void move_into_groups(char mode, const StringArray &groups, const GroupIndex &index, CopyState &state)
 {
     for (int i = 0; i < files_count; i++) {
         FileEntry *fi = files_list[i];
@@ -223,7 +231,7 @@ void move_into_groups(char mode, const StringArray &groups, CopyState &state)
             break;
         String g;
         classify_group(fi->name(), mode, g);
-        int at = group_index(groups, g);
+        int at = group_index(index, g);
         if (at < 0)
             continue;
         std::string src = entry_full_name(fi, 0);
@@ -252,7 +260,8 @@ void classify_files()
         return;
     char mode = rows.get(r)[0];
     StringArray groups(16, 16);
-    collect_groups(mode, groups);
+    GroupIndex index;
+    collect_groups(mode, groups, index);
     make_group_dirs(groups);
 
     CopyState state{};
@@ -270,6 +279,6 @@ void classify_files()
         ~BufferHeld() { copy_buff_release(); }
     } held;
     op_hook->start();
-    move_into_groups(mode, groups, state);
+    move_into_groups(mode, groups, index, state);
     rescan_files(0);
 }
