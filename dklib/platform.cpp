@@ -1071,6 +1071,51 @@ int plat_open_read(const char *path)
     return open(path, O_RDONLY | O_CLOEXEC);
 }
 
+int plat_open_regular(const char *path, bool update, int64_t &size)
+{
+    int fd = open(path, (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    size = st.st_size;
+    return fd;
+}
+
+int plat_read_at(int fd, void *buf, int n, int64_t off)
+{
+    char *dst = static_cast<char *>(buf);
+    int got = 0;
+    while (got < n) {
+        ssize_t r = pread(fd, dst + got, size_t(n - got), off_t(off + got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += int(r);
+    }
+    return got;
+}
+
+bool plat_write_at(int fd, const void *buf, size_t n, int64_t off)
+{
+    const char *src = static_cast<const char *>(buf);
+    size_t done = 0;
+    while (done < n) {
+        ssize_t w = pwrite(fd, src + done, n - done, off_t(off + int64_t(done)));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        done += size_t(w);
+    }
+    return true;
+}
+
 int plat_open_write_new(const char *path, unsigned mode)
 {
     return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));

@@ -228,6 +228,15 @@ void plat_set_error(int err);
 // created or truncated with the given mode and never opened through a
 // symbolic link.
 int plat_open_read(const char *path);
+// A regular file opened for reading (or, with update, reading and writing)
+// without blocking on a FIFO or a device on the way: -1 for anything that is
+// not a regular file. size is its length then.
+int plat_open_regular(const char *path, bool update, int64_t &size);
+// Up to n bytes at offset off, as many as the file has there (a short count
+// only at its end or on an error).
+int plat_read_at(int fd, void *buf, int n, int64_t off);
+// All n bytes at offset off; false when they could not all be written.
+bool plat_write_at(int fd, const void *buf, size_t n, int64_t off);
 int plat_open_write_new(const char *path, unsigned mode);
 // A directory held open to name files in (O_PATH): -1 on failure. The
 // *_at forms name a file in such a directory, so that a tree of small files

@@ -19,9 +19,6 @@
 #include "modal.h"
 #include "platform.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -237,21 +234,16 @@ int PekViewer::open(const char *name)
     last_line_final = 0;
     line = last_line = 1;
     lf_mark_pos = lf_mark_count = 0;
-    int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int64_t size = 0;
+    int fd = plat_open_regular(name, false, size);
     if (fd < 0)
         return 2;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return 2;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     file = fdopen(fd, "rb");
     if (!file) {
-        ::close(fd);
+        plat_close(fd);
         return 2;
     }
-    fsize = st.st_size;
+    fsize = size;
     file_name.assign(name);
     return 0;
 }
@@ -267,10 +259,10 @@ void PekViewer::close()
 
 void PekViewer::sync_size()
 {
-    struct stat st;
-    if (!file || fstat(fileno(file), &st) != 0 || st.st_size >= fsize)
+    FileStatus st;
+    if (!file || plat_fstat(fileno(file), st) != 0 || st.size >= fsize)
         return;
-    fsize = st.st_size;
+    fsize = st.size;
     fpos = std::min(fpos, fsize);
     if (lf_mark_pos > fsize)
         lf_mark_pos = lf_mark_count = 0;
@@ -281,15 +273,7 @@ int PekViewer::read_at(int64_t off, unsigned char *dst, int n)
     if (!file || off < 0 || off >= fsize || n <= 0)
         return 0;
     n = int(std::min<int64_t>(n, fsize - off));
-    int got = 0;
-    while (got < n) {
-        ssize_t r = pread(fileno(file), dst + got, size_t(n - got), off_t(off + got));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            break;
-        got += int(r);
-    }
+    int got = plat_read_at(fileno(file), dst, n, off);
     if (got < n)
         sync_size();
     return got;
@@ -1005,12 +989,12 @@ bool write_changes(const char *path, int64_t at, const std::vector<unsigned char
 {
     if (now == was)
         return true; // nothing to write: a file we may not write is no error then
-    int fd = ::open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    int64_t size = 0;
+    int fd = plat_open_regular(path, true, size);
     if (fd < 0)
         return false;
-    struct stat st;
     int64_t n = int64_t(now.size());
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= at + n;
+    bool ok = size >= at + n;
     std::vector<std::pair<size_t, size_t>> done;
     for (size_t i = 0; ok && i < now.size();) {
         if (now[i] == was[i]) {
@@ -1020,15 +1004,15 @@ bool write_changes(const char *path, int64_t at, const std::vector<unsigned char
         size_t j = i;
         while (j < now.size() && now[j] != was[j])
             j++;
-        ok = pwrite(fd, now.data() + i, j - i, off_t(at + int64_t(i))) == ssize_t(j - i);
+        ok = plat_write_at(fd, now.data() + i, j - i, at + int64_t(i));
         if (ok)
             done.emplace_back(i, j);
         i = j;
     }
     if (!ok)
         for (auto [i, j] : done)
-            (void)!pwrite(fd, was.data() + i, j - i, off_t(at + int64_t(i)));
-    if (::close(fd) != 0)
+            plat_write_at(fd, was.data() + i, j - i, at + int64_t(i));
+    if (plat_close(fd) != 0)
         ok = false;
     return ok;
 }
