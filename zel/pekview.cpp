@@ -580,12 +580,28 @@ void PekViewer::walk_progress(const char *what)
     status_text(s);
 }
 
+bool PekViewer::walk_begin(std::vector<unsigned char> &block, int lw)
+{
+    block.resize(size_t(std::max(SCAN_BLOCK, 2 * lw)));
+    last_report_ms = 0;
+    return !escape_waiting();
+}
+
+bool PekViewer::walk_report(const char *what, int64_t at)
+{
+    fpos = at;
+    if (escape_waiting())
+        return false;
+    walk_progress(what);
+    last_report_ms = now_ms();
+    return true;
+}
+
 bool PekViewer::walk_down(int64_t target)
 {
     const int lw = step_width();
-    std::vector<unsigned char> block(size_t(std::max(SCAN_BLOCK, 2 * lw)));
-    last_report_ms = 0;
-    if (escape_waiting())
+    std::vector<unsigned char> block;
+    if (!walk_begin(block, lw))
         return false;
     int64_t steps = 0;
     while (fpos < fsize && (target < 0 || line != target)) {
@@ -613,11 +629,8 @@ bool PekViewer::walk_down(int64_t target)
             int64_t after = line != -1 ? line : steps;
             if (after / PROGRESS_EVERY == before / PROGRESS_EVERY || now_ms() - last_report_ms < REPORT_MS)
                 continue;
-            fpos = base + p;
-            if (escape_waiting())
+            if (!walk_report("down", base + p))
                 return false;
-            walk_progress("down");
-            last_report_ms = now_ms();
         }
         fpos = std::min(base + p, fsize);
     }
@@ -629,9 +642,8 @@ bool PekViewer::walk_down(int64_t target)
 bool PekViewer::walk_up(int64_t target)
 {
     const int lw = step_width();
-    std::vector<unsigned char> block(size_t(std::max(SCAN_BLOCK, 2 * lw)));
-    last_report_ms = 0;
-    if (escape_waiting())
+    std::vector<unsigned char> block;
+    if (!walk_begin(block, lw))
         return false;
     int64_t steps = 0;
     while (fpos > 0 && line != target) {
@@ -649,11 +661,8 @@ bool PekViewer::walk_up(int64_t target)
                 line--;
             if ((line != -1 ? line : steps) % PROGRESS_EVERY != 0 || now_ms() - last_report_ms < REPORT_MS)
                 continue;
-            fpos = pos;
-            if (escape_waiting())
+            if (!walk_report("up", pos))
                 return false;
-            walk_progress("up");
-            last_report_ms = now_ms();
         }
         fpos = pos;
     }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "dkstring.h"
 #include "zelopt.h"
@@ -87,6 +88,12 @@ private:
     bool walk_up(int64_t target);
     bool escape_waiting();
     void walk_progress(const char *what);
+    // The start of a walk: the block it reads into, the progress clock
+    // reset; false when Escape is waiting already.
+    bool walk_begin(std::vector<unsigned char> &block, int lw);
+    // The walk has come to at: Escape is looked for and the progress shown;
+    // false when the walk is to stop.
+    bool walk_report(const char *what, int64_t at);
     void goto_line();
     void goto_pos();
     void sync_size();
