@@ -1,4 +1,5 @@
 #include "zelopt.h"
+#include "zeloptmenu.h"
 #include "scroll.h"
 
 #include <gtest/gtest.h>
@@ -576,7 +577,18 @@ TEST(TogglesTable, RowsAndStates)
         while (it->names[states])
             ++states;
         EXPECT_GE(states, 2) << it->label;
+        // The options file is checked against the engine's ranges: they
+        // must allow exactly the states the menu can cycle through.
+        const OptionRange *r = option_ranges;
+        while (r->field && r->field != it->value)
+            ++r;
+        ASSERT_NE(r->field, nullptr) << it->label << " has no range";
+        EXPECT_EQ(r->states, states) << it->label;
     }
+    int ranges = 0;
+    while (option_ranges[ranges].field)
+        ++ranges;
+    EXPECT_EQ(ranges, rows - titles) << "a range without a menu row";
     EXPECT_EQ(rows, 37);
     EXPECT_EQ(titles, 6);
     EXPECT_EQ(toggles_table[9].value, &opt.tag_mark_type);

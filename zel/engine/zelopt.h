@@ -1,12 +1,11 @@
-// The options record and its file, the toggles menu, and the configuration
-// file with the lists it fills.
+// The options record and its file, and the configuration file with the
+// lists it fills.
 #pragma once
 
 #include <cstddef>
 
 #include "clusters.h"
 #include "dkstring.h"
-#include "menus.h"
 
 // Option block of the internal viewer; lives inside `opt` and is saved with it.
 struct PekViewerOptions {
@@ -120,8 +119,13 @@ static_assert(offsetof(PekEditorOptions, pipe_cmd) == 192);
 
 extern Options opt;
 
-// Rows of the Options/Toggles menu, ended by a row whose key is -1.
-extern OptionItem toggles_table[];
+// The fields of opt that take one of a few values (0 .. states-1): the
+// toggles menu cycles them, and a loaded options file must keep them in range.
+struct OptionRange {
+    int *field;
+    int states;
+};
+extern const OptionRange option_ranges[];    // ended by a null field
 
 // Lists and values filled by the configuration file.
 extern String viewer_cmd;             // external viewer, "%f"/"%F" stand for the file
@@ -144,20 +148,14 @@ void save_options();                  // zel.opt, zel.hst, zel.ffr
 // With NO_COLOR set and not empty, "Use colors" is off for this run; the
 // options file keeps what it held.
 void apply_no_color();
-void options_menu();                  // key O
 
 // Reads the options, histories, find results and the configuration file;
 // false when zel.opt was unusable (the defaults are in force then).
 bool load_config();
-// load_config with the warning on the status line when zel.opt was bad.
-void load_config_or_warn();
 // One line of the configuration file without its line end, as load_config
 // reads it: fills the lists above; a line of 1024 characters or more, a
 // comment or an unknown line changes nothing.
 void config_line(const char *line);
-void edit_config();                   // key V
-// editor_cmd with the path for "%f" and "%F", through run_command.
-void run_editor_cmd(const char *path);
 int key_from_name(const char *name);
 
 // Adds the colours of an LS_COLORS-style text ("*.tar=01;31:ex=01;32:...")

@@ -9,10 +9,9 @@
 #include "platform.h"
 #include "regexp.h"
 #include "scroll.h"
-#include "zel.h"
+#include "zelhist.h"
+#include "zelstate.h"
 #include "zelsel.h"
-#include "zeluti.h"
-#include "zelview.h"
 
 Options opt;
 
@@ -29,51 +28,39 @@ TextSplitter trim_locate(" ,;\t", 32);
 
 // ---------------------------------------------------------------- options
 
-static const char *yes_no[] = {" - ", "YES", nullptr};
-static const char *time_types[] = {"CHANGE", "MODIFY", "ACCESS", nullptr};
-static const char *tag_marks[] = {">>",         "=>",         "->",       "\xCD\x10",
-                                        "\xC4\x10",   " \xAF",      "\xAF\xAF", nullptr};
-static const char *calc_totals[] = {" - ", "YES", "PRELIM", nullptr};
-
-OptionItem toggles_table[] = {
-    {0, "--screen--", nullptr, nullptr},
-    {'1', "Show Mode  field", &opt.show_mode, yes_no},
-    {'2', "Show Owner field", &opt.show_owner, yes_no},
-    {'3', "Show Group field", &opt.show_group, yes_no},
-    {'4', "Show Time  field", &opt.show_time, yes_no},
-    {'5', "Show Size  field", &opt.show_size, yes_no},
-    {'6', "Show Type  field", &opt.show_type, yes_no},
-    {'7', "     Time Type ", &opt.time_type, time_types},
-    {'8', "Long name view ", &opt.long_name_view, yes_no},
-    {' ', "TagMark type   ", &opt.tag_mark_type, tag_marks},
-    {' ', "Use colors     ", &opt.use_colors, yes_no},
-    {' ', "Use /etc/DIR_COLORS", &opt.use_dir_colors, yes_no},
-    {'.', "Show hidden files", &opt.show_hidden, yes_no},
-    {0, "--navigation--", nullptr, nullptr},
-    {'i', "Use internal viewer", &opt.internal_viewer, yes_no},
-    {'I', "Use internal editor", &opt.internal_editor, yes_no},
-    {'y', "Dynamic scroll ", &opt.dynamic_scroll, yes_no},
-    {' ', "Use menu borders", &opt.menu_borders, yes_no},
-    {0, "--trees/dirs-- ", nullptr, nullptr},
-    {' ', "Auto DirTree   ", &opt.auto_tree, yes_no},
-    {' ', "Compact DirTree", &opt.compact_tree, yes_no},
-    {' ', "DirTree Sizes  ", &opt.tree_sizes, yes_no},
-    {' ', "CDTree (cdpath) ", &opt.cd_tree, yes_no},
-    {0, "--troubleshooting--", nullptr, nullptr},
-    {' ', "Clear screen on shell", &opt.shell_cls, yes_no},
-    {0, "--compatibility--", nullptr, nullptr},
-    {' ', "Lynx style navigation", &opt.lynx_navigation, yes_no},
-    {' ', "Mask auto expand", &opt.mask_auto_expand, yes_no},
-    {0, "--other--", nullptr, nullptr},
-    {'b', "Allow beep!", &opt.allow_beep, yes_no},
-    {'s', "Free space check on copy", &opt.copy_free_space_check, yes_no},
-    {' ', "Auto mount on change dir", &opt.auto_mount, yes_no},
-    {' ', "Preserve selection (after rescan)", &opt.keep_selection, yes_no},
-    {' ', "Preserve ownership/mode on copy?", &opt.copy_keep_mode, yes_no},
-    {' ', "Show user's free space", &opt.show_user_free, yes_no},
-    {' ', "Calc/Show bytes on copy", &opt.copy_calc_totals, calc_totals},
-    {' ', "Calc/Show bytes freed on erase", &opt.bytes_freed, yes_no},
-    {-1, "---", nullptr, nullptr},
+const OptionRange option_ranges[] = {
+    {&opt.show_mode, 2},
+    {&opt.show_owner, 2},
+    {&opt.show_group, 2},
+    {&opt.show_time, 2},
+    {&opt.show_size, 2},
+    {&opt.show_type, 2},
+    {&opt.time_type, 3},
+    {&opt.long_name_view, 2},
+    {&opt.tag_mark_type, 7},
+    {&opt.use_colors, 2},
+    {&opt.use_dir_colors, 2},
+    {&opt.show_hidden, 2},
+    {&opt.internal_viewer, 2},
+    {&opt.internal_editor, 2},
+    {&opt.dynamic_scroll, 2},
+    {&opt.menu_borders, 2},
+    {&opt.auto_tree, 2},
+    {&opt.compact_tree, 2},
+    {&opt.tree_sizes, 2},
+    {&opt.cd_tree, 2},
+    {&opt.shell_cls, 2},
+    {&opt.lynx_navigation, 2},
+    {&opt.mask_auto_expand, 2},
+    {&opt.allow_beep, 2},
+    {&opt.copy_free_space_check, 2},
+    {&opt.auto_mount, 2},
+    {&opt.keep_selection, 2},
+    {&opt.copy_keep_mode, 2},
+    {&opt.show_user_free, 2},
+    {&opt.copy_calc_totals, 3},
+    {&opt.bytes_freed, 2},
+    {nullptr, 0},
 };
 
 static void set_block_defaults(PekViewerOptions &v)
@@ -165,15 +152,9 @@ bool options_in_range(const Options &r)
         return false;
     if (r.sort_direction != 'A' && r.sort_direction != 'D')
         return false;
-    for (const OptionItem *it = toggles_table; it->key != -1; ++it) {
-        if (!it->value)
-            continue;
-        int states = 0;
-        while (it->names[states])
-            states++;
-        if (!in(field_of(r, it->value), 0, states - 1))
+    for (const OptionRange *it = option_ranges; it->field; ++it)
+        if (!in(field_of(r, it->field), 0, it->states - 1))
             return false;
-    }
     for (const char *t : r.last_target)
         if (!terminated(t, LAST_TARGET_SIZE))
             return false;

@@ -16,6 +16,7 @@
 #include "zelcopy.h"
 #include "zelfiles.h"
 #include "zelopt.h"
+#include "zeloptmenu.h"
 #include "zelreport.h"
 #include "zelsel.h"
 #include "zeluti.h"

@@ -3,6 +3,7 @@
 
 #include "zel.h"
 #include "zelopt.h"
+#include "zeloptmenu.h"
 #include "zeluti.h"
 
 #include "clusters.h"

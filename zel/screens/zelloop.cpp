@@ -14,6 +14,7 @@
 #include "zelmount.h"
 #include "zelfindui.h"
 #include "zelopt.h"
+#include "zeloptmenu.h"
 #include "zelselui.h"
 #include "zeltools.h"
 #include "zeluti.h"
