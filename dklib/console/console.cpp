@@ -1,5 +1,4 @@
 #include "console.h"
-#include "console_curses.h"
 #include "regexp.h"
 
 #include <cstring>

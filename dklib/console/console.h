@@ -200,3 +200,6 @@ public:
 // con_open (console_memory.h), the program gets the terminal one.
 void con_set_backend(ConsoleBackend *backend);
 ConsoleBackend *con_backend();
+// The terminal (ncurses) backend, which con_open uses unless another one was
+// chosen; console_curses.cpp holds it.
+ConsoleBackend *curses_backend();

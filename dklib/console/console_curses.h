@@ -6,9 +6,6 @@
 
 #include "console.h"
 
-// The backend con_open uses unless another one was chosen.
-ConsoleBackend *curses_backend();
-
 // How long a byte after Escape may take to count as part of the same key
 // (Alt+x arrives as Escape, x).
 constexpr int KEY_ESC_WAIT_MS = 25;

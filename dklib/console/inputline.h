@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dkstring.h"
+#include "lineedit.h"
 
 // Called for every key the editor itself does not consume, typed characters
 // included (after their insertion), and for KC_RESIZE (after the field was
@@ -14,11 +15,6 @@ using EditLineHandler = void (*)(int key, String &text, int &pos);
 // Texts grow by typing only up to this many characters (code points: a
 // typed UTF-8 character is one, however many bytes it takes).
 constexpr int EDIT_LINE_TYPING_LIMIT = 70;
-
-// Colours of the field: untouched (the first key replaces the text), and
-// being edited.
-constexpr int EDIT_LINE_FIRST_ATTR = 0x70;
-constexpr int EDIT_LINE_ATTR = 0x1F;
 
 // Edits text in a field at (x, y) that shows width cells and occupies
 // width + 2 cells; max_len bounds the characters typing makes the text

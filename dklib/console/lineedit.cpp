@@ -1,7 +1,6 @@
 #include "lineedit.h"
 
 #include "console.h"
-#include "inputline.h"
 #include "textcells.h"
 
 namespace {

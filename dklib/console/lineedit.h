@@ -11,6 +11,11 @@
 #include "dkstring.h"
 #include "scroll.h"
 
+// Colours of the field: untouched (the first key replaces the text), and
+// being edited.
+constexpr int EDIT_LINE_FIRST_ATTR = 0x70;
+constexpr int EDIT_LINE_ATTR = 0x1F;
+
 struct LineEdit {
     String text;
     // pos: the cursor; page: the first byte shown; page_size: the cells the

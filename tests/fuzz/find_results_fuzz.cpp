@@ -1,6 +1,7 @@
 // Reads the fuzz bytes as a find-results file; every element is one piece of
 // a line, and saving writes exactly those pieces back, one a line.
 #include "clusters.h"
+#include "zelhist.h"
 #include "zelsel.h"
 
 #include "fuzz_file.h"

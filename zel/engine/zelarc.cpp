@@ -1,7 +1,6 @@
 // The archive listing of rx_auto and the archive work mode.
 #include "zelarc.h"
 
-#include "zelfiles.h"
 #include "zellist.h"
 #include "zelstate.h"
 
@@ -114,26 +113,11 @@ int ArchiveListing::read(FILE *in)
 
 namespace {
 
-// A member as an entry of the list: a status record that is all zero but
-// the type and the size.
-bool add_member(const ArchiveMember &m, void *)
-{
-    FileStatus st;
-    st.mode = m.dir ? MODE_DIR : MODE_REG;
-    st.size = m.size;
-    int before = files_count;
-    if (add_entry(m.name.c_str(), &st, 0))
-        return true;
-    if (m.dir && files_count > before)
-        files_list[files_count - 1]->set_size(double(m.size));
-    return false;
-}
-
 std::string list_dir; // holds archive_list_file; ours alone
 
 } // namespace
 
-bool archive_list(int recursive)
+bool archive_list(int recursive, ArchiveListing::Sink add)
 {
     if (recursive)
         archive_path.assign("");
@@ -143,7 +127,7 @@ bool archive_list(int recursive)
     FILE *out = plat_open_reader(argv);
     if (!out)
         return false;
-    ArchiveListing listing(add_member, nullptr);
+    ArchiveListing listing(add, nullptr);
     int members = listing.read(out);
     int status = plat_close_reader(out);
     archive_unreadable = status != 0 && members == 0;

@@ -48,12 +48,12 @@ private:
 // True when the member path names a place inside the archive.
 bool archive_member_safe(const char *path);
 
-// Fills the file list from the script's listing of the archive path (all
-// levels with recursive, after emptying the archive path); called by the
-// rescan whenever an archive is being browsed. False when the script could
+// Hands each member of the script's listing of the archive path (all levels
+// with recursive, after emptying the archive path) to add; the rescan calls
+// it with the list's own adder whenever an archive is being browsed. False when the script could
 // not be started, or failed without listing anything: then
 // archive_unreadable is true until the next listing.
-bool archive_list(int recursive);
+bool archive_list(int recursive, ArchiveListing::Sink add);
 extern bool archive_unreadable;
 
 // Enters the archive work mode on the archive file name of the work path:

@@ -247,6 +247,25 @@ void read_find_results()
 
 namespace {
 
+namespace {
+
+// A member as an entry of the list: a status record that is all zero but
+// the type and the size.
+bool add_member(const ArchiveMember &m, void *)
+{
+    FileStatus st;
+    st.mode = m.dir ? MODE_DIR : MODE_REG;
+    st.size = m.size;
+    int before = files_count;
+    if (add_entry(m.name.c_str(), &st, 0))
+        return true;
+    if (m.dir && files_count > before)
+        files_list[files_count - 1]->set_size(double(m.size));
+    return false;
+}
+
+} // namespace
+
 // Where the list comes from. The archive joins here.
 enum class ListSource { archive, panelizer, find_results, path_list, directory };
 
@@ -283,7 +302,7 @@ void rescan_files(int recursive)
         DK_ASSERT_TEXT(work_mode == WM_NORMAL, "work_mode == WM_NORMAL");
     switch (source) {
     case ListSource::archive:
-        archive_list(recursive);
+        archive_list(recursive, add_member);
         break;
     case ListSource::panelizer:
         read_external_panelizer();

@@ -1,7 +1,7 @@
 // The file find engine: masks, the content test, result lines, the walk.
 #include "zelfind.h"
 
-#include "zelsel.h"
+#include "zelhist.h"
 #include "zelsizes.h"
 
 #include "clusters.h"

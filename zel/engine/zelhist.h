@@ -1,4 +1,5 @@
-// The remembered inputs of the prompts (zel.hst).
+// The remembered inputs of the prompts (zel.hst) and the results of the last
+// file find (zel.ffr): the lists kept between runs.
 #pragma once
 
 class StringArray;
@@ -35,3 +36,14 @@ void history_remove(int id, int n);
 // save_options. Both answer 0, or -1 when the file cannot be opened.
 int history_load(const char *path);
 int history_save(const char *path);
+
+// One result line per hit of the last file find, in the order found; kept
+// in zel.ffr between runs.
+extern StringArray find_results;
+
+// Replaces find_results with the lines of path (pieces of at most 575
+// characters); a file that cannot be opened leaves the list empty.
+void find_results_load(const char *path);
+// Writes find_results whole, one line each (a result whose path holds a
+// line feed is left out); 0, or -1 on failure.
+int find_results_save(const char *path);

@@ -11,7 +11,6 @@
 #include "scroll.h"
 #include "zelhist.h"
 #include "zelstate.h"
-#include "zelsel.h"
 
 Options opt;
 

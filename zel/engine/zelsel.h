@@ -1,4 +1,4 @@
-// Global select, file find and the find results they keep between runs.
+// Global select.
 // The select engine changes the selection flags of the file list, or drops
 // entries from it, and reports its long passes through the engine hook; it
 // never draws (the menus and prompts are in zelselui).
@@ -9,17 +9,6 @@
 class OpHook;
 class String;
 class StringArray;
-
-// One result line per hit of the last file find, in the order found; kept
-// in zel.ffr between runs.
-extern StringArray find_results;
-
-// Replaces find_results with the lines of path (pieces of at most 575
-// characters); a file that cannot be opened leaves the list empty.
-void find_results_load(const char *path);
-// Writes find_results whole, one line each (a result whose path holds a
-// line feed is left out); 0, or -1 on failure.
-int find_results_save(const char *path);
 
 // ---------------------------------------------------------------- masks
 

@@ -12,6 +12,7 @@
 #include "zelfind.h"
 #include "zelhook.h"
 #include "zelopt.h"
+#include "zelhist.h"
 #include "zelsel.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include "clusters.h"
 #include "platform.h"
+#include "zelhist.h"
 #include "zelsel.h"
 
 #include <filesystem>
