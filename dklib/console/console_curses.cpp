@@ -4,6 +4,8 @@
 #endif
 #include "console_curses.h"
 
+#include "clusters.h"
+#include "console.h"
 #include "fatal.h"
 #include "textcells.h"
 

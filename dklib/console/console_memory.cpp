@@ -1,5 +1,7 @@
 #include "console_memory.h"
 
+#include "console.h"
+#include "dkstring.h"
 #include "textcells.h"
 
 #include <cstdio>

@@ -1,6 +1,7 @@
 #include "inputline.h"
 
 #include "console.h"
+#include "dkstring.h"
 #include "lineedit.h"
 #include "modal.h"
 #include "textcells.h"

@@ -1,6 +1,8 @@
 #include "lineedit.h"
 
 #include "console.h"
+#include "dkstring.h"
+#include "scroll.h"
 #include "textcells.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "menus.h"
 
+#include "clusters.h"
 #include "console.h"
 #include "dkstring.h"
 #include "modal.h"

@@ -1,5 +1,7 @@
 #include "clusters.h"
 
+#include "dkstring.h"
+#include "fatal.h"
 #include "platform.h"
 
 #include <cstdio>

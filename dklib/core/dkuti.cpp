@@ -1,5 +1,10 @@
 #include "dkuti.h"
 
+#include "dkstring.h"
+#include "fatal.h"
+#include "platform.h"
+#include "regexp.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
@@ -10,10 +15,6 @@
 #include <thread>
 #include <unordered_map>
 #include <vector>
-
-#include "fatal.h"
-
-#include "regexp.h"
 
 // ---------------------------------------------------------------------------
 // CRC-32
@@ -657,7 +658,6 @@ int64_t run_regex(const char *expr, FILE *f, bool nocase, off_t offset, int64_t 
         return -2;
     return regex_scan(prog.get(), f, nocase, offset, size);
 }
-
 
 } // namespace
 

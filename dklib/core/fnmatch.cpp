@@ -1,5 +1,6 @@
 #include "fnmatch.h"
 
+#include "dkstring.h"
 #include "textcells.h"
 
 #include <cstring>

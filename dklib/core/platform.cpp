@@ -1,5 +1,7 @@
 #include "platform.h"
 
+#include "dkstring.h"
+
 #include <cerrno>
 #include <climits>
 #include <csignal>

@@ -1,5 +1,7 @@
 #include "regexp.h"
 
+#include "dkstring.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

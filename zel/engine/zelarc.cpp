@@ -1,11 +1,10 @@
 // The archive listing of rx_auto and the archive work mode.
 #include "zelarc.h"
 
-#include "zellist.h"
-#include "zelstate.h"
-
 #include "dkstring.h"
 #include "platform.h"
+#include "zellist.h"
+#include "zelstate.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -6,6 +6,13 @@
 // fixed buffer. The commands of the keys are in zelcopycmd.
 #include "zelcopy.h"
 
+#include "clusters.h"
+#include "dkstring.h"
+#include "dkuti.h"
+#include "platform.h"
+#include "zelhook.h"
+#include "zelopt.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -15,12 +22,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include "dkstring.h"
-#include "dkuti.h"
-#include "fatal.h"
-#include "platform.h"
-#include "zelopt.h"
 
 char *copy_buff = nullptr;
 
@@ -75,7 +76,6 @@ struct KeepError {
     int err = plat_last_error();
     ~KeepError() { plat_set_error(err); }
 };
-
 
 // True when the directory that will hold dst is src itself or lies below it:
 // copying or moving there would recurse into its own output.
@@ -724,7 +724,6 @@ int take_target(const char *src, const char *dst, CopyState &state, bool &there)
     }
     return CR_OK;
 }
-
 
 } // namespace
 

@@ -1,13 +1,6 @@
 // Reading the file list (directory, panelizer command, panelize list) and sorting it.
 #include "zelfiles.h"
 
-#include "zelarc.h"
-#include "zelhook.h"
-#include "zellist.h"
-#include "zelopt.h"
-#include "zelstate.h"
-#include "zeltree.h"
-
 #include "clusters.h"
 #include "dkstring.h"
 #include "dkuti.h"
@@ -15,6 +8,13 @@
 #include "fnmatch.h"
 #include "platform.h"
 #include "scroll.h"
+#include "zelarc.h"
+#include "zelhist.h"
+#include "zelhook.h"
+#include "zellist.h"
+#include "zelopt.h"
+#include "zelstate.h"
+#include "zeltree.h"
 
 #include <cstdio>
 #include <cstdint>
@@ -25,7 +25,6 @@
 
 StringArray panelize_list(64, 64);
 bool panelize_find_results = false;
-
 
 // ---------------------------------------------------------------- adding entries
 

@@ -1,15 +1,14 @@
 // The file find engine: masks, the content test, result lines, the walk.
 #include "zelfind.h"
 
-#include "zelhist.h"
-#include "zelsizes.h"
-
 #include "clusters.h"
 #include "dkstring.h"
 #include "dkuti.h"
 #include "fnmatch.h"
 #include "platform.h"
-#include "regexp.h"
+#include "zelhist.h"
+#include "zelhook.h"
+#include "zelsizes.h"
 
 #include <cstdlib>
 #include <cstring>

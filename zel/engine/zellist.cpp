@@ -1,5 +1,12 @@
 #include "zellist.h"
 
+#include "dkstring.h"
+#include "dkuti.h"
+#include "platform.h"
+#include "scroll.h"
+#include "zelopt.h"
+#include "zelstate.h"
+
 #include <cstdio>
 #include <cstring>
 #include <cstddef>
@@ -8,13 +15,6 @@
 #include <new>
 #include <string>
 #include <unordered_map>
-
-#include "dkstring.h"
-#include "fatal.h"
-#include "platform.h"
-#include "scroll.h"
-#include "zelopt.h"
-#include "zelstate.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 #include "zelopt.h"
 
+#include "clusters.h"
+#include "dkstring.h"
+#include "dkuti.h"
+#include "fatal.h"
+#include "regexp.h"
+#include "zelhist.h"
+#include "zelstate.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include "dkuti.h"
-#include "fatal.h"
-#include "platform.h"
-#include "regexp.h"
-#include "scroll.h"
-#include "zelhist.h"
-#include "zelstate.h"
 
 Options opt;
 

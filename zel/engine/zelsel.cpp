@@ -1,20 +1,17 @@
 #include "zelsel.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <string>
-
-#include "clusters.h"
 #include "dkstring.h"
 #include "dkuti.h"
 #include "fnmatch.h"
 #include "platform.h"
-#include "regexp.h"
 #include "zelhook.h"
-#include "scroll.h"
 #include "zellist.h"
 #include "zelopt.h"
 #include "zelstate.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 // ---------------------------------------------------------------- masks
 

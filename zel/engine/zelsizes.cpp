@@ -3,7 +3,9 @@
 #include "dkstring.h"
 #include "dkuti.h"
 #include "platform.h"
+#include "zelhook.h"
 #include "zelopt.h"
+#include "zeltree.h"
 
 #include <cstdio>
 #include <cstring>

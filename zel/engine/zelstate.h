@@ -5,6 +5,9 @@
 class String;
 class TextSplitter;
 
+// The banner line: the program name and the version the build was given.
+constexpr char BANNER[] = "ZEL v" ZEL_VERSION;
+
 // Every directory path ends in "/".
 extern String work_path;
 extern String startup_path;

@@ -6,6 +6,7 @@
 #include "dkstring.h"
 #include "dkuti.h"
 #include "platform.h"
+#include "zelhook.h"
 #include "zelopt.h"
 #include "zelstate.h"
 

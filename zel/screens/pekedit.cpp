@@ -1,17 +1,17 @@
 #include "pekedit.h"
 
-#include "pektext.h"
-#include "zelopt.h"
-#include "zelview.h"
-
 #include "console.h"
+#include "dkstring.h"
 #include "fatal.h"
 #include "inputline.h"
 #include "keytable.h"
 #include "modal.h"
+#include "pektext.h"
 #include "platform.h"
 #include "regexp.h"
 #include "textcells.h"
+#include "zelopt.h"
+#include "zelview.h"
 
 #include <cstdio>
 #include <cstdlib>

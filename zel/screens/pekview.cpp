@@ -4,21 +4,19 @@
 // browse_file with the viewer filters.
 #include "pekview.h"
 
-#include "keytable.h"
-#include "zel.h"
-#include "zelopt.h"
-#include "zeluti.h"
-#include "zelview.h"
-
 #include "console.h"
 #include "dkstring.h"
 #include "dkuti.h"
 #include "fatal.h"
 #include "fnmatch.h"
 #include "inputline.h"
+#include "keytable.h"
 #include "modal.h"
 #include "platform.h"
-
+#include "zelhook.h"
+#include "zelopt.h"
+#include "zeluti.h"
+#include "zelview.h"
 
 #include <algorithm>
 #include <chrono>
@@ -1330,7 +1328,6 @@ int PekViewer::run()
 // ---------------------------------------------------------------- browse_file
 
 namespace {
-
 
 // Runs the first filter whose mask matches into a new temporary file; its
 // name goes to out. False when no filter applies (or none could run).

@@ -1,31 +1,29 @@
-// Start-up, global paths and state, teardown and the termination signals.
+// Start-up, global paths and state, and teardown.
 #include "zel.h"
 
-#include "clusters.h"
 #include "console.h"
 #include "dkstring.h"
 #include "dkuti.h"
-#include "fatal.h"
 #include "getopt.h"
 #include "menus.h"
 #include "modal.h"
 #include "platform.h"
 #include "scroll.h"
-
 #include "zelarc.h"
-#include "zelcopy.h"
+#include "zeldir.h"
 #include "zelfiles.h"
+#include "zelhist.h"
+#include "zellist.h"
+#include "zelloop.h"
 #include "zelopt.h"
 #include "zeloptmenu.h"
 #include "zelreport.h"
-#include "zelsel.h"
-#include "zeluti.h"
+#include "zelsignal.h"
+#include "zelstate.h"
 #include "zeltree.h"
 #include "zeltreeview.h"
-#include "zeldir.h"
-#include "zelloop.h"
+#include "zeluti.h"
 #include "zelview.h"
-
 
 #include <csignal>
 #include <cstdio>
@@ -33,9 +31,6 @@
 #include <cstring>
 #include <ctime>
 #include <string>
-
-const char BANNER[] = "ZEL v3.01";
-
 
 static void set_work_path_from_cwd()
 {
@@ -48,7 +43,6 @@ static void set_work_path_from_cwd()
 }
 
 // ---------------------------------------------------------------- paths
-
 
 static const char *env_value(const char *name)
 {
@@ -165,7 +159,7 @@ void init()
     menu_look.current = 47;
     menu_look.title = 95;
 
-    install_signal_handlers();
+    install_signal_handlers(done);
     std::srand((unsigned)std::time(nullptr));
 
     redraw_request = 2;
@@ -190,7 +184,7 @@ void init()
 const char *help_text()
 {
     static const char text[] =
-        "ZEL v3.01\n"
+        "ZEL v" ZEL_VERSION "\n"
         "Command line switches:\n"
         "  none    -- run in interactive mode (DEFAULT)\n"
         "  -h      -- this help screen\n"
@@ -348,32 +342,6 @@ static void free_lists()
     clear_files_list();
 }
 
-// The one place where the directory the program leaves in is decided.
-// A child cannot change its shell's directory; ZEL_LASTDIR hands it over,
-// also when the switches (-t) leave without the key loop.
-static int leave_to(const char *path)
-{
-    plat_chdir(path);
-    std::string cwd;
-    if (plat_getcwd(cwd) == 0)
-        write_last_dir(cwd.c_str());
-    return 0;
-}
-
-int exit_menu(const char *path)
-{
-    if (path)
-        return leave_to(path);
-    alert_beep();
-    StringArray items(2, 2);
-    items.append("X Exit (to startup path)");
-    items.append("Q Quit (to work path)   ");
-    int r = app_pick(50, 5, "  Exit ZEL?", items);
-    if (r < 0)
-        return 1;
-    return leave_to(r == 0 ? startup_path.c_text() : work_path.c_text());
-}
-
 void done()
 {
     if (!tree_empty() && tree_modified)
@@ -381,68 +349,6 @@ void done()
     save_options();
     free_lists();
     archive_leave();
-}
-
-// ---------------------------------------------------------------- signals
-
-static volatile std::sig_atomic_t signal_seen = 0;
-static bool console_is_open = false;
-
-static void record_signal(int sig)
-{
-    signal_seen = sig;
-}
-
-// Installed without SA_RESTART, so that a blocking key read returns with
-// EINTR and the console calls check_signal (std::signal would restart it).
-// The platform layer offers no signal call; this is the one system call of
-// the application outside it.
-void install_signal_handlers()
-{
-    struct sigaction sa = {};
-    sa.sa_handler = record_signal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = 0;
-    for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGQUIT})
-        sigaction(sig, &sa, nullptr);
-    // A reader that went away (a pipe to a command, a closed terminal) makes
-    // the write fail with EPIPE, which is reported like any failed write,
-    // instead of ending the program with the terminal left raw. Caught
-    // rather than ignored: an ignored signal stays ignored in the commands
-    // the program starts, and their pipelines would misbehave.
-    // SA_RESTART: a key wait it interrupts goes on waiting.
-    struct sigaction pipe_sa = {};
-    pipe_sa.sa_handler = [](int) {};
-    pipe_sa.sa_flags = SA_RESTART;
-    sigemptyset(&pipe_sa.sa_mask);
-    sigaction(SIGPIPE, &pipe_sa, nullptr);
-    con_set_interrupt_hook(check_signal);
-}
-
-int pending_signal()
-{
-    return signal_seen;
-}
-
-void check_signal()
-{
-    int sig = signal_seen;
-    if (!sig)
-        return;
-    signal_seen = 0;
-    copy_remove_partial();
-    done();
-    if (console_is_open) {
-        con_bell();
-        con_clear(-1);
-        con_cursor_show();
-        con_close();
-        console_is_open = false;
-    }
-    con_restore_terminal();
-    std::printf("zel: signal received: %d -- terminated\n", sig);
-    std::fflush(stdout);
-    std::exit(200);
 }
 
 // ---------------------------------------------------------------- main
@@ -455,7 +361,7 @@ int zel_main(int argc, char **argv)
     std::printf("%s\n", BANNER);
     std::fflush(stdout);
     con_open();
-    console_is_open = true;
+    signal_console_open(true);
     modal_set_backdrop(redraw_list_screen);
     con_clear(-1);
     con_set_fg(7);
@@ -472,6 +378,6 @@ int zel_main(int argc, char **argv)
     con_clear(-1);
     con_cursor_show();
     con_close();
-    console_is_open = false;
+    signal_console_open(false);
     return 0;
 }

@@ -2,29 +2,26 @@
 // to the script while it extracts, and tell the user how it went.
 #include "zelarcui.h"
 
+#include "dkstring.h"
+#include "platform.h"
 #include "zelarc.h"
+#include "zelcolors.h"
 #include "zelcopy.h"
 #include "zeldir.h"
 #include "zelfiles.h"
 #include "zelhook.h"
 #include "zellist.h"
-#include "zelloop.h"
+#include "pekview.h"
 #include "zelopt.h"
 #include "zelstate.h"
 #include "zeluti.h"
 #include "zelview.h"
-
-#include "dkstring.h"
-#include "platform.h"
-#include "scroll.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr int STATUS_ATTR = 15;
 
 void view_with_browser(const char *path)
 {

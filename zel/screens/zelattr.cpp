@@ -1,22 +1,19 @@
 // Changing entries in place: attribute texts, the attribute box, rename,
 // and the entry-edit menu with its rows.
 #include "zelattr.h"
-#include "zelcopy.h"
-
-#include "zel.h"
-#include "zelhist.h"
-#include "zeluti.h"
-#include "zelview.h"
 
 #include "clusters.h"
 #include "console.h"
 #include "dkstring.h"
-#include "inputline.h"
 #include "lineedit.h"
 #include "menus.h"
 #include "modal.h"
 #include "platform.h"
-#include "scroll.h"
+#include "zelcopy.h"
+#include "zelhist.h"
+#include "zellist.h"
+#include "zelprompt.h"
+#include "zelview.h"
 
 #include <cerrno>
 #include <cstdio>

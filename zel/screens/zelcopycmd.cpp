@@ -1,29 +1,28 @@
 // The commands of the copy, move, link and erase keys: the target prompt,
 // the questions of the whole run and the walk over the taken entries; the
 // per-entry work is the engine's (zelcopy).
+#include "console.h"
+#include "dkstring.h"
+#include "fatal.h"
+#include "modal.h"
+#include "zelcolors.h"
 #include "zelcopy.h"
+#include "zeldir.h"
+#include "zelhook.h"
+#include "zellist.h"
+#include "zelopt.h"
+#include "zelprompt.h"
+#include "zelreport.h"
+#include "zeluti.h"
+#include "zelview.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "console.h"
-#include "dkstring.h"
-#include "fatal.h"
-#include "modal.h"
-#include "scroll.h"
-#include "zel.h"
-#include "zeldir.h"
-#include "zelopt.h"
-#include "zelreport.h"
-#include "zeluti.h"
-#include "zelview.h"
-
 CopyTargetPrompt copy_target_prompt = copy_target_path_prompt;
 
 namespace {
-
-constexpr int STATUS_ATTR = 15;
 
 const char *const MODE_NAMES[] = {"COPY", "MOVE", "SYMLINK"};
 

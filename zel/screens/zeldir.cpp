@@ -2,23 +2,22 @@
 // work path, and the history of work paths left.
 #include "zeldir.h"
 
-#include "zel.h"
-#include "zelarc.h"
-#include "zelfiles.h"
-#include "zelopt.h"
-#include "zeltree.h"
-#include "zeluti.h"
-#include "zelview.h"
-
 #include "clusters.h"
 #include "console.h"
 #include "dkstring.h"
 #include "dkuti.h"
 #include "fnmatch.h"
-#include "inputline.h"
 #include "lineedit.h"
 #include "modal.h"
 #include "platform.h"
+#include "zelarc.h"
+#include "zelfiles.h"
+#include "zelhist.h"
+#include "zelopt.h"
+#include "zelprompt.h"
+#include "zelstate.h"
+#include "zeltree.h"
+#include "zelview.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -480,4 +479,32 @@ void chdir_history_menu()
     String path;
     path.assign(t);
     change_dir(path.c_text());
+}
+
+// ---------------------------------------------------------------- leaving
+
+// The one place where the directory the program leaves in is decided.
+// A child cannot change its shell's directory; ZEL_LASTDIR hands it over,
+// also when the switches (-t) leave without the key loop.
+int leave_to(const char *path)
+{
+    plat_chdir(path);
+    std::string cwd;
+    if (plat_getcwd(cwd) == 0)
+        write_last_dir(cwd.c_str());
+    return 0;
+}
+
+int exit_menu(const char *path)
+{
+    if (path)
+        return leave_to(path);
+    alert_beep();
+    StringArray items(2, 2);
+    items.append("X Exit (to startup path)");
+    items.append("Q Quit (to work path)   ");
+    int r = app_pick(50, 5, "  Exit ZEL?", items);
+    if (r < 0)
+        return 1;
+    return leave_to(r == 0 ? startup_path.c_text() : work_path.c_text());
 }

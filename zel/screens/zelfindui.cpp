@@ -1,23 +1,22 @@
 // File find: its menu and prompts, the running log and the results browser.
 #include "zelfindui.h"
 
-#include "zel.h"
-#include "zeldir.h"
-#include "zelfiles.h"
-#include "zelfind.h"
-#include "zelopt.h"
-#include "zelreport.h"
-#include "zelsel.h"
-#include "zeluti.h"
-#include "zelview.h"
-
 #include "clusters.h"
 #include "console.h"
 #include "dkstring.h"
 #include "menus.h"
 #include "regexp.h"
-#include "scroll.h"
 #include "textcells.h"
+#include "zeldir.h"
+#include "zelfiles.h"
+#include "zelfind.h"
+#include "zelhist.h"
+#include "zelhook.h"
+#include "zellist.h"
+#include "zelopt.h"
+#include "zelprompt.h"
+#include "zelstate.h"
+#include "zelview.h"
 
 #include <cstring>
 #include <string>

@@ -3,42 +3,41 @@
 // prompt and the rescan, arrange and reorder menus.
 #include "zelloop.h"
 
+#include "clusters.h"
+#include "console.h"
+#include "dkstring.h"
+#include "fnmatch.h"
 #include "keytable.h"
-#include "zel.h"
+#include "modal.h"
+#include "pekedit.h"
+#include "pekview.h"
 #include "zelarc.h"
 #include "zelarcui.h"
 #include "zelattr.h"
 #include "zelcopy.h"
 #include "zeldir.h"
 #include "zelfiles.h"
-#include "zelmount.h"
 #include "zelfindui.h"
+#include "zelhist.h"
+#include "zellist.h"
+#include "zelmount.h"
 #include "zelopt.h"
 #include "zeloptmenu.h"
+#include "zelprompt.h"
 #include "zelselui.h"
-#include "zeltools.h"
-#include "zeluti.h"
-#include "zelview.h"
-#include "pekedit.h"
 #include "zelsizesmenu.h"
+#include "zelstate.h"
+#include "zeltools.h"
 #include "zeltree.h"
 #include "zeltreeview.h"
-
-#include "clusters.h"
-#include "console.h"
-#include "dkstring.h"
-#include "fnmatch.h"
-#include "modal.h"
-#include "platform.h"
-#include "scroll.h"
+#include "zeluti.h"
+#include "zelview.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
-
-static const char banner[] = "ZEL v3.01";
 
 #if defined(__clang__)
 static const char build_target[] = "Linux/Clang";
@@ -304,7 +303,7 @@ int main_loop()
 {
     String build;
     build.format("Build date: %s, target: %s", __DATE__, build_target);
-    status_line1_centered(banner, 15);
+    status_line1_centered(BANNER, 15);
     if (startup_notice.length())
         status_line2(startup_notice.c_text(), 15);
     else
@@ -497,7 +496,7 @@ static const char *const help_lines[] = {
 
 void help_screen()
 {
-    status_line1_centered(banner, 15);
+    status_line1_centered(BANNER, 15);
     StringArray lines(64, 16);
     for (const char *line : help_lines)
         lines.append(line);

@@ -12,7 +12,6 @@ int handle_key(int key);
 
 void open_entry(int key);        // Enter, "+", "="
 void go_parent();                // Backspace, "-"
-void browse_file(const char *name, int no_filters);
 void edit_file(const char *name);
 void help_screen();
 void toggle_column(int key);     // "0" .. "8"

@@ -1,16 +1,15 @@
 // The mount points menu and the file clipboard menu.
 #include "zelmount.h"
 
-#include "zel.h"
-#include "zeldir.h"
-#include "zelopt.h"
-#include "zelview.h"
-
 #include "clusters.h"
 #include "console.h"
 #include "dkstring.h"
 #include "menus.h"
 #include "platform.h"
+#include "zeldir.h"
+#include "zelopt.h"
+#include "zelstate.h"
+#include "zelview.h"
 
 #include <cstring>
 #include <string>

@@ -4,19 +4,16 @@
 #include "menus.h"
 #include "pekedit.h"
 #include "platform.h"
-#include "scroll.h"
-#include "zel.h"
-#include "zeluti.h"
+#include "zellist.h"
 #include "zelopt.h"
+#include "zelstate.h"
+#include "zeluti.h"
 #include "zelview.h"
 
 #include <cstdio>
 #include <string>
 
 static const char *yes_no[] = {" - ", "YES", nullptr};
-static const char *time_types[] = {"CHANGE", "MODIFY", "ACCESS", nullptr};
-static const char *tag_marks[] = {">>",         "=>",         "->",       "\xCD\x10",
-                                        "\xC4\x10",   " \xAF",      "\xAF\xAF", nullptr};
 static const char *calc_totals[] = {" - ", "YES", "PRELIM", nullptr};
 
 OptionItem toggles_table[] = {
@@ -27,9 +24,9 @@ OptionItem toggles_table[] = {
     {'4', "Show Time  field", &opt.show_time, yes_no},
     {'5', "Show Size  field", &opt.show_size, yes_no},
     {'6', "Show Type  field", &opt.show_type, yes_no},
-    {'7', "     Time Type ", &opt.time_type, time_types},
+    {'7', "     Time Type ", &opt.time_type, time_type_names},
     {'8', "Long name view ", &opt.long_name_view, yes_no},
-    {' ', "TagMark type   ", &opt.tag_mark_type, tag_marks},
+    {' ', "TagMark type   ", &opt.tag_mark_type, tag_mark_names},
     {' ', "Use colors     ", &opt.use_colors, yes_no},
     {' ', "Use /etc/DIR_COLORS", &opt.use_dir_colors, yes_no},
     {'.', "Show hidden files", &opt.show_hidden, yes_no},
@@ -81,7 +78,6 @@ void load_config_or_warn()
     if (plat_exists(opt_file.c_text()))
         startup_notice.assign(warning);
 }
-
 
 namespace {
 

@@ -2,18 +2,20 @@
 // which moves each file into a directory named after a part of its name.
 #include "zelrename.h"
 
-#include "zel.h"
-#include "zelcopy.h"
-#include "zelfiles.h"
-#include "zelopt.h"
-#include "zelreport.h"
-#include "zelview.h"
-
 #include "clusters.h"
 #include "dkstring.h"
 #include "dkuti.h"
 #include "modal.h"
 #include "platform.h"
+#include "zelcolors.h"
+#include "zelcopy.h"
+#include "zelfiles.h"
+#include "zelhook.h"
+#include "zellist.h"
+#include "zelopt.h"
+#include "zelreport.h"
+#include "zelstate.h"
+#include "zelview.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -23,8 +25,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int STATUS_ATTR = 15;
 
 enum class Case { keep, lower, upper };
 

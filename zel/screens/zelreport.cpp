@@ -1,30 +1,33 @@
 // The default hook of the engines: status lines, progress figure, questions.
 #include "zelreport.h"
 
-#include <chrono>
-#include <cstdio>
-#include <cstring>
-#include <string>
-
 #include "console.h"
 #include "dkstring.h"
+#include "dkuti.h"
 #include "fatal.h"
 #include "menus.h"
 #include "modal.h"
 #include "platform.h"
 #include "textcells.h"
+#include "zelarc.h"
+#include "zelcolors.h"
 #include "zelcopy.h"
 #include "zelfindui.h"
+#include "zelhook.h"
+#include "zelprompt.h"
+#include "zelsizes.h"
 #include "zeluti.h"
 #include "zelview.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 double copy_poll_interval = 1.0 / 30;
 double (*copy_clock)() = nullptr;
 
 namespace {
-
-constexpr int STATUS_ATTR = 15;
-constexpr int PROGRESS_ATTR = 11;
 
 const char *const OVERWRITE_ROWS =
     "Y Yes,N No,A Always overwrite,V Never overwrite,I If newer (MODIFY),"
@@ -39,7 +42,6 @@ const char *const ENTRY_ERROR_ROWS = "T Try again,S Skip/continue,  Abort (ESC)"
 const char *const SPACE_TITLE = "Error prompt";
 const char *const ERASE_ERROR_TITLE = "Erase error";
 const char *const SPACE_TEXT = "Insufficient disk space! Free: %.0f, Required: %.0f";
-
 
 // The error question of a failing step: the path, the system's text, the menu.
 int ask_error(const char *path, const char *title, const char *rows, int err)
@@ -98,7 +100,6 @@ bool interval_passed(Clock::time_point &last, bool &started, double interval)
     last = now;
     return true;
 }
-
 
 void show_step(Step what, const char *path, const char *title, double bytes)
 {

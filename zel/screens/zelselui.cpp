@@ -2,24 +2,24 @@
 // prompts and the status lines around the select engine (zelsel).
 #include "zelselui.h"
 
+#include "clusters.h"
+#include "console.h"
+#include "dkstring.h"
+#include "menus.h"
+#include "zelcolors.h"
 #include "zeldir.h"
 #include "zelhist.h"
 #include "zelhook.h"
 #include "zellist.h"
 #include "zelopt.h"
+#include "zelprompt.h"
 #include "zelsel.h"
 #include "zelstate.h"
 #include "zeluti.h"
 #include "zelview.h"
 
-#include "clusters.h"
-#include "console.h"
-#include "dkstring.h"
-#include "menus.h"
-
 namespace {
 
-constexpr int STATUS_ATTR = 15;
 constexpr int MENU_X = 50;
 constexpr int MENU_Y = 5;
 

@@ -5,7 +5,6 @@
 
 #include "clusters.h"
 #include "dkstring.h"
-#include "scroll.h"
 
 #include "zeldir.h"
 #include "zellist.h"

@@ -2,14 +2,6 @@
 // command line, the incremental search and the key without a function.
 #include "zeltools.h"
 
-#include "zel.h"
-#include "zelarcui.h"
-#include "zeldir.h"
-#include "zelopt.h"
-#include "zelrename.h"
-#include "zeluti.h"
-#include "zelview.h"
-
 #include "clusters.h"
 #include "console.h"
 #include "dkstring.h"
@@ -17,6 +9,17 @@
 #include "fnmatch.h"
 #include "modal.h"
 #include "scroll.h"
+#include "zelarcui.h"
+#include "zelcolors.h"
+#include "zeldir.h"
+#include "zelhist.h"
+#include "zellist.h"
+#include "zelopt.h"
+#include "zelprompt.h"
+#include "zelrename.h"
+#include "zelstate.h"
+#include "zeluti.h"
+#include "zelview.h"
 
 #include <cerrno>
 #include <cstring>
@@ -24,7 +27,6 @@
 
 namespace {
 
-constexpr int STATUS_ATTR = 15;
 // A configuration element is looked at in a copy of at most this length.
 constexpr size_t MAX_ELEMENT = 4095;
 

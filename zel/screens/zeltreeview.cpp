@@ -1,14 +1,12 @@
 // The directory tree view: a full-screen modal unit with its own key table.
 #include "zeltreeview.h"
 
-#include "clusters.h"
 #include "console.h"
 #include "dkstring.h"
 #include "fnmatch.h"
 #include "keytable.h"
 #include "modal.h"
 #include "scroll.h"
-
 #include "zeldir.h"
 #include "zelopt.h"
 #include "zelsizes.h"

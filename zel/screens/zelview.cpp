@@ -1,18 +1,18 @@
 // The file list screen: redraw state, status lines and the menu wrappers.
 #include "zelview.h"
 
-#include "zel.h"
-#include "zelopt.h"
-#include "zeloptmenu.h"
-#include "zeluti.h"
-
 #include "clusters.h"
 #include "console.h"
 #include "dkstring.h"
 #include "fatal.h"
 #include "menus.h"
+#include "platform.h"
 #include "scroll.h"
 #include "textcells.h"
+#include "zellist.h"
+#include "zelopt.h"
+#include "zelsizes.h"
+#include "zelstate.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -29,7 +29,6 @@ void request_redraw(int level)
 }
 int info_redraw = 0;
 
-
 // ---------------------------------------------------------------- status lines
 
 // Names may hold any byte but "/" and NUL. The console turns CR and LF into
@@ -40,7 +39,6 @@ static void put_row_text(int x, int y, const char *text, int attr)
 {
     con_put_at(x, y, text_one_row(text).c_text(), attr);
 }
-
 
 static void status_line(int row, const char *text, int attr)
 {
@@ -351,14 +349,9 @@ static void fit_width(String &s, int w)
     text_fit_cells(s, w);
 }
 
-// The name of a value of an option as the toggles table shows it.
-static const char *option_value_name(const int *value)
-{
-    for (const OptionItem *it = toggles_table; it->key != -1; it++)
-        if (it->value == value && it->names)
-            return it->names[*value];
-    return "";
-}
+const char *time_type_names[] = {"CHANGE", "MODIFY", "ACCESS", nullptr};
+const char *tag_mark_names[] = {">>",         "=>",         "->",       "\xCD\x10",
+                                        "\xC4\x10",   " \xAF",      "\xAF\xAF", nullptr};
 
 static char sort_mark(int key)
 {
@@ -380,7 +373,7 @@ static void draw_header()
     con_clear_eol(14);
     if (work_mode == WM_ARCHIVE)
         con_put_at(w - 34, 1, " [-ARCHIVE-] ", 79);
-    con_put_at(w - 20, 1, "ZEL 3.01 <H> for help", 14);
+    con_put_at(w - 20, 1, "ZEL " ZEL_VERSION " <H> for help", 14);
 
     line.assign("Path: ");
     line.append(work_path);
@@ -412,7 +405,7 @@ static void draw_column_header()
         head.append(part);
     }
     if (c.time) {
-        part.format("%s %cTiME ", option_value_name(&opt.time_type), sort_mark('T'));
+        part.format("%s %cTiME ", time_type_names[opt.time_type], sort_mark('T'));
         head.append(part);
     }
     if (c.size) {
@@ -464,7 +457,7 @@ void draw_screen()
 // The cursor marks of the toggles table, by tag_mark_type.
 static const char *tag_mark()
 {
-    const char *mark = option_value_name(&opt.tag_mark_type);
+    const char *mark = tag_mark_names[opt.tag_mark_type];
     return std::strlen(mark) >= 2 ? mark : ">>";
 }
 

@@ -30,6 +30,11 @@ const char *entry_view(class FileEntry *fi);
 
 // Menus over the file list; the list screen is redrawn behind them.
 int app_pick(int x, int y, const char *title, StringArray &items);
+// The names of the time types and the tag marks, as the header and the rows
+// show them and the toggles menu offers them; ended by nullptr.
+extern const char *time_type_names[];
+extern const char *tag_mark_names[];
+
 int app_options(int x, int y, const char *title, OptionItem *items);
 int app_pick_text(const char *title, const char *text, int y);
 // Empties the rows list that app_pick_text fills.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "zelsignal.h"
 #include "zeluti.h"
 
 namespace {
@@ -245,7 +246,7 @@ TEST_F(Copy, SignalDuringACopyRemovesThePartialTarget)
     std::string partial = dst + "b_large";
     EXPECT_EXIT(
         {
-            install_signal_handlers();
+            install_signal_handlers(done);
             console->break_when = [partial] {
                 FileStatus st;
                 if (plat_lstat(partial.c_str(), st) == 0 && st.size > 0)

@@ -9,6 +9,7 @@
 #include "scroll.h"
 #include "screen.h"
 #include "zel.h"
+#include "zeldir.h"
 #include "zelfiles.h"
 #include "zelopt.h"
 #include "zelhist.h"

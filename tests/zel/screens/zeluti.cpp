@@ -12,6 +12,7 @@
 #include "zel.h"
 #include "zelopt.h"
 #include "zelview.h"
+#include "zelprompt.h"
 #include "zeluti.h"
 #include "zelreport.h"
 
