@@ -21,11 +21,6 @@ void chdir_history_menu();
 // text is left as it is.
 void expand_home(String &text);
 
-// The mask rewrite of "Mask auto expand" (defined with global select in
-// zelsel, declared there too): a mask without "*" or "?" gets "*" appended,
-// and "*" in front when it begins with "."; "**" becomes "*".
-void expand_mask(String &mask);
-
 // The one place where the directory the program leaves in is decided:
 // changes to path and hands it to ZEL_LASTDIR (a child cannot change its
 // shell's directory). Always 0.

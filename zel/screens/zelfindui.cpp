@@ -8,6 +8,7 @@
 #include "regexp.h"
 #include "textcells.h"
 #include "zeldir.h"
+#include "zelsel.h"
 #include "zelfiles.h"
 #include "zelfind.h"
 #include "zelhist.h"

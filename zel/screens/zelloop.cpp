@@ -16,6 +16,7 @@
 #include "zelattr.h"
 #include "zelcopy.h"
 #include "zeldir.h"
+#include "zelsel.h"
 #include "zelfiles.h"
 #include "zelfindui.h"
 #include "zelhist.h"

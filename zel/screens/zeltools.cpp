@@ -12,6 +12,7 @@
 #include "zelarcui.h"
 #include "zelcolors.h"
 #include "zeldir.h"
+#include "zelsel.h"
 #include "zelhist.h"
 #include "zellist.h"
 #include "zelopt.h"

@@ -8,6 +8,7 @@
 #include "modal.h"
 #include "scroll.h"
 #include "zeldir.h"
+#include "zelsel.h"
 #include "zelopt.h"
 #include "zelsizes.h"
 #include "zelstate.h"

@@ -4,6 +4,7 @@
 
 #include "zel.h"
 #include "zeldir.h"
+#include "zelsel.h"
 #include "zelfiles.h"
 #include "zelopt.h"
 #include "zeluti.h"
