@@ -40,6 +40,13 @@ constexpr int KC_ENTER = 13;
 constexpr int KC_ESC = 27;
 constexpr int KC_SPACE = 32;
 
+// The key code of a typed byte: bytes above 127 (UTF-8 parts, code page
+// characters) arrive as -128 .. -1, the values a signed char gives them.
+constexpr int key_of_byte(unsigned char c)
+{
+    return c < 128 ? c : c - 256;
+}
+
 constexpr int KC_F1 = 1059, KC_F2 = 1060, KC_F3 = 1061, KC_F4 = 1062,
               KC_F5 = 1063, KC_F6 = 1064, KC_F7 = 1065, KC_F8 = 1066,
               KC_F9 = 1067, KC_F10 = 1068;

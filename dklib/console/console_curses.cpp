@@ -227,7 +227,7 @@ int KeyDecoder::read_key()
         case 0: key = KC_CTRL_SPACE; break;
         case 127: key = KC_BACKSPACE; break;
         case 10: key = KC_ENTER; break;
-        default: key = (signed char)c; break;
+        default: key = key_of_byte((unsigned char)c); break;
         }
         if (key != 0)
             return key;
@@ -465,7 +465,8 @@ void CursesBackend::open_terminal()
     }
     set_term(screen_);
     char *cup = tigetstr(const_cast<char *>("cup"));
-    if (!cup || cup == reinterpret_cast<char *>(-1)) {
+    // tigetstr answers (char *)-1 for a name that is no string capability.
+    if (!cup || cup == reinterpret_cast<char *>(-1)) { // NOLINT(performance-no-int-to-ptr)
         endwin();
         std::fprintf(stderr, "zel: the terminal type '%s' cannot place the cursor\n", term ? term : "");
         std::exit(1);
@@ -525,7 +526,7 @@ void CursesBackend::pause(bool cleared)
     endwin();
     if (cleared) {
         char *clear = tigetstr(const_cast<char *>("clear"));
-        if (clear && clear != reinterpret_cast<char *>(-1))
+        if (clear && clear != reinterpret_cast<char *>(-1)) // NOLINT(performance-no-int-to-ptr)
             putp(clear);
         std::fflush(stdout);
     }

@@ -188,7 +188,7 @@ bool is_byte_key(int key)
 int give_back(KeyGather &g, int keys[4], int n)
 {
     for (int i = 0; i < g.len; i++)
-        keys[n++] = (signed char)g.bytes[i];
+        keys[n++] = key_of_byte((unsigned char)g.bytes[i]);
     g.len = g.need = 0;
     return n;
 }

@@ -157,7 +157,7 @@ void String::set_text(const char *p, int n)
 {
     if (n <= m_len) {
         std::memmove(m_buf, p, size_t(n));
-        std::memset(m_buf + n, 0, size_t(m_len - n + 1));
+        std::memset(m_buf + n, 0, size_t(m_len - n) + 1);
     } else {
         fit(n);
         std::memcpy(m_buf, p, size_t(n));
@@ -537,7 +537,7 @@ char *erase(char *a, int pos, int count)
     // count < len - pos, not pos + count < len: a count meaning "all the
     // rest" (INT_MAX) must not overflow.
     if (count < len - pos)
-        std::memmove(a + pos, a + pos + count, size_t(len - pos - count + 1));
+        std::memmove(a + pos, a + pos + count, size_t(len - pos - count) + 1);
     else
         a[pos] = '\0';
     return a;
@@ -548,7 +548,7 @@ char *insert(char *a, int pos, const char *sub)
     int len = text_len(a), slen = text_len(sub);
     if (pos < 0 || pos > len || slen == 0)
         return a;
-    std::memmove(a + pos + slen, a + pos, size_t(len - pos + 1));
+    std::memmove(a + pos + slen, a + pos, size_t(len - pos) + 1);
     std::memmove(a + pos, sub, size_t(slen));
     return a;
 }
@@ -591,7 +591,7 @@ char *drop_left(char *a, int n)
     if (n >= len)
         a[0] = '\0';
     else
-        std::memmove(a, a + n, size_t(len - n + 1));
+        std::memmove(a, a + n, size_t(len - n) + 1);
     return a;
 }
 

@@ -77,7 +77,8 @@ int64_t crc32_file(const char *path, int block_size)
         if (n < size_t(block_size))
             break;
     }
-    return int64_t(~crc);
+    uint32_t sum = ~crc;
+    return sum;
 }
 
 // ---------------------------------------------------------------------------

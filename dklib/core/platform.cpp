@@ -229,14 +229,17 @@ void *plat_map_aligned(size_t size, size_t align)
     void *p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         return nullptr;
-    uintptr_t start = reinterpret_cast<uintptr_t>(p);
-    uintptr_t aligned = (start + align - 1) & ~(uintptr_t)(align - 1);
-    if (aligned > start)
-        munmap(p, aligned - start);
-    size_t tail = start + span - (aligned + size);
+    // Pointer arithmetic from the mapping itself, never a pointer made from
+    // a number.
+    char *start = static_cast<char *>(p);
+    size_t skip = (align - reinterpret_cast<uintptr_t>(p) % align) % align;
+    char *aligned = start + skip;
+    if (skip)
+        munmap(start, skip);
+    size_t tail = span - skip - size;
     if (tail)
-        munmap(reinterpret_cast<void *>(aligned + size), tail);
-    return reinterpret_cast<void *>(aligned);
+        munmap(aligned + size, tail);
+    return aligned;
 }
 
 void plat_unmap(void *p, size_t size)
@@ -517,7 +520,10 @@ int plat_canonical_path(const char *path, std::string &out)
             resolved.resize(slash == 0 ? 1 : slash);
             continue;
         }
-        std::string next = resolved == "/" ? "/" + part : resolved + "/" + part;
+        std::string next = resolved;
+        if (next != "/")
+            next += '/';
+        next += part;
         char real[PATH_MAX];
         // The prefix so far is free of links, so ".." above stays lexical;
         // an existing component is resolved, a missing one kept as typed.
@@ -717,7 +723,10 @@ std::string link_target(const char *path)
             continue;
         }
         size_t slash = cur.rfind('/');
-        cur = slash == std::string::npos ? to : cur.substr(0, slash + 1) + to;
+        if (slash == std::string::npos)
+            cur = to;
+        else
+            cur.replace(slash + 1, std::string::npos, to);
     }
     return cur;
 }

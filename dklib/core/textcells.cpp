@@ -17,17 +17,17 @@ locale_t utf8_locale()
 {
     static locale_t loc = [] {
         for (const char *name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
-            locale_t l = newlocale(LC_CTYPE_MASK, name, (locale_t)0);
+            locale_t l = newlocale(LC_CTYPE_MASK, name, locale_t(nullptr));
             if (l)
                 return l;
         }
-        return (locale_t)0;
+        return locale_t(nullptr);
     }();
     return loc;
 }
 
 struct Utf8Ctype {
-    locale_t old = (locale_t)0;
+    locale_t old = locale_t(nullptr);
     Utf8Ctype()
     {
         if (utf8_locale())

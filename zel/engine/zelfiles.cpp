@@ -479,7 +479,7 @@ size_t key_start = 0;
 
 class SortItem {
 public:
-    explicit SortItem(FileEntry *fi) : tagged_(reinterpret_cast<uintptr_t>(fi) | (fi->_is_dir ? 1 : 0))
+    explicit SortItem(FileEntry *fi) : tagged_(reinterpret_cast<char *>(fi) + (fi->_is_dir ? 1 : 0))
     {
         const unsigned char *n = reinterpret_cast<const unsigned char *>(fi->name()) + key_start;
         for (int i = 0; i < 8; i++) {
@@ -488,8 +488,8 @@ public:
                 n++;
         }
     }
-    FileEntry *entry() const { return reinterpret_cast<FileEntry *>(tagged_ & ~uintptr_t(1)); }
-    bool dir() const { return tagged_ & 1; }
+    FileEntry *entry() const { return reinterpret_cast<FileEntry *>(tagged_ - (dir() ? 1 : 0)); }
+    bool dir() const { return reinterpret_cast<uintptr_t>(tagged_) & 1; }
     // The folded name order.
     int compare_names(const SortItem &o) const
     {
@@ -503,7 +503,8 @@ public:
     }
 
 private:
-    uintptr_t tagged_;
+    // The entry's address, plus one for a directory (entries are aligned).
+    char *tagged_;
     uint64_t prefix_ = 0;
 };
 static_assert(alignof(FileEntry) > 1, "the directory mark needs a free low bit");

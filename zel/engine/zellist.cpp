@@ -128,7 +128,8 @@ void *store_take(size_t n)
 
 void store_give(void *p)
 {
-    Chunk *c = reinterpret_cast<Chunk *>(reinterpret_cast<uintptr_t>(p) & ~(uintptr_t)(CHUNK - 1));
+    char *at = static_cast<char *>(p);
+    Chunk *c = reinterpret_cast<Chunk *>(at - reinterpret_cast<uintptr_t>(at) % CHUNK);
     if (--c->live > 0)
         return;
     if (c == filling) {

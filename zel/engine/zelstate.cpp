@@ -25,9 +25,14 @@ String external_panelizer;
 String files_mask;
 TextSplitter files_mask_list(" ,;\t", 32);
 
+#ifdef ZEL_SYSCONFDIR
+// The shared configuration of the installed layout.
+static const char installed_conf[] = ZEL_SYSCONFDIR "/zel.cfg";
+#endif
+
 static const char *const default_conf_candidates[] = {
 #ifdef ZEL_SYSCONFDIR
-    ZEL_SYSCONFDIR "/zel.cfg",
+    installed_conf,
 #endif
     "/etc/zel.cfg",
     "/usr/local/etc/zel.cfg",

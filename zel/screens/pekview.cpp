@@ -421,7 +421,7 @@ void PekViewer::draw_text()
 
 int PekViewer::offset_width() const
 {
-    long long last = (long long)(fsize + 16 * int64_t(rows));
+    long long last = fsize + 16 * int64_t(rows);
     int w = std::snprintf(nullptr, 0, opt->dec_pos ? "%lld" : "%llX", last);
     return std::max(8, w);
 }
@@ -542,7 +542,7 @@ void PekViewer::go_home()
 void PekViewer::go_end_fast()
 {
     if (opt->hex_mode) {
-        fpos = std::max<int64_t>(fsize - 16 * (rows / 2), 0);
+        fpos = std::max<int64_t>(fsize - 16 * int64_t(rows / 2), 0);
         return;
     }
     line = last_line_final ? last_line : -1;

@@ -90,7 +90,7 @@ bool edit_attrs(char text[11], bool sel)
     for (int i = 0; i < 4; i++) {
         const AttrPosition &a = attr_positions[i];
         values[i] = sel ? KEEP : (text[a.pos] == a.letter ? YES : NO);
-        items[i].key = a.letter;
+        items[i].key = (unsigned char)a.letter;
         std::snprintf(items[i].label, sizeof items[i].label, "%s", labels[i]);
         items[i].value = &values[i];
         items[i].names = sel ? three : two;

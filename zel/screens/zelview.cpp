@@ -250,7 +250,7 @@ const char *entry_view(FileEntry *fi)
     auto cached = view_rows.find(fi->_view_stamp);
     if (cached != view_rows.end())
         return cached->second.c_str();
-    if (view_rows.size() > size_t(4 * con_max_y() + 64))
+    if (view_rows.size() > 4 * size_t(con_max_y()) + 64)
         view_rows.clear();
     String line;
     Columns c = shown_columns();
@@ -327,7 +327,7 @@ int app_pick_text(const char *title, const char *text, int y)
     for (;;) {
         const char *comma = std::strchr(p, ',');
         String item;
-        item.assign_n(p, comma ? comma - p : std::strlen(p));
+        item.assign_n(p, int(comma ? comma - p : std::strlen(p)));
         menu_scratch.append(item.c_text());
         if (!comma)
             break;
