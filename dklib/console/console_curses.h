@@ -4,7 +4,6 @@
 // bytes and a clock of its own.
 #pragma once
 
-#include "console.h"
 
 // How long a byte after Escape may take to count as part of the same key
 // (Alt+x arrives as Escape, x).

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "dkstring.h"
-#include "lineedit.h"
 
 // Called for every key the editor itself does not consume, typed characters
 // included (after their insertion), and for KC_RESIZE (after the field was

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "scroll.h"
 
 struct ScrollRange;
 

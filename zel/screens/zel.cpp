@@ -8,7 +8,6 @@
 #include "menus.h"
 #include "modal.h"
 #include "platform.h"
-#include "scroll.h"
 #include "zelarc.h"
 #include "zeldir.h"
 #include "zelfiles.h"
@@ -22,7 +21,6 @@
 #include "zelstate.h"
 #include "zeltree.h"
 #include "zeltreeview.h"
-#include "zeluti.h"
 #include "zelview.h"
 
 #include <csignal>

@@ -1,7 +1,6 @@
 // Prompts with input history, the key-break check, the beep.
 #pragma once
 
-#include "zelhist.h"
 
 class String;
 

@@ -16,7 +16,6 @@
 #include "zelhook.h"
 #include "zelprompt.h"
 #include "zelsizes.h"
-#include "zeluti.h"
 #include "zelview.h"
 
 #include <chrono>

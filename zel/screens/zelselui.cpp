@@ -15,7 +15,6 @@
 #include "zelprompt.h"
 #include "zelsel.h"
 #include "zelstate.h"
-#include "zeluti.h"
 #include "zelview.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include "dkuti.h"
 #include "fnmatch.h"
 #include "modal.h"
-#include "scroll.h"
 #include "zelarcui.h"
 #include "zelcolors.h"
 #include "zeldir.h"

@@ -6,7 +6,6 @@
 #include "zelfiles.h"
 #include "zelhist.h"
 #include "zellist.h"
-#include "zelopt.h"
 #include "zelprompt.h"
 #include "zelsignal.h"
 #include "zelsizes.h"

@@ -4,8 +4,6 @@
 
 #include <ctime>
 
-#include "zelhist.h"
-#include "zelsizes.h"
 
 class String;
 class StringArray;

@@ -9,6 +9,7 @@
 
 #include "zelsignal.h"
 #include "zeluti.h"
+#include "zelsizes.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "zelloop.h"
 #include "zelview.h"
 #include "zelreport.h"
+#include "zelhist.h"
 
 namespace fs = std::filesystem;
 

@@ -18,6 +18,7 @@
 #include "menus.h"
 #include "platform.h"
 #include "scroll.h"
+#include "lineedit.h"
 
 #include <atomic>
 #include <cerrno>

@@ -14,6 +14,7 @@
 #include "platform.h"
 #include "scroll.h"
 #include "zelreport.h"
+#include "zelhist.h"
 
 #include <cstdio>
 #include <cstdlib>

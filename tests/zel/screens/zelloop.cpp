@@ -15,6 +15,7 @@
 #include "platform.h"
 #include "scroll.h"
 #include "zelreport.h"
+#include "zelhist.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -17,6 +17,7 @@
 #include "platform.h"
 #include "scroll.h"
 #include "zelreport.h"
+#include "zelhist.h"
 
 #include <strings.h>
 

@@ -15,6 +15,8 @@
 #include "zelprompt.h"
 #include "zeluti.h"
 #include "zelreport.h"
+#include "zelhist.h"
+#include "zelsizes.h"
 
 #include <gtest/gtest.h>
 
