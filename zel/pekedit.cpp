@@ -402,6 +402,9 @@ int PekEditor::ask_save()
         QuestionKey question(*this);
         run_modal(question);
         int k = question.got;
+        char echo[32];
+        std::snprintf(echo, sizeof echo, "%d %d", modified, k);
+        status_text(echo);
         if (k == 'S' || k == 's') {
             if (save())
                 answer = 0;
@@ -410,8 +413,6 @@ int PekEditor::ask_save()
             answer = 0;
         } else if (k == KC_ESC) {
             answer = 1;
-        } else {
-            status_text(ask_text);
         }
     }
     con_cursor_show();

@@ -82,6 +82,9 @@ TEST(EditorE2E, UnsavedChangesAskBeforeLeaving)
     ASSERT_TRUE(t.wait_for("MOD!")) << t.capture();
     t.send_keys("Escape");
     ASSERT_TRUE(t.wait_for("File is modified! Press: <S> Save, <Q> Quit, <ESC> Cancel")) << t.capture();
+    // Another key: the modified flag and the key's code, still waiting.
+    t.send_text("x");
+    ASSERT_TRUE(t.wait_for("| 1 120 ")) << t.capture();
     t.send_keys("q");
     ASSERT_TRUE(t.wait_for("    1 of     1")) << t.capture();
     EXPECT_EQ(Tmux::read_file(t.work() + "/a.txt"), "keep\n");

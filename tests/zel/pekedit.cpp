@@ -426,17 +426,22 @@ TEST_F(PekEdit, AnUnwritableFileKeepsItsTextAndTheQuestionComesBack)
 
     int bells = screen().bells();
     push_keys({'k', 's'});
-    push_keys({KC_ESC});
-    EXPECT_EQ(ed->ask_save(), 1);
+    EXPECT_THROW(ed->ask_save(), MemoryKeysEmpty);
     EXPECT_EQ(screen().bells(), bells + 1);
     EXPECT_NE(screen_row(25).find("| Cannot save file! "), std::string::npos) << screen_row(25);
+    push_keys({KC_ESC});
+    EXPECT_EQ(ed->ask_save(), 1);
+    EXPECT_EQ(screen_row(25), padded("| 1 27", 78) + "| ");
     EXPECT_EQ(lines(), Lines{"x"});
 
-    // The question again after a key it does not know.
+    // A key the question does not know shows the modified flag and the key
+    // code, and the wait goes on.
     push_keys({'k'});
     EXPECT_THROW(ed->ask_save(), MemoryKeysEmpty);
-    EXPECT_EQ(screen_row(25),
-              padded("| File is modified! Press: <S> Save, <Q> Quit, <ESC> Cancel", 78) + "| ");
+    EXPECT_EQ(screen_row(25), padded("| 1 107", 78) + "| ");
+    push_keys({KC_F1});
+    EXPECT_THROW(ed->ask_save(), MemoryKeysEmpty);
+    EXPECT_EQ(screen_row(25), padded("| 1 " + std::to_string(KC_F1), 78) + "| ");
 }
 
 TEST_F(PekEdit, AskSaveAnswers)
