@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/mman.h>
 #include <sys/sendfile.h>
@@ -976,6 +977,28 @@ int plat_close_reader(FILE *out)
         return wait_child(pid);
     }
     return -1;
+}
+
+int plat_stop_reader(FILE *out)
+{
+    for (const Reader &r : readers)
+        if (r.out == out)
+            kill(r.pid, SIGTERM);
+    return plat_close_reader(out);
+}
+
+int plat_read_wait(int fd, void *buf, int n, int timeout_ms)
+{
+    struct pollfd p = {fd, POLLIN, 0};
+    int ready;
+    while ((ready = poll(&p, 1, timeout_ms)) < 0 && errno == EINTR) {
+    }
+    if (ready <= 0)
+        return ready < 0 ? -1 : PLAT_NOT_READY;
+    ssize_t got;
+    while ((got = read(fd, buf, size_t(n))) < 0 && errno == EINTR) {
+    }
+    return int(got);
 }
 
 // ---------------------------------------------------------------------------

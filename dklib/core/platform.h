@@ -198,6 +198,14 @@ int plat_run(const char *const argv[], const char *stdout_path = nullptr);
 // and answers its status as plat_run does.
 FILE *plat_open_reader(const char *const argv[]);
 int plat_close_reader(FILE *out);
+// plat_close_reader after the program was asked to end (SIGTERM): for a
+// reader given up before the end of its output.
+int plat_stop_reader(FILE *out);
+// What plat_read_wait answers when nothing arrived in time.
+constexpr int PLAT_NOT_READY = -2;
+// Up to n bytes from a pipe, waiting at most timeout_ms for the first: the
+// count, 0 at the end of the data, -1 on an error, PLAT_NOT_READY.
+int plat_read_wait(int fd, void *buf, int n, int timeout_ms);
 
 // ---------------------------------------------------------------------------
 // Users, host, environment

@@ -82,9 +82,47 @@ TEST(EditorE2E, UnsavedChangesAskBeforeLeaving)
     ASSERT_TRUE(t.wait_for("MOD!")) << t.capture();
     t.send_keys("Escape");
     ASSERT_TRUE(t.wait_for("File is modified! Press: <S> Save, <Q> Quit, <ESC> Cancel")) << t.capture();
+    // Another key: the modified flag and the key's code, still waiting.
+    t.send_text("x");
+    ASSERT_TRUE(t.wait_for("| 1 120 ")) << t.capture();
     t.send_keys("q");
     ASSERT_TRUE(t.wait_for("    1 of     1")) << t.capture();
     EXPECT_EQ(Tmux::read_file(t.work() + "/a.txt"), "keep\n");
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(), 0) << t.capture();
+}
+
+TEST(EditorE2E, EscapeStopsAPipeThatNeverEnds)
+{
+    REQUIRE_TMUX();
+    Tmux t(zel_command());
+    ASSERT_TRUE(t.ok()) << t.error();
+    put(t.work() + "/a.txt", "");
+    put(t.dir() + "/ready", "");
+    ASSERT_TRUE(t.wait_for("    1 of     1")) << t.capture();
+    t.send_keys("i");
+    ASSERT_TRUE(t.wait_for("PekEditor v3.00 | ---- ")) << t.capture();
+    t.send_keys("C-w");
+    ASSERT_TRUE(t.wait_for("Command to pipe in: ")) << t.capture();
+    // One line without end; the marker file (beside the work directory,
+    // where the command runs) says that output is waiting.
+    std::string marker = t.dir() + "/piping";
+    t.send_text("printf x; touch ../piping; yes x | tr -d '\\n'");
+    t.send_keys("Enter");
+    bool started = false;
+    for (int ms = 0; ms < 10000 && !started; ms += 50) {
+        started = std::ifstream(marker).good();
+        Tmux::sleep_ms(50);
+    }
+    ASSERT_TRUE(started) << t.capture();
+    t.send_keys("Escape");
+    // The text read so far stays, on one line.
+    ASSERT_TRUE(t.wait_for("PekEditor v3.00 | MOD! | ", 10000)) << t.capture();
+    EXPECT_TRUE(t.wait_for("Line:    1 of    1")) << t.capture();
+    EXPECT_TRUE(t.wait_for(std::string(40, 'x'))) << t.capture();
+    t.send_keys("C-c");
+    ASSERT_TRUE(t.wait_for("    1 of     1")) << t.capture();
+    EXPECT_EQ(Tmux::read_file(t.work() + "/a.txt"), "");
     t.send_keys("q");
     EXPECT_EQ(t.wait_exit(), 0) << t.capture();
 }

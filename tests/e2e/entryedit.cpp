@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -60,6 +63,34 @@ TEST(E2eEntryEdit, RightRenamesTheCurrentEntry)
     EXPECT_TRUE(t.wait_for("before-after it")) << t.capture();
     EXPECT_EQ(Tmux::read_file(t.work() + "/before-after it"), "b");
     EXPECT_FALSE(fs::exists(t.work() + "/before"));
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(5000), 0);
+}
+
+TEST(E2eEntryEdit, ModifyTimeTypedWithAZeroPaddedDay)
+{
+    REQUIRE_TMUX();
+    Tmux t(ZEL_BINARY);
+    ASSERT_TRUE(t.ok()) << t.error();
+    write_file(t.work() + "/old.txt", "o");
+    ASSERT_TRUE(started(t)) << t.capture();
+    ASSERT_TRUE(t.wait_for("old.txt")) << t.capture();
+    t.send_keys("Tab");
+    ASSERT_TRUE(t.wait_for("I Modify Time")) << t.capture();
+    t.send_keys("i");
+    ASSERT_TRUE(t.wait_for("PLEASE KEEP THE FORMAT!")) << t.capture();
+    t.send_text("Tue Jun 01 00:00:01 2021");
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for("Time touch ok.")) << t.capture();
+    struct tm want {};
+    want.tm_year = 121;
+    want.tm_mon = 5;
+    want.tm_mday = 1;
+    want.tm_sec = 1;
+    want.tm_isdst = -1;
+    struct stat st {};
+    ASSERT_EQ(stat((t.work() + "/old.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, mktime(&want));
     t.send_keys("q");
     EXPECT_EQ(t.wait_exit(5000), 0);
 }

@@ -126,6 +126,37 @@ TEST_F(ViewerE2E, HexEditOfOneByte)
     EXPECT_EQ(t.wait_exit(), 0) << t.capture();
 }
 
+TEST_F(ViewerE2E, HexEditOfAFileReplacedMeanwhileIsNotWritten)
+{
+    Tmux t(zel_command());
+    ASSERT_TRUE(t.ok()) << t.error();
+    write_file(t.work() + "/data.bin", "the bytes that were read");
+    start(t);
+    ASSERT_TRUE(t.wait_for("data.bin")) << t.capture();
+
+    t.send_keys("b");
+    ASSERT_TRUE(t.wait_for("PekViewer v3.00")) << t.capture();
+    t.send_keys("Tab");
+    ASSERT_TRUE(t.wait_for("00000000 : 74 68")) << t.capture();
+    t.send_keys("i");
+    ASSERT_TRUE(t.wait_for("WARNING: HEX EDITING MODE!")) << t.capture();
+    t.send_keys("4 1");
+    ASSERT_TRUE(t.wait_for("00000000 : 41 68")) << t.capture();
+    // Another program writes a new file and renames it over the name.
+    const std::string replaced = "a new file under the old name";
+    write_file(t.work() + "/data.new", replaced);
+    fs::rename(t.work() + "/data.new", t.work() + "/data.bin");
+
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for("File changed on disk, not written")) << t.capture();
+    EXPECT_EQ(Tmux::read_file(t.work() + "/data.bin"), replaced);
+    t.send_keys("Escape");
+    ASSERT_TRUE(t.wait_for("| PekViewer v3.00 |")) << t.capture();
+    EXPECT_EQ(Tmux::read_file(t.work() + "/data.bin"), replaced);
+    t.send_keys("Tab q q");
+    EXPECT_EQ(t.wait_exit(), 0) << t.capture();
+}
+
 TEST_F(ViewerE2E, HugeSparseFileOpensAtOnce)
 {
     Tmux t(zel_command());

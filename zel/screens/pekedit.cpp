@@ -13,6 +13,7 @@
 #include "zelopt.h"
 #include "zelview.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -402,6 +403,9 @@ int PekEditor::ask_save()
         QuestionKey question(*this);
         run_modal(question);
         int k = question.got;
+        char echo[32];
+        std::snprintf(echo, sizeof echo, "%d %d", modified, k);
+        status_text(echo);
         if (k == 'S' || k == 's') {
             if (save())
                 answer = 0;
@@ -410,8 +414,6 @@ int PekEditor::ask_save()
             answer = 0;
         } else if (k == KC_ESC) {
             answer = 1;
-        } else {
-            status_text(ask_text);
         }
     }
     con_cursor_show();
@@ -613,6 +615,47 @@ void PekEditor::insert_char(int ch)
     redraw = 1;
 }
 
+// The bytes of text (no line ends among them) typed in one change of the
+// line: in overwrite mode each byte that starts a character takes the place
+// of one after the cursor, as insert_char would do byte by byte.
+void PekEditor::insert_text(const std::string &text)
+{
+    if (text.empty())
+        return;
+    ensure_line();
+    int t = text_index();
+    String l(cur_line());
+    if (!opt.insert_mode && t < l.length()) {
+        int starts = 0;
+        for (char c : text)
+            starts += !is_continuation_byte(c);
+        l.erase(t, std::min(starts, l.length() - t));
+    }
+    if (l.length() < t)
+        l.pad(-t);
+    l.insert(t, text.c_str());
+    set_line(sv.pos, l);
+    modified = 1;
+    follow_typed(l.c_text(), t, int(text.size()));
+    redraw = 1;
+}
+
+// The cursor after each of the n bytes typed at text index t of line, as
+// insert_char leaves it: its column, and the page moved sideways whenever
+// the cursor left it. One pass over the line's display form.
+void PekEditor::follow_typed(const char *line, int t, int n)
+{
+    std::vector<PekColumn> form = pek_display_form(line, opt.tabsize);
+    int len = int(std::strlen(line));
+    size_t c = 0;
+    for (int idx = t + 1; idx <= t + n; idx++) {
+        while (c < form.size() && (form[c].index < idx || form[c].mark == '+'))
+            c++;
+        col = c < form.size() ? int(c) : int(form.size()) + idx - len;
+        keep_cursor_shown();
+    }
+}
+
 void PekEditor::new_line()
 {
     ensure_line();
@@ -756,11 +799,71 @@ bool status_prompt(PekEditor &ed, const char *label, char *value, int limit)
     return true;
 }
 
-// A command's standard output only: its input is empty (it must not read
-// the terminal) and its error output would write over the screen.
-String quiet_command(const char *command)
+// Output of a piped command on its way into the text: the bytes of the
+// line being read wait here until its end, so that each line is changed
+// once (a line changed at every byte costs its length at every byte).
+struct PipeInput {
+    std::string run;
+    int last = 0;
+};
+
+void feed_output(PekEditor &ed, PipeInput &in, const char *bytes, int n)
 {
-    return String("exec </dev/null 2>/dev/null\n") + command;
+    for (int i = 0; i < n; i++) {
+        char c = bytes[i];
+        // A CR LF pair ends one line, not two.
+        bool pair = c == '\n' && in.last == '\r';
+        in.last = c;
+        if (c == 0 || pair)
+            continue;
+        if (c != '\r' && c != '\n') {
+            in.run += c;
+            continue;
+        }
+        ed.insert_text(in.run);
+        in.run.clear();
+        ed.new_line();
+    }
+}
+
+// True when Escape was typed. Other keys are kept for the editor to read
+// after the pipe; a new terminal size is laid out at once; a termination
+// signal is acted on here, as at a key wait.
+bool escape_typed()
+{
+    if (ConInterruptHook signal_check = con_interrupt_hook())
+        signal_check();
+    for (int k; (k = con_poll_key()) != -1;) {
+        if (k == KC_ESC)
+            return true;
+        if (k == KC_RESIZE)
+            modal_resized();
+        else
+            con_keep_key(k);
+    }
+    return false;
+}
+
+// The command's output into the text until its end or Escape; true when
+// Escape stopped it (the text read so far stays). got: any byte came.
+bool read_pipe(PekEditor &ed, FILE *out, bool &got)
+{
+    PipeInput in;
+    std::vector<char> buf(65536);
+    bool stopped = false;
+    for (;;) {
+        int n = plat_read_wait(fileno(out), buf.data(), int(buf.size()), 100);
+        if (n > 0) {
+            got = true;
+            feed_output(ed, in, buf.data(), n);
+        } else if (n != PLAT_NOT_READY) {
+            break;
+        }
+        if ((stopped = escape_typed()))
+            break;
+    }
+    ed.insert_text(in.run);
+    return stopped;
 }
 
 } // namespace
@@ -769,22 +872,19 @@ void PekEditor::pipe_command()
 {
     if (!status_prompt(*this, "Command to pipe in: ", opt.pipe_cmd, 127))
         return;
-    FILE *p = plat_open_pipe(quiet_command(opt.pipe_cmd).c_text());
+    // Its input is empty (it must not read the terminal), its error output
+    // gone (it would write over the screen).
+    const char *const argv[] = {"/bin/sh", "-c", opt.pipe_cmd, nullptr};
+    FILE *p = plat_open_reader(argv);
     if (!p) {
         status_text((String("Command execution failed... ") + opt.pipe_cmd).c_text());
         return;
     }
     piping = 1;
-    int c, last = 0, got = 0;
-    while ((c = std::fgetc(p)) != EOF) {
-        got = 1;
-        // A CR LF pair ends one line, not two.
-        if (c != 0 && !(c == '\n' && last == '\r'))
-            insert_char(c);
-        last = c;
-    }
+    bool got = false;
+    bool stopped = read_pipe(*this, p, got);
     piping = 0;
-    int status = plat_close_pipe(p);
+    int status = stopped ? plat_stop_reader(p) : plat_close_reader(p);
     redraw = 1;
     if (!got && status == 127) {
         // The shell found no such command: the page is drawn now, so that

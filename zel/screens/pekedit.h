@@ -45,6 +45,9 @@ public:
     void backspace();
     void new_line();
     void insert_char(int ch);
+    // The bytes of text, none of them a line end, as insert_char would type
+    // them one by one, in one change of the line.
+    void insert_text(const std::string &text);
     void delete_line();
     void pipe_command();
     void find_prompt(int nocase);
@@ -81,6 +84,7 @@ private:
     void apply_size();
     void sync_range();
     void keep_cursor_shown();
+    void follow_typed(const char *line, int t, int n);
     void set_line(int n, const String &text);
     void ensure_line();
     void place_cursor();

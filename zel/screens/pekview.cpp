@@ -987,18 +987,35 @@ struct HexEdit : ModalScreen {
     }
 };
 
+enum class WriteBack { written, changed, failed };
+
+// True when fd is open on the file that read_fd was read from: a file
+// renamed over the old name meanwhile is another file.
+bool same_file(int fd, int read_fd)
+{
+    FileStatus now, was;
+    if (plat_fstat(fd, now) != 0 || plat_fstat(read_fd, was) != 0)
+        return false;
+    return now.dev == was.dev && now.ino == was.ino;
+}
+
 // Writes the runs of bytes that differ from what was read, nothing else,
 // into the file opened for update; the file's length never changes. On a
-// short write the runs already written get their old bytes back.
-bool write_changes(const char *path, int64_t at, const std::vector<unsigned char> &now,
-                   const std::vector<unsigned char> &was)
+// short write the runs already written get their old bytes back. Nothing
+// is written when the name now holds another file than read_fd.
+WriteBack write_changes(const char *path, int read_fd, int64_t at, const std::vector<unsigned char> &now,
+                        const std::vector<unsigned char> &was)
 {
     if (now == was)
-        return true; // nothing to write: a file we may not write is no error then
+        return WriteBack::written; // nothing to write: a file we may not write is no error then
     int64_t size = 0;
     int fd = plat_open_regular(path, true, size);
     if (fd < 0)
-        return false;
+        return WriteBack::failed;
+    if (!same_file(fd, read_fd)) {
+        plat_close(fd);
+        return WriteBack::changed;
+    }
     int64_t n = int64_t(now.size());
     bool ok = size >= at + n;
     std::vector<std::pair<size_t, size_t>> done;
@@ -1020,7 +1037,25 @@ bool write_changes(const char *path, int64_t at, const std::vector<unsigned char
             plat_write_at(fd, was.data() + i, j - i, at + int64_t(i));
     if (plat_close(fd) != 0)
         ok = false;
-    return ok;
+    return ok ? WriteBack::written : WriteBack::failed;
+}
+
+// The edit until Escape or Enter, and then its write-back. A file that is
+// no longer the one read keeps the edit on the page, unwritten, until
+// Escape.
+WriteBack edit_and_write(PekViewer &v, HexEdit &edit, int read_fd)
+{
+    for (;;) {
+        run_modal(edit);
+        if (!edit.save)
+            return WriteBack::written;
+        WriteBack wrote = write_changes(v.file_name.c_text(), read_fd, v.fpos, edit.bytes, edit.orig);
+        if (wrote != WriteBack::changed)
+            return wrote;
+        edit.save = false;
+        v.status_text("File changed on disk, not written", WARN_ATTR);
+        con_bell();
+    }
 }
 
 } // namespace
@@ -1045,8 +1080,7 @@ void PekViewer::hex_edit()
     edit.orig = edit.bytes;
     edit.warn();
     con_cursor_show();
-    run_modal(edit);
-    if (edit.save && !write_changes(file_name.c_text(), fpos, edit.bytes, edit.orig)) {
+    if (edit_and_write(*this, edit, fileno(file)) == WriteBack::failed) {
         status_text("Write error (press a key)");
         con_bell();
         modal_read_key();

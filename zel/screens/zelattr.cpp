@@ -108,21 +108,65 @@ bool edit_attrs(char text[11], bool sel)
 
 // ---------------------------------------------------------------- answers
 
+namespace {
+
+// Where a time answer holds what: '#' a digit, '_' a digit or a space (the
+// day of the month), '.' anything (the weekday and the month name).
+const char TIME_LAYOUT[] = "... ... _# ##:##:## ####";
+
+bool fits_time_layout(const char *s)
+{
+    for (int i = 0; TIME_LAYOUT[i]; i++) {
+        char want = TIME_LAYOUT[i], c = s[i];
+        bool digit = c >= '0' && c <= '9';
+        if (want == '#' ? !digit : want == '_' ? !digit && c != ' ' : want != '.' && c != want)
+            return false;
+    }
+    return true;
+}
+
+// The number in columns from..from+n-1 (digits, a space in front at most).
+int time_field(const char *s, int from, int n)
+{
+    int v = 0;
+    for (int i = from; i < from + n; i++)
+        v = s[i] == ' ' ? v : 10 * v + (s[i] - '0');
+    return v;
+}
+
+// The month of a three-letter name in any case, -1 for none.
+int month_of(const char *s)
+{
+    static const char months[] = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
+    char name[4] = {s[0], s[1], s[2], 0};
+    text_upper(name);
+    int at = text_find(months, name, 0);
+    return at < 0 || at % 3 ? -1 : at / 3;
+}
+
+// True when the local time v shows the fields written in s: a day or hour
+// that does not exist (Feb 30, 25:00, an hour skipped for summer time) is
+// moved by the conversion onto one that does, and then differs.
+bool time_shows_fields(time_t v, const char *s)
+{
+    struct tm tm {};
+    if (!localtime_r(&v, &tm))
+        return false;
+    return tm.tm_year + 1900 == time_field(s, 20, 4) && tm.tm_mon == month_of(s + 4) &&
+           tm.tm_mday == time_field(s, 8, 2) && tm.tm_hour == time_field(s, 11, 2) &&
+           tm.tm_min == time_field(s, 14, 2) && tm.tm_sec == time_field(s, 17, 2);
+}
+
+} // namespace
+
 bool entry_time_answer(const char *text, long long &t)
 {
     String s(text);
     s.trim();
-    if (s.length() != 24)
+    if (s.length() != 24 || !fits_time_layout(s.c_text()))
         return false;
     time_t v = time_from_text(s.c_text());
-    if (v == 0 || v == time_t(-1))
-        return false;
-    // mktime moves a day or hour that does not exist onto one that does;
-    // such a date reads back differently and is refused.
-    String back = time_text(v);
-    String a(s.c_text() + 4), b(back.c_text() + 4);
-    a.ignore_case = 1;
-    if (!(a == b))
+    if (v == 0 || v == time_t(-1) || !time_shows_fields(v, s.c_text()))
         return false;
     t = v;
     return true;

@@ -21,7 +21,8 @@ void rename_entry();
 void edit_entry_menu();
 
 // The text of a time answer, read back: false unless it is a valid date in
-// the layout of time_text (the weekday is not checked).
+// the layout of time_text (the weekday is not checked; the day of the month
+// may have a zero in front instead of a space).
 bool entry_time_answer(const char *text, long long &t);
 // A text for "Mode:" read back: octal digits only, at most 07777.
 bool mode_answer(const char *text, unsigned &mode);

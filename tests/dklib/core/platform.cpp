@@ -249,6 +249,29 @@ TEST_F(Platform, RunningCommands)
     EXPECT_EQ(plat_run(fails), 42);
 }
 
+TEST_F(Platform, ReadersWaitedForAWhileAndStopped)
+{
+    // Output, then silence: the wait ends without bytes; stopping the
+    // program ends it at once, with the signal in its status.
+    const char *argv[] = {"sh", "-c", "printf ab; exec sleep 300", nullptr};
+    FILE *out = plat_open_reader(argv);
+    ASSERT_NE(out, nullptr);
+    char buf[16];
+    std::string got;
+    int n;
+    while (got.size() < 2 && (n = plat_read_wait(fileno(out), buf, sizeof buf, 10000)) > 0)
+        got.append(buf, size_t(n));
+    EXPECT_EQ(got, "ab");
+    EXPECT_EQ(plat_read_wait(fileno(out), buf, sizeof buf, 50), PLAT_NOT_READY);
+    EXPECT_EQ(plat_stop_reader(out), 128 + 15);
+
+    const char *done[] = {"true", nullptr};
+    out = plat_open_reader(done);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(plat_read_wait(fileno(out), buf, sizeof buf, 10000), 0);
+    EXPECT_EQ(plat_close_reader(out), 0);
+}
+
 TEST_F(Platform, TemporaryNames)
 {
     EnvGuard g1("TMPDIR"), g2("TEMP"), g3("TMP");

@@ -349,6 +349,96 @@ TEST_F(PekEdit, PipedOutputIsTypedIn)
     EXPECT_EQ(lines(), (Lines{"startx", "y", ""}));
 }
 
+TEST_F(PekEdit, PipedOutputLandsWhereItsBytesTypedOneByOneWould)
+{
+    struct Case {
+        const char *text;
+        std::vector<int> keys; // to the place the output goes
+        int insert_mode, auto_indent;
+        std::string output;
+    } cases[] = {
+        {"abc\n", {KC_RIGHT}, 1, 0, "XY\tZ"},
+        {"abcdef\n", {KC_RIGHT}, 0, 0, "12"},
+        {"ab\n", {KC_END}, 0, 0, "xyz"},
+        {"ab\n", {KC_RIGHT, KC_RIGHT, KC_RIGHT, KC_RIGHT, KC_RIGHT}, 1, 0, "q"},
+        {"l0\nl1\n  \tx\n", {KC_DOWN, KC_DOWN, KC_END}, 1, 1, "1\n2\r\n\n3"},
+        {"a\r\n", {KC_END}, 1, 0, std::string("a\r\nb\rc\0d\n", 10)},
+        {"abc\n", {}, 0, 0, "\xc3\xa9\xc3\xa9" "d"},
+        {"start\n", {KC_END}, 1, 0, std::string(200, 'w') + "\t" + std::string(130, 'v')},
+        {"", {}, 1, 0, std::string(70, 'a') + "\n" + std::string(90, 'b')},
+    };
+    for (const Case &c : cases) {
+        o.insert_mode = c.insert_mode;
+        o.auto_indent = c.auto_indent;
+        // As the bytes would be typed.
+        open(c.text);
+        for (int k : c.keys)
+            push_keys({k});
+        run_keep({});
+        int last = 0;
+        for (char ch : c.output) {
+            if (ch != 0 && !(ch == '\n' && last == '\r'))
+                ed->insert_char((unsigned char)ch);
+            last = ch;
+        }
+        Lines typed = lines();
+        int col = ed->col, left = ed->left_col, pos = ed->sv.pos;
+
+        write_file(path("out"), c.output);
+        open(c.text);
+        for (int k : c.keys)
+            push_keys({k});
+        push_keys({KC_CTRL_W});
+        push_text(("cat '" + path("out") + "'").c_str());
+        run_keep({KC_ENTER});
+        EXPECT_EQ(lines(), typed) << c.output;
+        EXPECT_EQ(ed->col, col) << c.output;
+        EXPECT_EQ(ed->left_col, left) << c.output;
+        EXPECT_EQ(ed->sv.pos, pos) << c.output;
+        EXPECT_EQ(ed->modified, 1) << c.output;
+    }
+}
+
+TEST_F(PekEdit, AOneLineOutputOfMegabytesComesInWhole)
+{
+    open("<>\n");
+    push_keys({KC_RIGHT, KC_CTRL_W});
+    push_text("head -c 3000000 /dev/zero | tr '\\0' x");
+    run_keep({KC_ENTER});
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_EQ(lines()[0], "<" + std::string(3000000, 'x') + ">");
+    EXPECT_EQ(ed->col, 3000001);
+    // The page moved half its width whenever the cursor left it, the last
+    // time at column 3000000.
+    EXPECT_EQ(ed->left_col, 3000000 - 40);
+}
+
+TEST_F(PekEdit, EscapeStopsAPipeAndTheTextSoFarStays)
+{
+    // More output than a pipe holds: Escape, typed before the output comes,
+    // stops the pipe after its first piece at the latest.
+    std::string out;
+    Lines all;
+    for (int i = 0; i < 30000; i++) {
+        all.push_back("line " + std::to_string(i));
+        out += all.back() + "\n";
+    }
+    write_file(path("out"), out);
+    open("");
+    push_keys({KC_CTRL_W});
+    push_text(("cat '" + path("out") + "'").c_str());
+    run_keep({KC_ENTER, KC_ESC});
+    // The whole lines read so far, and the start of the next one (nothing
+    // at all when Escape came before the first output).
+    Lines got = lines();
+    ASSERT_LT(got.size(), all.size());
+    for (size_t i = 0; i + 1 < got.size(); i++)
+        EXPECT_EQ(got[i], all[i]) << i;
+    if (!got.empty()) {
+        EXPECT_EQ(all[got.size() - 1].rfind(got.back(), 0), 0u) << got.back();
+    }
+}
+
 TEST_F(PekEdit, HelpScreenTakesOneKey)
 {
     open("abc\n");
@@ -426,17 +516,22 @@ TEST_F(PekEdit, AnUnwritableFileKeepsItsTextAndTheQuestionComesBack)
 
     int bells = screen().bells();
     push_keys({'k', 's'});
-    push_keys({KC_ESC});
-    EXPECT_EQ(ed->ask_save(), 1);
+    EXPECT_THROW(ed->ask_save(), MemoryKeysEmpty);
     EXPECT_EQ(screen().bells(), bells + 1);
     EXPECT_NE(screen_row(25).find("| Cannot save file! "), std::string::npos) << screen_row(25);
+    push_keys({KC_ESC});
+    EXPECT_EQ(ed->ask_save(), 1);
+    EXPECT_EQ(screen_row(25), padded("| 1 27", 78) + "| ");
     EXPECT_EQ(lines(), Lines{"x"});
 
-    // The question again after a key it does not know.
+    // A key the question does not know shows the modified flag and the key
+    // code, and the wait goes on.
     push_keys({'k'});
     EXPECT_THROW(ed->ask_save(), MemoryKeysEmpty);
-    EXPECT_EQ(screen_row(25),
-              padded("| File is modified! Press: <S> Save, <Q> Quit, <ESC> Cancel", 78) + "| ");
+    EXPECT_EQ(screen_row(25), padded("| 1 107", 78) + "| ");
+    push_keys({KC_F1});
+    EXPECT_THROW(ed->ask_save(), MemoryKeysEmpty);
+    EXPECT_EQ(screen_row(25), padded("| 1 " + std::to_string(KC_F1), 78) + "| ");
 }
 
 TEST_F(PekEdit, AskSaveAnswers)

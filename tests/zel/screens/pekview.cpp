@@ -544,6 +544,28 @@ TEST_F(Viewer, WriteErrorSaysSoAndChangesNothing)
     rmdir(path.c_str());
 }
 
+TEST_F(Viewer, AFileRenamedOverTheNameIsNotWritten)
+{
+    o.hex_mode = 1;
+    auto v = view("the file viewed");
+    std::string other = dir + "/other";
+    write_file(other, "another file, renamed over it");
+    ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+
+    // Enter refuses; the edit stays on the page, waiting for Escape.
+    push_keys({'4', '1', KC_ENTER});
+    EXPECT_THROW(v->hex_edit(), MemoryKeysEmpty);
+    EXPECT_EQ(status(), bar("File changed on disk, not written"));
+    EXPECT_EQ(screen_attr(3, 25), 79);
+    EXPECT_EQ(screen_row(1).substr(0, 16), "00000000 : 41 68");
+    EXPECT_EQ(read_file(path), "another file, renamed over it");
+
+    push_keys({'4', '1', KC_ENTER, KC_ENTER, KC_ESC});
+    v->hex_edit();
+    EXPECT_EQ(read_file(path), "another file, renamed over it");
+    EXPECT_EQ(screen_row(1).substr(0, 16), "00000000 : 74 68") << "the page of the file read";
+}
+
 TEST_F(Viewer, NothingToEditAtTheEnd)
 {
     o.hex_mode = 1;

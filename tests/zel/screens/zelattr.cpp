@@ -379,20 +379,38 @@ TEST_F(EntryEdit, ModeAnswers)
 
 TEST_F(EntryEdit, TimeAnswersRefuseInvalidDates)
 {
+    // Accepted answers and the local time they stand for; the weekday is
+    // not checked, letter case does not matter, the day may be zero-padded.
+    struct Good {
+        const char *text;
+        int year, mon, mday, hour, min, sec;
+    } good[] = {
+        {"Mon Mar  4 10:20:30 2024", 124, 2, 4, 10, 20, 30},
+        {"xxx MAR  4 10:20:30 2024", 124, 2, 4, 10, 20, 30},
+        {"Tue Jun 01 00:00:01 2021", 121, 5, 1, 0, 0, 1},
+        {"tue jun 01 00:00:01 2021", 121, 5, 1, 0, 0, 1},
+        {"Thu Feb 29 23:59:59 2024", 124, 1, 29, 23, 59, 59},
+        {"  Fri Dec 31 09:08:07 1999  ", 99, 11, 31, 9, 8, 7},
+    };
+    for (const Good &g : good) {
+        long long t = 0;
+        ASSERT_TRUE(entry_time_answer(g.text, t)) << g.text;
+        struct tm tm {};
+        time_t tt = time_t(t);
+        localtime_r(&tt, &tm);
+        EXPECT_EQ(tm.tm_year, g.year) << g.text;
+        EXPECT_EQ(tm.tm_mon, g.mon) << g.text;
+        EXPECT_EQ(tm.tm_mday, g.mday) << g.text;
+        EXPECT_EQ(tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec, g.hour * 3600 + g.min * 60 + g.sec)
+            << g.text;
+    }
     long long t = 0;
-    EXPECT_TRUE(entry_time_answer("Mon Mar  4 10:20:30 2024", t));
-    struct tm tm {};
-    time_t tt = time_t(t);
-    localtime_r(&tt, &tm);
-    EXPECT_EQ(tm.tm_year, 124);
-    EXPECT_EQ(tm.tm_mon, 2);
-    EXPECT_EQ(tm.tm_mday, 4);
-    EXPECT_EQ(tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec, 10 * 3600 + 20 * 60 + 30);
-    // The weekday is not checked; letter case does not matter.
-    EXPECT_TRUE(entry_time_answer("xxx MAR  4 10:20:30 2024", t));
     for (const char *bad : {"Mon Mar  4 10:20:30 202", "Fri Feb 30 10:00:00 2024",
-                            "Mon Mar  4 25:00:00 2024", "Mon Xyz  4 10:20:30 2024",
-                            "Mon Mar  4 10:61:30 2024", "Mon Mar  4 10:20:30 2024 x", ""})
+                            "Sun Feb 29 10:00:00 2023", "Mon Mar 32 10:00:00 2024",
+                            "Mon Mar 00 10:00:00 2024", "Mon Mar  4 25:00:00 2024",
+                            "Mon Xyz  4 10:20:30 2024", "Mon Mar  4 10:61:30 2024",
+                            "Mon Mar  4 1a:20:30 2024", "Mon Mar  4 10-20-30 2024",
+                            "Mon Mar  4 10:20:30 2024 x", ""})
         EXPECT_FALSE(entry_time_answer(bad, t)) << bad;
 }
 
