@@ -1,5 +1,7 @@
 #include "getopt.h"
 
+#include "textcells.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -13,10 +15,14 @@ namespace {
 // not inside a group of letters.
 int letter_pos = 1;
 
+// The letter may be any byte the user typed, an escape among them.
 void complain(const char *program, const char *text, char letter)
 {
-    if (scan_errors)
-        std::fprintf(stderr, "%s: %s -- %c\n", program, text, letter);
+    if (!scan_errors)
+        return;
+    const char word[2] = {letter, '\0'};
+    std::fprintf(stderr, "%s: %s -- %s\n", text_quoted_for_terminal(program).c_str(), text,
+                 text_quoted_for_terminal(word).c_str());
 }
 
 // Past the letter just read: on to the next word when it was the last one.

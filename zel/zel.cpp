@@ -11,6 +11,7 @@
 #include "modal.h"
 #include "platform.h"
 #include "scroll.h"
+#include "textcells.h"
 
 #include "zelarc.h"
 #include "zelcopy.h"
@@ -222,6 +223,14 @@ static std::string help_for_stdout()
     return text;
 }
 
+// A word of the command line in a message: in quotes, or in the escaped
+// form when it holds bytes a terminal would act on.
+static std::string quoted_word(const std::string &word)
+{
+    std::string quoted = text_quoted_for_terminal(word.c_str());
+    return quoted == word ? "'" + word + "'" : quoted;
+}
+
 // What the command line settles before the screen opens: --help, --version,
 // an unknown long option, or a plain argument that names nothing. The exit
 // status, or -1 to go on.
@@ -240,7 +249,7 @@ static int settle_before_screen(int argc, char **argv)
             return 0;
         }
         if (a.rfind("--", 0) == 0) {
-            std::fprintf(stderr, "zel: unknown option '%s'\ntry zel --help\n", a.c_str());
+            std::fprintf(stderr, "zel: unknown option %s\ntry zel --help\n", quoted_word(a).c_str());
             return 2;
         }
         if (a.size() > 1 && a[0] == '-') {
@@ -252,7 +261,8 @@ static int settle_before_screen(int argc, char **argv)
         }
         FileStatus st;
         if (entry_status(a.c_str(), st) != 0) {
-            std::fprintf(stderr, "zel: %s: %s\n", a.c_str(), plat_error_text(plat_last_error()));
+            std::fprintf(stderr, "zel: %s: %s\n", text_quoted_for_terminal(a.c_str()).c_str(),
+                         plat_error_text(plat_last_error()));
             return 2;
         }
     }

@@ -98,6 +98,19 @@ TEST(ScanOptions, IllegalLettersAreReported)
     scan_options_reset();
 }
 
+// A letter or a program name that a terminal would act on (an escape
+// sequence typed or pasted on the command line) is written escaped.
+TEST(ScanOptions, ControlBytesInMessagesAreEscaped)
+{
+    std::string errors;
+    scan_all({"prog", "-\x1b]2;X\a"}, "hrd:ti", &errors);
+    EXPECT_EQ(errors, "prog: illegal option -- $'\\033'\nprog: illegal option -- ]\n"
+                      "prog: illegal option -- 2\nprog: illegal option -- ;\n"
+                      "prog: illegal option -- X\nprog: illegal option -- $'\\a'\n");
+    scan_all({"pr\x1b[2Jog", "-d"}, "hrd:ti", &errors);
+    EXPECT_EQ(errors, "$'pr\\033[2Jog': option requires an argument -- d\n");
+}
+
 TEST(ScanOptions, MissingArgumentIsReported)
 {
     std::string errors;

@@ -131,6 +131,30 @@ TEST(Startup, PlainArgumentsAndLongOptions)
     }
 }
 
+// A word of the command line that holds an escape sequence is shown
+// escaped in the message, so that it cannot act on the terminal (here: set
+// its title).
+TEST(Startup, EscapeSequencesInCommandLineErrorsAreShownEscaped)
+{
+    REQUIRE_TMUX();
+    const std::string title_sequence = "\"$(printf '\\033]2;PWNED\\007')\"";
+    struct Case {
+        std::string word;
+        const char *message;
+    } cases[] = {
+        {title_sequence, "zel: $'\\033]2;PWNED\\a': No such file or directory"},
+        {"--" + title_sequence, "zel: unknown option $'--\\033]2;PWNED\\a'"},
+    };
+    for (const Case &c : cases) {
+        Tmux t(std::string(ZEL_BINARY) + " " + c.word);
+        ASSERT_TRUE(t.ok()) << t.error();
+        EXPECT_EQ(t.wait_exit(10000), 2) << c.word << "\n" << t.capture();
+        EXPECT_TRUE(t.wait_for(c.message, 2000, true)) << c.word << "\n" << t.capture_history();
+        std::string title = t.tmux({"display-message", "-p", "#{pane_title}"});
+        EXPECT_EQ(title.find("PWNED"), std::string::npos) << c.word << ": the title became " << title;
+    }
+}
+
 // The screen is on the controlling terminal: redirected standard input
 // and output change nothing. Without a terminal that can place its cursor
 // the program says so on standard error and ends with status 1.
