@@ -8,6 +8,7 @@
 int scan_index = 1;
 int scan_errors = 1;
 const char *scan_arg = nullptr;
+int scan_letter = 0;
 
 namespace {
 
@@ -41,6 +42,7 @@ void scan_options_reset()
     scan_index = 1;
     scan_errors = 1;
     scan_arg = nullptr;
+    scan_letter = 0;
     letter_pos = 1;
 }
 
@@ -65,6 +67,7 @@ int scan_options(int argc, char *const argv[], const char *letters)
 
     const char *program = argv[0] ? argv[0] : "";
     char letter = argv[scan_index][letter_pos];
+    scan_letter = static_cast<unsigned char>(letter);
     const char *entry = letter == ':' || letter == '?' ? nullptr : std::strchr(letters, letter);
     scan_arg = nullptr;
     if (entry == nullptr) {

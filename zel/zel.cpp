@@ -299,12 +299,22 @@ static void show_help()
     modal_read_key(put_help);
 }
 
-void process_command_line(int argc, char **argv)
+// "-v" is not among the option letters, so the scanner reports it like any
+// unknown letter; the help text lists it, so it is no error of the user.
+static bool is_bad_switch(int c)
 {
+    return (c == '?' || c == ':') && scan_letter != 'v';
+}
+
+int process_command_line(int argc, char **argv)
+{
+    int status = 0;
     for (;;) {
         int c = scan_options(argc, argv, "hrd:ti");
         if (c == -1)
-            break;
+            return status;
+        if (is_bad_switch(c))
+            status = 2;
         switch (c) {
         case 'd': {
             String path;
@@ -472,15 +482,16 @@ int zel_main(int argc, char **argv)
     con_cursor_hide();
 
     init();
+    int status = 0;
     if (argc < 2)
         main_loop();
     else
-        process_command_line(argc, argv);
+        status = process_command_line(argc, argv);
 
     done();
     con_clear(-1);
     con_cursor_show();
     con_close();
     console_is_open = false;
-    return 0;
+    return status;
 }

@@ -34,16 +34,29 @@ TEST(Startup, TerminateSignalSavesStateAndEndsWith200)
     EXPECT_TRUE(std::filesystem::exists(state + "zel.ffr"));
 }
 
+// -h and -v show the help screen; so does a switch that is not understood,
+// which then ends the program with the status of a bad command line.
 TEST(Startup, HelpSwitchWaitsForAKeyThenEnds)
 {
     REQUIRE_TMUX();
-    Tmux t(std::string(ZEL_BINARY) + " -h");
-    ASSERT_TRUE(t.ok()) << t.error();
-    ASSERT_TRUE(t.wait_for("Command line switches:", 10000)) << t.capture();
-    EXPECT_TRUE(t.wait_for("  compile date: ", 1000)) << t.capture();
-    t.send_keys("x");
-    EXPECT_EQ(t.wait_exit(10000), 0) << t.capture();
-    EXPECT_TRUE(std::filesystem::exists(t.home() + "/_zel/zel.opt"));
+    struct Case {
+        const char *args;
+        int status;
+    } cases[] = {
+        {"-h", 0},
+        {"-v", 0},
+        {"-q", 2},
+        {"-d", 2},
+    };
+    for (const Case &c : cases) {
+        Tmux t(std::string(ZEL_BINARY) + " " + c.args);
+        ASSERT_TRUE(t.ok()) << t.error();
+        ASSERT_TRUE(t.wait_for("Command line switches:", 10000)) << c.args << "\n" << t.capture();
+        EXPECT_TRUE(t.wait_for("  compile date: ", 1000)) << c.args << "\n" << t.capture();
+        t.send_keys("x");
+        EXPECT_EQ(t.wait_exit(10000), c.status) << c.args << "\n" << t.capture();
+        EXPECT_TRUE(std::filesystem::exists(t.home() + "/_zel/zel.opt")) << c.args;
+    }
 }
 
 // A damaged options file is noticed: the warning stands under the banner
