@@ -79,6 +79,7 @@ TEST(ScanOptions, IllegalLettersAreReported)
     EXPECT_EQ(scan_all({"prog", "-q"}, "hrd:ti", &errors),
               (std::vector<Result>{{'?', "(none)"}, {-1, "(none)"}}));
     EXPECT_EQ(errors, "prog: illegal option -- q\n");
+    EXPECT_EQ(scan_letter, 'q'); // the caller can tell which letter it was
 
     // ":" and "?" are never options, even when listed; the scan goes on with
     // the rest of the group.
@@ -117,6 +118,7 @@ TEST(ScanOptions, MissingArgumentIsReported)
     EXPECT_EQ(scan_all({"prog", "-r", "-d"}, "hrd:ti", &errors),
               (std::vector<Result>{{'r', "(none)"}, {'?', "(none)"}, {-1, "(none)"}}));
     EXPECT_EQ(errors, "prog: option requires an argument -- d\n");
+    EXPECT_EQ(scan_letter, 'd');
     EXPECT_EQ(scan_all({"prog", "-rd"}, ":hrd:ti", &errors),
               (std::vector<Result>{{'r', "(none)"}, {':', "(none)"}, {-1, "(none)"}}));
     EXPECT_EQ(errors, "prog: option requires an argument -- d\n");
