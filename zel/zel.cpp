@@ -231,6 +231,19 @@ static std::string quoted_word(const std::string &word)
     return quoted == word ? "'" + word + "'" : quoted;
 }
 
+// The text and a line end on standard output, for --help and --version: the
+// status, 1 with a message when the text could not be written (a full disk,
+// a closed descriptor), as the system's own tools do.
+static int print_and_leave(const std::string &text)
+{
+    std::fputs(text.c_str(), stdout);
+    std::fputc('\n', stdout);
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return 0;
+    std::fprintf(stderr, "zel: write error: %s\n", plat_error_text(plat_last_error()));
+    return 1;
+}
+
 // What the command line settles before the screen opens: --help, --version,
 // an unknown long option, or a plain argument that names nothing. The exit
 // status, or -1 to go on.
@@ -240,14 +253,10 @@ static int settle_before_screen(int argc, char **argv)
         std::string a = argv[i];
         if (a == "--")
             break;
-        if (a == "--help") {
-            std::printf("%s\n", help_for_stdout().c_str());
-            return 0;
-        }
-        if (a == "--version") {
-            std::printf("%s\n", BANNER);
-            return 0;
-        }
+        if (a == "--help")
+            return print_and_leave(help_for_stdout());
+        if (a == "--version")
+            return print_and_leave(BANNER);
         if (a.rfind("--", 0) == 0) {
             std::fprintf(stderr, "zel: unknown option %s\ntry zel --help\n", quoted_word(a).c_str());
             return 2;

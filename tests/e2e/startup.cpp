@@ -134,6 +134,10 @@ TEST(Startup, PlainArgumentsAndLongOptions)
         {"--help", 0, "Command line switches:"},
         {"--bogus", 2, "try zel --help"},
         {"/no/such/place", 2, "zel: /no/such/place: No such file or directory"},
+        // A text that cannot be written is no success.
+        {"--help > /dev/full", 1, "zel: write error: No space left on device"},
+        {"--version > /dev/full", 1, "zel: write error: No space left on device"},
+        {"--version >&-", 1, "zel: write error: Bad file descriptor"},
     };
     for (const Case &c : cases) {
         Tmux t(std::string(ZEL_BINARY) + " " + c.args);
