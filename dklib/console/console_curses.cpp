@@ -354,6 +354,16 @@ namespace {
 // PC colour order (blue first) onto the ANSI order (red first).
 const short pc_to_ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// Without colours a highlight background becomes reverse video and a bright
+// foreground bold, so that bars, marks and headings still stand out. Blue
+// under a dim foreground is the colour of boxes and panels, not a highlight.
+attr_t monochrome_attrs(int fg, int bg)
+{
+    bool panel = bg == CLR_BLUE && fg < 8;
+    attr_t reverse = bg != CLR_BLACK && !panel ? A_REVERSE : A_NORMAL;
+    return reverse | ((fg & 8) ? A_BOLD : A_NORMAL);
+}
+
 class CursesSource : public KeySource {
 public:
     int next(int wait_ms) override;
@@ -419,10 +429,18 @@ void CursesBackend::take_size()
     h_ = LINES > 0 ? LINES : 25;
 }
 
+// NO_COLOR (set and not empty) asks every program for no colour at all: the
+// screen is drawn as on a terminal that has none.
+bool colour_refused()
+{
+    const char *v = std::getenv("NO_COLOR");
+    return v && *v;
+}
+
 void CursesBackend::init_colours()
 {
     colour_mode_ = 0;
-    if (!has_colors() || start_color() == ERR)
+    if (colour_refused() || !has_colors() || start_color() == ERR)
         return;
     if (COLORS >= 16 && COLOR_PAIRS >= 129) {
         for (int a = 0; a < 128; a++) {
@@ -552,9 +570,7 @@ void CursesBackend::set_attr(int a)
         cur_attrs_ = (fg & 8) ? A_BOLD : A_NORMAL;
         cur_pair_ = short((fg & 7) + 8 * bg);
     } else {
-        // Without colours, light backgrounds become reverse video and bright
-        // foregrounds bold, so that a highlighted row still stands out.
-        cur_attrs_ = (bg == CLR_WHITE ? A_REVERSE : A_NORMAL) | ((fg & 8) ? A_BOLD : A_NORMAL);
+        cur_attrs_ = monochrome_attrs(fg, bg);
         cur_pair_ = 0;
     }
 }

@@ -1,11 +1,14 @@
 #include "getopt.h"
 
+#include "textcells.h"
+
 #include <cstdio>
 #include <cstring>
 
 int scan_index = 1;
 int scan_errors = 1;
 const char *scan_arg = nullptr;
+int scan_letter = 0;
 
 namespace {
 
@@ -13,10 +16,14 @@ namespace {
 // not inside a group of letters.
 int letter_pos = 1;
 
+// The letter may be any byte the user typed, an escape among them.
 void complain(const char *program, const char *text, char letter)
 {
-    if (scan_errors)
-        std::fprintf(stderr, "%s: %s -- %c\n", program, text, letter);
+    if (!scan_errors)
+        return;
+    const char word[2] = {letter, '\0'};
+    std::fprintf(stderr, "%s: %s -- %s\n", text_quoted_for_terminal(program).c_str(), text,
+                 text_quoted_for_terminal(word).c_str());
 }
 
 // Past the letter just read: on to the next word when it was the last one.
@@ -35,6 +42,7 @@ void scan_options_reset()
     scan_index = 1;
     scan_errors = 1;
     scan_arg = nullptr;
+    scan_letter = 0;
     letter_pos = 1;
 }
 
@@ -59,6 +67,7 @@ int scan_options(int argc, char *const argv[], const char *letters)
 
     const char *program = argv[0] ? argv[0] : "";
     char letter = argv[scan_index][letter_pos];
+    scan_letter = static_cast<unsigned char>(letter);
     const char *entry = letter == ':' || letter == '?' ? nullptr : std::strchr(letters, letter);
     scan_arg = nullptr;
     if (entry == nullptr) {

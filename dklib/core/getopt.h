@@ -7,6 +7,8 @@ extern int scan_index;        // index of the next argument to examine (starts a
 extern int scan_errors;       // 1: messages are written on standard error
 extern const char *scan_arg;  // argument of the last option, or the last
                               // non-option argument; null for none
+extern int scan_letter;       // letter of the last option, also of one that
+                              // was reported as unknown or missing its argument
 
 // Returns the next option letter, '+' (43) for a non-option argument (in
 // scan_arg), '?' (63) for an unknown letter or, with a missing argument, '?'

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 // The program is a chain of nodes. Each node is an opcode byte, a 16-bit
@@ -54,6 +55,7 @@ void print_error(const char *text)
 }
 
 RegexErrorHook g_error_hook = print_error;
+long g_step_budget = REGEX_STEP_BUDGET;
 
 void report(const char *message)
 {
@@ -406,10 +408,40 @@ private:
     }
 };
 
+// The first characters of each alternative node, worked out once: every
+// alternative runs on through the rest of the chain, so walking it afresh
+// from each one would double the work with every optional piece of a run
+// such as "^?^?^?...".
+struct BranchFirst {
+    bool ok = false; // stays false while the node is being worked out
+    unsigned char set[SET_BYTES] = {};
+};
+using FirstMemo = std::unordered_map<int, BranchFirst>;
+
+bool first_chars(const unsigned char *prog, int scan, unsigned char *set, int depth, FirstMemo &memo);
+
+bool branch_first_chars(const unsigned char *prog, int scan, unsigned char *set, int depth, FirstMemo &memo)
+{
+    // References into the map outlive the insertions of the calls below.
+    auto [at, fresh] = memo.try_emplace(scan);
+    BranchFirst &known = at->second;
+    if (fresh) {
+        for (int br = scan; br >= 0 && prog[br] == BRANCH; br = next_node(prog, br))
+            if (!first_chars(prog, operand(br), known.set, depth + 1, memo))
+                return false;
+        known.ok = true;
+    }
+    if (!known.ok)
+        return false;
+    for (int i = 0; i < SET_BYTES; i++)
+        set[i] |= known.set[i];
+    return true;
+}
+
 // Collects into set every character that can begin a match of the chain at
 // scan. False when that cannot be told cheaply, or when the chain can match
 // the empty text (then every position, the end included, is a candidate).
-bool first_chars(const unsigned char *prog, int scan, unsigned char *set, int depth)
+bool first_chars(const unsigned char *prog, int scan, unsigned char *set, int depth, FirstMemo &memo)
 {
     if (depth > 32)
         return false;
@@ -438,10 +470,7 @@ bool first_chars(const unsigned char *prog, int scan, unsigned char *set, int de
             break; // zero times: what follows may begin the match
         }
         case BRANCH:
-            for (int br = scan; br >= 0 && prog[br] == BRANCH; br = next_node(prog, br))
-                if (!first_chars(prog, operand(br), set, depth + 1))
-                    return false;
-            return true;
+            return branch_first_chars(prog, scan, set, depth, memo);
         case BOL:
         case NOTHING:
             break;
@@ -465,7 +494,8 @@ void set_hints(Regexp *r)
     r->must_len = 0;
     r->must_starts = 0;
     std::memset(r->first_set, 0, sizeof r->first_set);
-    r->has_first_set = first_chars(prog, 1, r->first_set, 0);
+    FirstMemo memo;
+    r->has_first_set = first_chars(prog, 1, r->first_set, 0, memo);
     if (r->has_first_set) {
         int count = 0, last = -1;
         for (int c = 1; c < 256; c++)
@@ -527,8 +557,7 @@ private:
     const unsigned char *bol_;
     const unsigned char *input_ = nullptr;
     bool failed_ = false;
-    static constexpr long STEP_BUDGET = 20000000;
-    long steps_ = 0;
+    long steps_left_ = g_step_budget;
 
     bool fail(const char *message)
     {
@@ -541,11 +570,10 @@ private:
     bool match(int scan)
     {
         while (scan >= 0) {
-            // Backtracking can take time exponential in the text (nested
-            // repetitions such as "(a|.+)+" over a line that does not
-            // match): past the budget the text counts as not matching, so
-            // a typed pattern never hangs the program.
-            if (++steps_ > STEP_BUDGET) {
+            // Past the budget the text counts as not matching (nested
+            // repetitions such as "(a|.+)+" over a line that does not match
+            // would otherwise take exponential time).
+            if (--steps_left_ < 0) {
                 failed_ = true;
                 return false;
             }
@@ -686,6 +714,13 @@ void regex_set_error_hook(RegexErrorHook hook)
 RegexErrorHook regex_error_hook()
 {
     return g_error_hook;
+}
+
+long regex_set_step_budget(long steps)
+{
+    long old = g_step_budget;
+    g_step_budget = steps;
+    return old;
 }
 
 Regexp *regex_compile(const char *pattern)

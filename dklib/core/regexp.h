@@ -50,6 +50,16 @@ int regex_test(const char *pattern, const char *text);
 // text, -1 on no match or a bad pattern.
 int regex_find(const char *pattern, const char *text);
 
+// Backtracking takes time exponential in the text for some patterns (nested
+// repetitions, runs of optional anchors); one regex_exec that takes more
+// matcher steps than its budget gives up and answers "no match", so a typed
+// pattern never hangs the program.
+constexpr long REGEX_STEP_BUDGET = 20000000;
+// Sets the budget of later searches (REGEX_STEP_BUDGET until then) and
+// returns the one it replaces. Tools running under a slow instrumented build
+// lower it to keep the same give-up point within their time limits.
+long regex_set_step_budget(long steps);
+
 // Receives the whole error text, "REGEXP ERROR: <message>", without a line
 // end. The default writes it and a line end on standard output; a console
 // that owns the terminal installs its own while it is open.

@@ -266,3 +266,63 @@ void text_ellipsize(String &s, int cells)
     r.append(t + tail);
     s.assign(r);
 }
+
+namespace {
+
+// Bytes of the character at s that can go to a terminal as they are; 0 for
+// a control byte, a C1 control, and a byte outside UTF-8.
+int printable_len(const char *s, int n)
+{
+    unsigned cp;
+    int len = utf8_decode(s, n, cp);
+    if (len == 0 || cp < 0x20 || (cp >= 0x7F && cp < 0xA0))
+        return 0;
+    return len;
+}
+
+bool all_printable(const char *s, int n)
+{
+    for (int i = 0; i < n;) {
+        int len = printable_len(s + i, n - i);
+        if (len == 0)
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+void append_escaped_byte(std::string &out, unsigned char c)
+{
+    // The shell's letters for BEL .. CR, in byte order.
+    static const char LETTERS[] = "abtnvfr";
+    out += '\\';
+    if (c >= '\a' && c <= '\r') {
+        out += LETTERS[c - '\a'];
+        return;
+    }
+    out += char('0' + (c >> 6));
+    out += char('0' + ((c >> 3) & 7));
+    out += char('0' + (c & 7));
+}
+
+} // namespace
+
+std::string text_quoted_for_terminal(const char *s)
+{
+    int n = int(std::strlen(s));
+    if (all_printable(s, n))
+        return s;
+    std::string out = "$'";
+    for (int i = 0; i < n;) {
+        int len = printable_len(s + i, n - i);
+        if (len == 0) {
+            append_escaped_byte(out, (unsigned char)s[i++]);
+            continue;
+        }
+        if (s[i] == '\\' || s[i] == '\'')
+            out += '\\';
+        out.append(s + i, len);
+        i += len;
+    }
+    return out + "'";
+}

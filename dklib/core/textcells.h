@@ -11,6 +11,8 @@
 // draw with them, so that what is measured is what is drawn.
 #pragma once
 
+#include <string>
+
 class String;
 
 // The marks a cell keeps beyond its base character; further ones are
@@ -86,3 +88,10 @@ void text_fit_cells(String &s, int cells);
 // Within cells cells: a text that takes more keeps its start and its end
 // with "..." between them.
 void text_ellipsize(String &s, int cells);
+
+// A text for a message on a terminal (standard error): unchanged when it
+// holds only printable characters; otherwise the whole text in $'...', with
+// control bytes, C1 controls and bytes outside UTF-8 written as escapes
+// (\033, \a, \n, \302\233 ...) and backslash and quote escaped, as a shell
+// reads it back. A name can then never send the terminal a command.
+std::string text_quoted_for_terminal(const char *s);

@@ -34,16 +34,29 @@ TEST(Startup, TerminateSignalSavesStateAndEndsWith200)
     EXPECT_TRUE(std::filesystem::exists(state + "zel.ffr"));
 }
 
+// -h and -v show the help screen; so does a switch that is not understood,
+// which then ends the program with the status of a bad command line.
 TEST(Startup, HelpSwitchWaitsForAKeyThenEnds)
 {
     REQUIRE_TMUX();
-    Tmux t(std::string(ZEL_BINARY) + " -h");
-    ASSERT_TRUE(t.ok()) << t.error();
-    ASSERT_TRUE(t.wait_for("Command line switches:", 10000)) << t.capture();
-    EXPECT_TRUE(t.wait_for("  compile date: ", 1000)) << t.capture();
-    t.send_keys("x");
-    EXPECT_EQ(t.wait_exit(10000), 0) << t.capture();
-    EXPECT_TRUE(std::filesystem::exists(t.home() + "/_zel/zel.opt"));
+    struct Case {
+        const char *args;
+        int status;
+    } cases[] = {
+        {"-h", 0},
+        {"-v", 0},
+        {"-q", 2},
+        {"-d", 2},
+    };
+    for (const Case &c : cases) {
+        Tmux t(std::string(ZEL_BINARY) + " " + c.args);
+        ASSERT_TRUE(t.ok()) << t.error();
+        ASSERT_TRUE(t.wait_for("Command line switches:", 10000)) << c.args << "\n" << t.capture();
+        EXPECT_TRUE(t.wait_for("  compile date: ", 1000)) << c.args << "\n" << t.capture();
+        t.send_keys("x");
+        EXPECT_EQ(t.wait_exit(10000), c.status) << c.args << "\n" << t.capture();
+        EXPECT_TRUE(std::filesystem::exists(t.home() + "/_zel/zel.opt")) << c.args;
+    }
 }
 
 // A damaged options file is noticed: the warning stands under the banner
@@ -121,6 +134,10 @@ TEST(Startup, PlainArgumentsAndLongOptions)
         {"--help", 0, "Command line switches:"},
         {"--bogus", 2, "try zel --help"},
         {"/no/such/place", 2, "zel: /no/such/place: No such file or directory"},
+        // A text that cannot be written is no success.
+        {"--help > /dev/full", 1, "zel: write error: No space left on device"},
+        {"--version > /dev/full", 1, "zel: write error: No space left on device"},
+        {"--version >&-", 1, "zel: write error: Bad file descriptor"},
     };
     for (const Case &c : cases) {
         Tmux t(std::string(ZEL_BINARY) + " " + c.args);
@@ -128,6 +145,30 @@ TEST(Startup, PlainArgumentsAndLongOptions)
         EXPECT_EQ(t.wait_exit(10000), c.status) << c.args << "\n" << t.capture();
         EXPECT_TRUE(t.wait_for(c.text, 2000, true)) << c.args << "\n" << t.capture_history();
         EXPECT_EQ(t.capture().find("Mask:"), std::string::npos) << c.args << ": no full screen";
+    }
+}
+
+// A word of the command line that holds an escape sequence is shown
+// escaped in the message, so that it cannot act on the terminal (here: set
+// its title).
+TEST(Startup, EscapeSequencesInCommandLineErrorsAreShownEscaped)
+{
+    REQUIRE_TMUX();
+    const std::string title_sequence = "\"$(printf '\\033]2;PWNED\\007')\"";
+    struct Case {
+        std::string word;
+        const char *message;
+    } cases[] = {
+        {title_sequence, "zel: $'\\033]2;PWNED\\a': No such file or directory"},
+        {"--" + title_sequence, "zel: unknown option $'--\\033]2;PWNED\\a'"},
+    };
+    for (const Case &c : cases) {
+        Tmux t(std::string(ZEL_BINARY) + " " + c.word);
+        ASSERT_TRUE(t.ok()) << t.error();
+        EXPECT_EQ(t.wait_exit(10000), 2) << c.word << "\n" << t.capture();
+        EXPECT_TRUE(t.wait_for(c.message, 2000, true)) << c.word << "\n" << t.capture_history();
+        std::string title = t.tmux({"display-message", "-p", "#{pane_title}"});
+        EXPECT_EQ(title.find("PWNED"), std::string::npos) << c.word << ": the title became " << title;
     }
 }
 

@@ -28,6 +28,12 @@ bool repeats_a_group(const std::string &pattern)
     return false;
 }
 
+// The program's own budget takes about half a second of matching in the
+// sanitized build, and each input is matched twice; this one gives up at
+// a small fraction of libFuzzer's time limit while still letting
+// backtracking run deep.
+constexpr long FUZZ_STEP_BUDGET = 1000000;
+
 // Most inputs are bad patterns; their messages would only slow the run.
 void drop_error(const char *) {}
 
@@ -36,6 +42,7 @@ void drop_error(const char *) {}
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     regex_set_error_hook(drop_error);
+    regex_set_step_budget(FUZZ_STEP_BUDGET);
     const uint8_t *nul = static_cast<const uint8_t *>(std::memchr(data, 0, size));
     size_t pattern_len = nul ? static_cast<size_t>(nul - data) : size;
     if (pattern_len > MAX_PATTERN_BYTES)

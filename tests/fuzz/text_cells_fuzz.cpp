@@ -88,6 +88,21 @@ void edit(const std::string &t, int width)
     }
 }
 
+// A quoted text never holds a byte that a terminal would act on: each
+// character is valid UTF-8 and no control, and an unchanged text needed
+// no quoting.
+void quote(const std::string &z)
+{
+    std::string q = text_quoted_for_terminal(z.c_str());
+    for (size_t at = 0; at < q.size();) {
+        unsigned cp = 0;
+        int len = utf8_decode(q.data() + at, int(q.size() - at), cp);
+        check(len > 0 && cp >= 0x20 && !(cp >= 0x7F && cp < 0xA0));
+        at += size_t(len);
+    }
+    check(q == z || (q.size() >= 3 && q.compare(0, 2, "$'") == 0 && q.back() == '\''));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -101,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     draw(t, width);
     edit(t, width);
     std::string z(t.c_str());
+    quote(z);
     match_name(z.c_str(), z.c_str(), MN_CASEFOLD);
     match_name(z.substr(0, z.size() / 2).c_str(), z.c_str(), MN_PATHNAME | MN_PERIOD);
     return 0;

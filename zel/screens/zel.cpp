@@ -8,6 +8,7 @@
 #include "menus.h"
 #include "modal.h"
 #include "platform.h"
+#include "textcells.h"
 #include "zelarc.h"
 #include "zeldir.h"
 #include "zelfiles.h"
@@ -215,6 +216,27 @@ static std::string help_for_stdout()
     return text;
 }
 
+// A word of the command line in a message: in quotes, or in the escaped
+// form when it holds bytes a terminal would act on.
+static std::string quoted_word(const std::string &word)
+{
+    std::string quoted = text_quoted_for_terminal(word.c_str());
+    return quoted == word ? "'" + word + "'" : quoted;
+}
+
+// The text and a line end on standard output, for --help and --version: the
+// status, 1 with a message when the text could not be written (a full disk,
+// a closed descriptor), as the system's own tools do.
+static int print_and_leave(const std::string &text)
+{
+    std::fputs(text.c_str(), stdout);
+    std::fputc('\n', stdout);
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return 0;
+    std::fprintf(stderr, "zel: write error: %s\n", plat_error_text(plat_last_error()));
+    return 1;
+}
+
 // What the command line settles before the screen opens: --help, --version,
 // an unknown long option, or a plain argument that names nothing. The exit
 // status, or -1 to go on.
@@ -224,16 +246,12 @@ static int settle_before_screen(int argc, char **argv)
         std::string a = argv[i];
         if (a == "--")
             break;
-        if (a == "--help") {
-            std::printf("%s\n", help_for_stdout().c_str());
-            return 0;
-        }
-        if (a == "--version") {
-            std::printf("%s\n", BANNER);
-            return 0;
-        }
+        if (a == "--help")
+            return print_and_leave(help_for_stdout());
+        if (a == "--version")
+            return print_and_leave(BANNER);
         if (a.rfind("--", 0) == 0) {
-            std::fprintf(stderr, "zel: unknown option '%s'\ntry zel --help\n", a.c_str());
+            std::fprintf(stderr, "zel: unknown option %s\ntry zel --help\n", quoted_word(a).c_str());
             return 2;
         }
         if (a.size() > 1 && a[0] == '-') {
@@ -245,7 +263,8 @@ static int settle_before_screen(int argc, char **argv)
         }
         FileStatus st;
         if (entry_status(a.c_str(), st) != 0) {
-            std::fprintf(stderr, "zel: %s: %s\n", a.c_str(), plat_error_text(plat_last_error()));
+            std::fprintf(stderr, "zel: %s: %s\n", text_quoted_for_terminal(a.c_str()).c_str(),
+                         plat_error_text(plat_last_error()));
             return 2;
         }
     }
@@ -282,12 +301,22 @@ static void show_help()
     modal_read_key(put_help);
 }
 
-void process_command_line(int argc, char **argv)
+// "-v" is not among the option letters, so the scanner reports it like any
+// unknown letter; the help text lists it, so it is no error of the user.
+static bool is_bad_switch(int c)
 {
+    return (c == '?' || c == ':') && scan_letter != 'v';
+}
+
+int process_command_line(int argc, char **argv)
+{
+    int status = 0;
     for (;;) {
         int c = scan_options(argc, argv, "hrd:ti");
         if (c == -1)
-            break;
+            return status;
+        if (is_bad_switch(c))
+            status = 2;
         switch (c) {
         case 'd': {
             String path;
@@ -367,15 +396,16 @@ int zel_main(int argc, char **argv)
     con_cursor_hide();
 
     init();
+    int status = 0;
     if (argc < 2)
         main_loop();
     else
-        process_command_line(argc, argv);
+        status = process_command_line(argc, argv);
 
     done();
     con_clear(-1);
     con_cursor_show();
     con_close();
     signal_console_open(false);
-    return 0;
+    return status;
 }

@@ -10,6 +10,8 @@
 int zel_main(int argc, char **argv);      // the whole life of the program
 void init();                              // work path .. first directory read
 void init_paths();                        // the path, name and shell part of init()
-void process_command_line(int argc, char **argv);
+// The exit status: 0, or 2 when a switch was not understood (after its help
+// screen, the rest of the switches still run).
+int process_command_line(int argc, char **argv);
 void done();                              // teardown: tree, options, lists, archive list file
 const char *help_text();                  // the help screen text, newline separated

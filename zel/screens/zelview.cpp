@@ -461,6 +461,19 @@ static const char *tag_mark()
     return std::strlen(mark) >= 2 ? mark : ">>";
 }
 
+// The cursor brightens the entry's colour; one that is bright already
+// carries into the background and makes a blue bar. Text in the colour of
+// its own bar (a bright blue directory) takes the bar text's bright white,
+// so that the cursor's row stays readable.
+static int cursor_color(int color)
+{
+    color += 8;
+    if (color == 120)
+        return 123;
+    int fg = color & 15, bg = (color >> 4) & 7;
+    return fg == bg ? (color & 0x70) | CLR_BRIGHTWHITE : color;
+}
+
 void draw_entry(int n)
 {
     DK_ASSERT_TEXT(n >= 0 && n < files_count, "n >= 0 && n < files_count");
@@ -483,9 +496,7 @@ void draw_entry(int n)
         const char *mark = tag_mark();
         line.set_char(at(tag_col), mark[0]);
         line.set_char(at(tag_col + 1), mark[1]);
-        color += 8;
-        if (color == 120)
-            color = 123;
+        color = cursor_color(color);
     }
     int y = n - top + 4;
     put_row_text(1, y, line.c_text(), color);

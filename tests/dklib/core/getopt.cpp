@@ -79,6 +79,7 @@ TEST(ScanOptions, IllegalLettersAreReported)
     EXPECT_EQ(scan_all({"prog", "-q"}, "hrd:ti", &errors),
               (std::vector<Result>{{'?', "(none)"}, {-1, "(none)"}}));
     EXPECT_EQ(errors, "prog: illegal option -- q\n");
+    EXPECT_EQ(scan_letter, 'q'); // the caller can tell which letter it was
 
     // ":" and "?" are never options, even when listed; the scan goes on with
     // the rest of the group.
@@ -98,12 +99,26 @@ TEST(ScanOptions, IllegalLettersAreReported)
     scan_options_reset();
 }
 
+// A letter or a program name that a terminal would act on (an escape
+// sequence typed or pasted on the command line) is written escaped.
+TEST(ScanOptions, ControlBytesInMessagesAreEscaped)
+{
+    std::string errors;
+    scan_all({"prog", "-\x1b]2;X\a"}, "hrd:ti", &errors);
+    EXPECT_EQ(errors, "prog: illegal option -- $'\\033'\nprog: illegal option -- ]\n"
+                      "prog: illegal option -- 2\nprog: illegal option -- ;\n"
+                      "prog: illegal option -- X\nprog: illegal option -- $'\\a'\n");
+    scan_all({"pr\x1b[2Jog", "-d"}, "hrd:ti", &errors);
+    EXPECT_EQ(errors, "$'pr\\033[2Jog': option requires an argument -- d\n");
+}
+
 TEST(ScanOptions, MissingArgumentIsReported)
 {
     std::string errors;
     EXPECT_EQ(scan_all({"prog", "-r", "-d"}, "hrd:ti", &errors),
               (std::vector<Result>{{'r', "(none)"}, {'?', "(none)"}, {-1, "(none)"}}));
     EXPECT_EQ(errors, "prog: option requires an argument -- d\n");
+    EXPECT_EQ(scan_letter, 'd');
     EXPECT_EQ(scan_all({"prog", "-rd"}, ":hrd:ti", &errors),
               (std::vector<Result>{{'r', "(none)"}, {':', "(none)"}, {-1, "(none)"}}));
     EXPECT_EQ(errors, "prog: option requires an argument -- d\n");

@@ -307,4 +307,80 @@ TEST(RegexBudget, ExponentialBacktrackingGivesUpAsNoMatch)
     EXPECT_EQ(regex_test("(x+x+)+y", "xxy"), 1);
 }
 
+// Sets a step budget for one test and puts the old one back.
+struct StepBudget {
+    long old;
+    explicit StepBudget(long steps) : old(regex_set_step_budget(steps)) {}
+    ~StepBudget() { regex_set_step_budget(old); }
+};
+
+std::string repeated(const char *piece, int times)
+{
+    std::string s;
+    for (int i = 0; i < times; i++)
+        s += piece;
+    return s;
+}
+
+// A run of optional anchors is tried every way of taking or skipping each
+// one at the start of the text; past the budget the search ends as "no
+// match" even where a later position would match.
+TEST(RegexBudget, SearchPastTheBudgetEndsAsNoMatch)
+{
+    const std::string late = repeated("^?", 16) + "ab|c";
+    const std::string found_by_fuzzing = "^?^?^?^?^?^?f?^?^?^?^?^?^?^?^?^?^?^?^?^?^?^?^?^?f?^?^?^?^a";
+    struct Case {
+        const std::string &pattern;
+        const char *text;
+        long budget;
+        int offset; // -1: no match
+    } cases[] = {
+        {late, "ac", REGEX_STEP_BUDGET, 1},
+        {late, "ac", 10000, -1},
+        {found_by_fuzzing, "ba", 10000, -1},
+        {found_by_fuzzing, "", 10000, -1},
+        // A match within the budget still counts.
+        {found_by_fuzzing, "ab", 10000, 0},
+    };
+    for (const Case &c : cases) {
+        StepBudget budget(c.budget);
+        EXPECT_EQ(regex_find(c.pattern.c_str(), c.text), c.offset) << c.pattern << " budget " << c.budget;
+    }
+    EXPECT_EQ(regex_set_step_budget(REGEX_STEP_BUDGET), REGEX_STEP_BUDGET);
+}
+
+bool first_set_has(const Regexp *r, unsigned char c)
+{
+    return (r->first_set[c / 8] >> (c % 8)) & 1;
+}
+
+// The characters that can begin a match are worked out once per
+// alternative, also where optional pieces follow one another and each
+// alternative runs on through all the later ones.
+TEST(RegexHints, FirstCharactersThroughOptionalPieces)
+{
+    struct Case {
+        std::string pattern;
+        const char *first; // every character that can begin a match
+    } cases[] = {
+        {"(a|b)?(c|d)?e", "abcde"},
+        {"(a|b)?(c|d)?(e|f)", "abcdef"},
+        {repeated("^?", 30) + "a", "a"},
+        {repeated("x?y?", 14) + "z", "xyz"},
+    };
+    for (const Case &c : cases) {
+        Program r = compile_ok(c.pattern.c_str());
+        ASSERT_NE(r, nullptr);
+        ASSERT_TRUE(r->has_first_set) << c.pattern;
+        std::string first;
+        for (int ch = 1; ch < 256; ch++)
+            if (first_set_has(r.get(), static_cast<unsigned char>(ch)))
+                first += static_cast<char>(ch);
+        EXPECT_EQ(first, c.first) << c.pattern;
+    }
+    // The hint skips the start of "xa", where the optional anchors would
+    // otherwise be tried every way.
+    EXPECT_EQ(regex_find((repeated("^?", 30) + "a").c_str(), "xa"), 1);
+}
+
 } // namespace

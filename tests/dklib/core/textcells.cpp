@@ -96,6 +96,29 @@ TEST(TextCells, FitAndEllipsizeByCells)
     }
 }
 
+// Messages on standard error show what a terminal would act on as the
+// shell's escapes, and printable text, UTF-8 included, as it is.
+TEST(TextCells, QuotedForTerminal)
+{
+    struct {
+        std::string text, quoted;
+    } cases[] = {
+        {"plain/path name", "plain/path name"},
+        {"caf" + e_acute + zhong, "caf" + e_acute + zhong},
+        {"it's a\\b", "it's a\\b"},
+        {"", ""},
+        {"\x1b]2;X\a", "$'\\033]2;X\\a'"},
+        {"a\tb\nc\rd\x7f", "$'a\\tb\\nc\\rd\\177'"},
+        {"\b\v\f\x01", "$'\\b\\v\\f\\001'"},
+        {"it's\x1b\\", "$'it\\'s\\033\\\\'"},
+        {csi + "2J", "$'\\302\\2332J'"},          // a C1 control, valid UTF-8
+        {"bad\xff" + e_acute, "$'bad\\377" + e_acute + "'"}, // a byte outside UTF-8
+        {"cut\xe4\xb8", "$'cut\\344\\270'"},
+    };
+    for (auto &c : cases)
+        EXPECT_EQ(text_quoted_for_terminal(c.text.c_str()), c.quoted) << c.text;
+}
+
 // ---------------------------------------------------------------- memory console
 
 class MemoryCells : public ScreenTest {};

@@ -261,6 +261,43 @@ TEST_F(Core, SwitchesRunInOrderWithBackslashPathsAndHelpForUnknown)
     EXPECT_EQ(cwd + "/", dir + "c/");
 }
 
+// A switch that is not understood shows the help screen like -h and -v
+// do, the switches after it still run, and the status tells the caller.
+TEST_F(Core, UnknownSwitchOrMissingPathEndsWithStatus2)
+{
+    fs::create_directories(dir + "c");
+    std::string c = dir + "c";
+    struct Case {
+        std::vector<const char *> args;
+        int status;
+        int help_screens;
+    } cases[] = {
+        {{"-h"}, 0, 1},
+        {{"-v"}, 0, 1},
+        {{"-q"}, 2, 1},
+        {{"-d"}, 2, 1},
+        {{"-hq"}, 2, 2},
+        {{"-q", "-d", c.c_str()}, 2, 1},
+    };
+    for (const Case &k : cases) {
+        std::vector<char *> argv = {const_cast<char *>("zel")};
+        for (const char *a : k.args)
+            argv.push_back(const_cast<char *>(a));
+        argv.push_back(nullptr);
+        for (int i = 0; i < k.help_screens; i++)
+            con.push_key('x');
+        con_clear(-1);
+        scan_options_reset();
+        testing::internal::CaptureStderr();
+        int status = process_command_line(int(argv.size()) - 1, argv.data());
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, k.status) << k.args[0];
+        EXPECT_EQ(con.row(2).substr(0, 22), "Command line switches:") << k.args[0];
+        EXPECT_EQ(con.keys_left(), 0u) << k.args[0];
+    }
+    EXPECT_EQ(std::string(work_path.c_text()), dir + "c/");
+}
+
 TEST_F(Core, HelpTextNamesTheRealTargetAndBuildDate)
 {
     std::string help = help_text();

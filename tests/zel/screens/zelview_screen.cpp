@@ -181,6 +181,23 @@ TEST_F(ListScreen, SelectionAndCursorColours)
     EXPECT_EQ(screen_text(27, 5, 6), "---> b");
 }
 
+// The cursor brightens an entry's colour; a bright colour carries into a
+// blue bar, and text that would be blue on that blue (the usual LS_COLORS
+// for directories) is bright white instead.
+TEST_F(ListScreen, CursorRowIsReadableInEveryEntryColour)
+{
+    file("a", 10);
+    read_list();
+    const int cases[][2] = {
+        {7, 15}, {3, 11}, {1, 9}, {10, 0x12}, {14, 0x16}, {15, 0x17}, {9, 0x1F},
+    };
+    for (const auto &c : cases) {
+        files_list[0]->_color = uint8_t(c[0]);
+        draw_entry(0);
+        EXPECT_EQ(screen_attr(1, 4), c[1]) << "entry colour " << c[0];
+    }
+}
+
 // With the type column off the mark covers the size column's trailing space.
 TEST_F(ListScreen, TagMarkWithoutTypeColumn)
 {
