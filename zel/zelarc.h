@@ -48,6 +48,16 @@ private:
 // True when the member path names a place inside the archive.
 bool archive_member_safe(const char *path);
 
+// How an extracted member could lead out of the directory it was extracted
+// into: through a symbolic link on its way (the member itself or one of its
+// directories), or as a second name of a file elsewhere (a hard link).
+enum class MemberLink { none, symbolic, hard };
+// The member path below root, looked at without following links. A
+// symbolic link gives its target. A member that is not there is none: it
+// fails where it is opened.
+MemberLink archive_member_link(const std::string &root, const std::string &member,
+                               std::string &target);
+
 // Fills the file list from the script's listing of the archive path (all
 // levels with recursive, after emptying the archive path); called by the
 // rescan whenever an archive is being browsed. False when the script could

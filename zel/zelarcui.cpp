@@ -98,9 +98,21 @@ void archive_open(const char *name)
 
 namespace {
 
-// The current member extracted into a temporary directory for use(member),
-// the directory erased afterwards whatever use did.
-template <class Use> void with_current_member(Use use)
+// "Link member: TARGET" for a member that is a link, or "" for one that is
+// none. Opening a link, or running a command on it, would reach whatever
+// it points at, however far outside the archive that is.
+std::string link_member_text(const std::string &dir, const std::string &member)
+{
+    std::string target;
+    MemberLink link = archive_member_link(dir, member, target);
+    if (link == MemberLink::none)
+        return "";
+    return "Link member: " + (link == MemberLink::hard ? std::string("(hard link)") : target);
+}
+
+// The current member extracted into a temporary directory for use(member)
+// or, when it is a link, refuse(text); the directory erased afterwards.
+template <class Use, class Refuse> void with_current_member(Use use, Refuse refuse)
 {
     FileEntry *fi = current_entry();
     if (!fi)
@@ -109,21 +121,33 @@ template <class Use> void with_current_member(Use use)
     std::string dir = extract_to_temp(member);
     if (dir.empty())
         return;
-    use(member);
+    std::string link = link_member_text(dir, member);
+    if (link.empty())
+        use(member);
     drop_temp(dir);
+    // After the erase, which reports on the status lines as it goes.
+    if (!link.empty())
+        refuse(link);
 }
 
 } // namespace
 
 void archive_view_file()
 {
-    with_current_member([](const std::string &member) { archive_viewer(member.c_str()); });
+    with_current_member([](const std::string &member) { archive_viewer(member.c_str()); },
+                        [](const std::string &link) { status_line1(link.c_str(), STATUS_ATTR); });
 }
 
 void archive_run_external(const char *command)
 {
     with_current_member(
-        [command](const std::string &member) { run_command(command_with_path(command, member.c_str()).c_text(), ""); });
+        [command](const std::string &member) {
+            run_command(command_with_path(command, member.c_str()).c_text(), "");
+        },
+        [](const std::string &link) {
+            status_line1("Cannot run on a link member", STATUS_ATTR);
+            status_line2(link.c_str(), STATUS_ATTR);
+        });
 }
 
 namespace {
