@@ -166,9 +166,8 @@ bool archive_list(int recursive)
     if (!out)
         return false;
     ArchiveListing listing(add_member, nullptr);
-    int members = listing.read(out);
-    int status = plat_close_reader(out);
-    archive_unreadable = status != 0 && members == 0;
+    listing.read(out);
+    archive_unreadable = plat_close_reader(out) != 0;
     return !archive_unreadable;
 }
 

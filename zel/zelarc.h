@@ -61,8 +61,8 @@ MemberLink archive_member_link(const std::string &root, const std::string &membe
 // Fills the file list from the script's listing of the archive path (all
 // levels with recursive, after emptying the archive path); called by the
 // rescan whenever an archive is being browsed. False when the script could
-// not be started, or failed without listing anything: then
-// archive_unreadable is true until the next listing.
+// not be started or ended with a non-zero status (what it listed is kept):
+// then archive_unreadable is true until the next listing.
 bool archive_list(int recursive);
 extern bool archive_unreadable;
 

@@ -6,7 +6,6 @@
 #include "zelcopy.h"
 #include "zeldir.h"
 #include "zelfiles.h"
-#include "zelhook.h"
 #include "zellist.h"
 #include "zelloop.h"
 #include "zelopt.h"
@@ -85,14 +84,9 @@ void archive_open(const char *name)
         status_error();
         return;
     }
+    // An archive the script cannot read is entered all the same, empty:
+    // the rescan has said so on status line 2, and going up leaves it.
     rescan_files(0);
-    if (archive_unreadable) {
-        archive_leave();
-        rescan_files(0);
-        go_to_entry(archive.c_str());
-        op_hook->step(Step::archive_unreadable, archive.c_str(), nullptr, -1);
-        return;
-    }
     status_line1("ARCHIVE mode activated. ( some keys/commands are disabled! )", STATUS_ATTR);
 }
 

@@ -3,8 +3,7 @@
 #pragma once
 
 // Enters the archive of the work path named name and lists its top level.
-// An archive the script cannot read is left again at once, with the cursor
-// back on it and the reason on the status lines.
+// An archive the script cannot read is entered with an empty list.
 void archive_open(const char *name);
 
 // Extracts the current member into a temporary directory and shows it with

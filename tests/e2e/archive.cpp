@@ -130,15 +130,27 @@ TEST_F(ArchiveE2e, LinkMembersLeadNowhere)
     EXPECT_EQ(t.wait_exit(), 0);
 }
 
-TEST_F(ArchiveE2e, DamagedArchiveStaysADirectory)
+// A damaged archive is entered with an empty list; going up comes back to it.
+TEST_F(ArchiveE2e, DamagedArchiveIsEnteredEmpty)
 {
     write_file(t.work() + "/broken.tar.gz", "this is no archive");
     t.send_keys("R");
     ASSERT_TRUE(t.wait_for("broken.tar.gz")) << t.capture();
     t.send_keys("Enter"); // broken.tar.gz sorts first
     ASSERT_TRUE(t.wait_for("Archive cannot be recognized or cannot be read")) << t.capture();
+    ASSERT_TRUE(t.wait_for("[-ARCHIVE-]")) << t.capture();
+    ASSERT_TRUE(t.wait_for("ARCHIVE mode activated.")) << t.capture();
+    std::string screen = t.capture();
+    EXPECT_EQ(screen.find("pack.tar.gz"), std::string::npos) << screen;
+    size_t row10 = 0;
+    for (int i = 1; i < 10 && row10 != std::string::npos; i++)
+        row10 = screen.find('\n', row10) + 1;
+    EXPECT_EQ(screen.substr(row10, screen.find('\n', row10) - row10).find(" *** No files found ***"), 29u)
+        << screen;
+    t.send_keys("BSpace");
+    ASSERT_TRUE(t.wait_for("pack.tar.gz")) << t.capture();
+    EXPECT_TRUE(t.wait_for(">> broken.tar.gz")) << t.capture();
     EXPECT_EQ(t.capture().find("[-ARCHIVE-]"), std::string::npos) << t.capture();
-    EXPECT_NE(t.capture().find("pack.tar.gz"), std::string::npos) << t.capture();
     t.send_keys("q");
     EXPECT_EQ(t.wait_exit(), 0);
 }

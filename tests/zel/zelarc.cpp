@@ -308,32 +308,34 @@ TEST_F(ArchiveTest, ChangingDirectoryLeavesTheArchive)
     EXPECT_EQ(temp_left(), "");
 }
 
-TEST_F(ArchiveTest, DamagedArchiveKeepsTheDirectory)
+// A damaged archive, a file that is none, a script that cannot start: the
+// archive is entered with an empty list, and going up comes back to it.
+TEST_F(ArchiveTest, UnreadableArchiveIsEnteredEmpty)
 {
     make_tar("good.TGZ", "-czf");
     ASSERT_EQ(sh("cd " + q(dir) + " && head -c 60 good.TGZ > bad.tar && echo text > junk.tar"), 0);
-    for (const char *name : {"bad.tar", "junk.tar"}) {
+    const struct {
+        const char *name;
+        bool script;
+    } cases[] = {{"bad.tar", true}, {"junk.tar", true}, {"good.TGZ", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        archive_script = c.script ? rx_auto() : dir + "/no_such_script";
         rescan_files(0);
-        cursor_on(name);
+        cursor_on(c.name);
         keys({KC_ENTER});
-        EXPECT_EQ(work_mode, WM_NORMAL) << name;
-        EXPECT_EQ(archive_name, "") << name;
-        EXPECT_EQ(names(), "tmp/ bad.tar good.TGZ junk.tar ") << name;
-        EXPECT_STREQ(current(), name);
-        EXPECT_EQ(screen_row(25).substr(0, 47), "Archive cannot be recognized or cannot be read ") << name;
-        EXPECT_EQ(temp_left(), "") << name;
+        EXPECT_EQ(work_mode, WM_ARCHIVE);
+        EXPECT_EQ(archive_name, c.name);
+        EXPECT_EQ(files_count, 0);
+        EXPECT_EQ(screen_text(30, 10, 24), " *** No files found *** ");
+        EXPECT_EQ(screen_row(24).substr(0, 61), "ARCHIVE mode activated. ( some keys/commands are disabled! ) ");
+        EXPECT_EQ(screen_row(25).substr(0, 47), "Archive cannot be recognized or cannot be read ");
+        keys({KC_BACKSPACE});
+        EXPECT_EQ(work_mode, WM_NORMAL);
+        EXPECT_EQ(names(), "tmp/ bad.tar good.TGZ junk.tar ");
+        EXPECT_STREQ(current(), c.name);
+        EXPECT_EQ(temp_left(), "");
     }
-}
-
-TEST_F(ArchiveTest, ScriptThatCannotStart)
-{
-    file("a.tar", 10);
-    archive_script = dir + "/no_such_script";
-    rescan_files(0);
-    cursor_on("a.tar");
-    keys({KC_ENTER});
-    EXPECT_EQ(work_mode, WM_NORMAL);
-    EXPECT_EQ(screen_row(25).substr(0, 46), "Archive cannot be recognized or cannot be read");
 }
 
 TEST_F(ArchiveTest, WhatAFailingScriptListedIsKept)
@@ -345,6 +347,7 @@ TEST_F(ArchiveTest, WhatAFailingScriptListedIsKept)
     keys({KC_ENTER});
     EXPECT_EQ(work_mode, WM_ARCHIVE);
     EXPECT_EQ(names(), "one ");
+    EXPECT_EQ(screen_row(25).substr(0, 47), "Archive cannot be recognized or cannot be read ");
 }
 
 TEST_F(ArchiveTest, ListingArgumentsAndTheRecursiveRead)
