@@ -323,6 +323,32 @@ TEST_F(RxAuto, RefusesLinksThatLeadOut)
     }
 }
 
+// Archive and member names that start with "-" are names, never options
+// of the tools ("-d" is unzip's target directory, "-C" tar's).
+TEST_F(RxAuto, NamesThatLookLikeOptions)
+{
+    make("printf a > ./-d && mkdir ./-C && printf c > ./-C/f && tar -cf ../-a.tar -- -d -C"
+         " && zip -qr ../-a.zip -- -d -C");
+    for (bool bsd : {true, false}) {
+        if (!bsd)
+            without_bsdtar();
+        else if (!have("bsdtar"))
+            continue;
+        for (const char *name : {"-a.tar", "-a.zip"}) {
+            SCOPED_TRACE(std::string(name) + (bsd ? " bsdtar" : " tar, unzip"));
+            ScriptRun top = rx("", std::string("v ") + name);
+            EXPECT_EQ(top.status, 0) << err();
+            EXPECT_EQ(sorted(top.out), "NAME:-C/|SIZE:0||NAME:-d|SIZE:1||");
+            EXPECT_EQ(rx("", std::string("v ") + name + " -C/").out, "NAME:f\nSIZE:1\n\n");
+            sh("rm -rf out && mkdir out");
+            EXPECT_EQ(rx("out", "x " + full(name) + " -d").status, 0) << err();
+            EXPECT_EQ(rx("out", "x " + full(name) + " -C").status, 0) << err();
+            EXPECT_EQ(read_file(dir + "/out/-d"), "a");
+            EXPECT_EQ(read_file(dir + "/out/-C/f"), "c");
+        }
+    }
+}
+
 TEST_F(RxAuto, FailsCleanly)
 {
     make("tar -czf ../good.tgz *");
