@@ -42,7 +42,8 @@ protected:
         write_file(w + "/src/top.txt", "top");
         ASSERT_EQ(std::system(("cd '" + w + "/src' && tar -czf ../pack.tar.gz * && cd .. && rm -r src").c_str()), 0);
         fs::create_directories(t.home() + "/_zel");
-        write_file(t.home() + "/_zel/zel.cfg", "archive=*.tar.gz\n");
+        write_file(t.home() + "/_zel/zel.cfg",
+                   "archive=*.tar.gz\nx=Append,F3,.txt.,sh -c 'echo X >> \"$1\"' sh %f\n");
         write_file(t.dir() + "/go", "");
         ASSERT_TRUE(t.wait_for("pack.tar.gz", 10000)) << t.capture();
     }
@@ -81,15 +82,75 @@ TEST_F(ArchiveE2e, EnterExtractAndLeave)
     EXPECT_EQ(t.wait_exit(), 0);
 }
 
-TEST_F(ArchiveE2e, DamagedArchiveStaysADirectory)
+// Members that are links: the shipped script refuses those that lead out
+// of the temporary directory, and none is opened or run on.
+TEST_F(ArchiveE2e, LinkMembersLeadNowhere)
+{
+    std::string outside = tmp + "/outside.txt";
+    write_file(outside, "secret\n");
+    std::string w = t.work();
+    ASSERT_EQ(std::system(("mkdir '" + w + "/lsrc' && cd '" + w + "/lsrc' && ln -s '" + outside +
+                           "' abs.txt && ln -s ../outside.txt rel.txt && echo top > top.txt"
+                           " && ln -s top.txt inside.txt && tar -czf ../links.tar.gz * && cd .."
+                           " && rm -r lsrc")
+                              .c_str()),
+              0);
+    t.send_keys("R");
+    ASSERT_TRUE(t.wait_for("links.tar.gz")) << t.capture();
+    t.send_keys("Enter"); // links.tar.gz sorts first
+    ASSERT_TRUE(t.wait_for("ARCHIVE mode activated.")) << t.capture();
+    ASSERT_TRUE(t.wait_for(">> abs.txt")) << t.capture();
+
+    // Refused by the script: the viewer has nothing to show, the command
+    // nothing outside to write to.
+    for (const char *key : {"Enter", "F3"}) {
+        t.send_keys(key);
+        ASSERT_TRUE(t.wait_for("*** execution failed, system() == 1, press enter ***")) << key << t.capture();
+        t.send_keys("Enter");
+        ASSERT_TRUE(t.wait_for("[-ARCHIVE-]")) << key << t.capture();
+        EXPECT_EQ(t.capture().find("secret"), std::string::npos) << key << t.capture();
+    }
+    t.send_keys("Down Down");
+    ASSERT_TRUE(t.wait_for(">> rel.txt")) << t.capture();
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for("*** execution failed, system() == 1, press enter ***")) << t.capture();
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for("[-ARCHIVE-]")) << t.capture();
+    EXPECT_EQ(t.capture().find("secret"), std::string::npos) << t.capture();
+
+    // A link that stays inside is extracted, and still not followed.
+    t.send_keys("Up");
+    ASSERT_TRUE(t.wait_for(">> inside.txt")) << t.capture();
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for("Link member: top.txt")) << t.capture();
+    t.send_keys("F3");
+    ASSERT_TRUE(t.wait_for("Cannot run on a link member")) << t.capture();
+    EXPECT_EQ(Tmux::read_file(outside), "secret\n");
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+// A damaged archive is entered with an empty list; going up comes back to it.
+TEST_F(ArchiveE2e, DamagedArchiveIsEnteredEmpty)
 {
     write_file(t.work() + "/broken.tar.gz", "this is no archive");
     t.send_keys("R");
     ASSERT_TRUE(t.wait_for("broken.tar.gz")) << t.capture();
     t.send_keys("Enter"); // broken.tar.gz sorts first
     ASSERT_TRUE(t.wait_for("Archive cannot be recognized or cannot be read")) << t.capture();
+    ASSERT_TRUE(t.wait_for("[-ARCHIVE-]")) << t.capture();
+    ASSERT_TRUE(t.wait_for("ARCHIVE mode activated.")) << t.capture();
+    std::string screen = t.capture();
+    EXPECT_EQ(screen.find("pack.tar.gz"), std::string::npos) << screen;
+    size_t row10 = 0;
+    for (int i = 1; i < 10 && row10 != std::string::npos; i++)
+        row10 = screen.find('\n', row10) + 1;
+    EXPECT_EQ(screen.substr(row10, screen.find('\n', row10) - row10).find(" *** No files found ***"), 29u)
+        << screen;
+    t.send_keys("BSpace");
+    ASSERT_TRUE(t.wait_for("pack.tar.gz")) << t.capture();
+    EXPECT_TRUE(t.wait_for(">> broken.tar.gz")) << t.capture();
     EXPECT_EQ(t.capture().find("[-ARCHIVE-]"), std::string::npos) << t.capture();
-    EXPECT_NE(t.capture().find("pack.tar.gz"), std::string::npos) << t.capture();
     t.send_keys("q");
     EXPECT_EQ(t.wait_exit(), 0);
 }

@@ -51,6 +51,39 @@ TEST(ToolsE2E, FunctionKeyExternalRunsOnTheFileUnderTheCursor)
     EXPECT_EQ(t.wait_exit(), 0) << t.capture();
 }
 
+// Names that look like options reach the external editor and the user
+// externals as "./NAME": vi would run "+!touch X" as a command.
+TEST(ToolsE2E, NamesLikeOptionsAreGivenWithADotSlash)
+{
+    REQUIRE_TMUX();
+    Tmux t(zel_with_config("editor=" + printargs + " out %f\nx=Show,F3,..," + printargs + " ext %f\n",
+                           "touch -- '+!touch X' -cq;"));
+    ASSERT_TRUE(t.ok()) << t.error();
+    ASSERT_TRUE(t.wait_for("-cq")) << t.capture();
+    t.send_keys("o");
+    ASSERT_TRUE(t.wait_for("Options/Toggles")) << t.capture();
+    t.send_keys("I Enter");
+    ASSERT_TRUE(t.wait_for(">> +!touch X")) << t.capture();
+    const struct {
+        const char *keys, *file, *want;
+    } cases[] = {
+        {"i", "out", "1\n./+!touch X\n"},
+        {"F3", "ext", "1\n./+!touch X\n"},
+        {"Down i", "out", "1\n./-cq\n"},
+    };
+    for (const auto &c : cases) {
+        std::remove((t.work() + "/" + c.file).c_str());
+        t.send_keys(c.keys);
+        for (int i = 0; i < 100 && Tmux::read_file(t.work() + "/" + c.file).empty(); i++)
+            Tmux::sleep_ms(50);
+        EXPECT_EQ(Tmux::read_file(t.work() + "/" + c.file), c.want) << c.keys;
+        ASSERT_TRUE(t.wait_for("Mask: *")) << t.capture();
+    }
+    EXPECT_FALSE(fs::exists(t.work() + "/X"));
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(), 0) << t.capture();
+}
+
 TEST(ToolsE2E, UserMenuRunsTheChosenLine)
 {
     REQUIRE_TMUX();

@@ -196,4 +196,19 @@ TEST_F(ViewerE2E, ExternalViewerWithTheInternalOneOff)
     EXPECT_EQ(t.wait_exit(), 0) << t.capture();
 }
 
+// Enter on a link whose target is gone: the load error and its reason.
+TEST_F(ViewerE2E, DanglingLinkGivesTheReason)
+{
+    Tmux t(zel_command());
+    ASSERT_TRUE(t.ok()) << t.error();
+    sh("ln -s gone '" + t.work() + "/dangling'");
+    start(t);
+    ASSERT_TRUE(t.wait_for("dangling")) << t.capture();
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for("Error loading file...")) << t.capture();
+    EXPECT_TRUE(t.wait_for("dangling: No such file or directory")) << t.capture();
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
 } // namespace

@@ -84,6 +84,23 @@ void pek_trim_line(String &line)
         line.truncate(n);
 }
 
+namespace {
+
+const char *not_a_file(unsigned mode)
+{
+    return mode_is_dir(mode) ? "a directory" : "not a regular file";
+}
+
+} // namespace
+
+std::string pek_open_failure(const char *path, int err)
+{
+    FileStatus st;
+    if (plat_stat(path, st) == 0 && !mode_is_reg(st.mode))
+        return not_a_file(st.mode);
+    return plat_error_text(err);
+}
+
 PekLoad pek_load_text(const char *path, int max_line, StringArray &lines, std::string &why)
 {
     why.clear();
@@ -95,7 +112,7 @@ PekLoad pek_load_text(const char *path, int max_line, StringArray &lines, std::s
         return PekLoad::failed;
     }
     if (!mode_is_reg(st.mode)) {
-        why = mode_is_dir(st.mode) ? "a directory" : "not a regular file";
+        why = not_a_file(st.mode);
         return PekLoad::failed;
     }
     if (st.size > PEK_MAX_BYTES) {

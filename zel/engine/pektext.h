@@ -25,6 +25,10 @@ enum class PekLoad {
 // that is not regular, holds NUL bytes or is too large is refused.
 PekLoad pek_load_text(const char *path, int max_line, StringArray &lines, std::string &why);
 
+// Why path cannot be opened for its contents: what it is when it is no
+// regular file ("a directory"), else the system's reason for err.
+std::string pek_open_failure(const char *path, int err);
+
 // Removes trailing spaces, tabs, carriage returns and line feeds; a line
 // made only of spaces and tabs keeps its first one.
 void pek_trim_line(String &line);

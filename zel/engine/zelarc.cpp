@@ -54,6 +54,28 @@ bool archive_member_safe(const char *path)
     return true;
 }
 
+MemberLink archive_member_link(const std::string &root, const std::string &member,
+                               std::string &target)
+{
+    std::string path = root;
+    FileStatus st;
+    for (size_t at = 0; at <= member.size();) {
+        size_t end = member.find('/', at);
+        if (end == std::string::npos)
+            end = member.size();
+        path += "/" + member.substr(at, end - at);
+        at = end + 1;
+        if (plat_lstat(path.c_str(), st) != 0)
+            return MemberLink::none;
+        if (mode_is_link(st.mode)) {
+            plat_readlink(path.c_str(), target);
+            return MemberLink::symbolic;
+        }
+    }
+    // A fresh directory holds the one member: another name of it is outside.
+    return !mode_is_dir(st.mode) && st.nlink > 1 ? MemberLink::hard : MemberLink::none;
+}
+
 bool ArchiveListing::line(const char *text, size_t length)
 {
     while (length && (text[length - 1] == '\n' || text[length - 1] == '\r'))
@@ -127,9 +149,8 @@ bool archive_list(int recursive, ArchiveListing::Sink add)
     if (!out)
         return false;
     ArchiveListing listing(add, nullptr);
-    int members = listing.read(out);
-    int status = plat_close_reader(out);
-    archive_unreadable = status != 0 && members == 0;
+    listing.read(out);
+    archive_unreadable = plat_close_reader(out) != 0;
     return !archive_unreadable;
 }
 

@@ -48,11 +48,21 @@ private:
 // True when the member path names a place inside the archive.
 bool archive_member_safe(const char *path);
 
+// How an extracted member could lead out of the directory it was extracted
+// into: through a symbolic link on its way (the member itself or one of its
+// directories), or as a second name of a file elsewhere (a hard link).
+enum class MemberLink { none, symbolic, hard };
+// The member path below root, looked at without following links. A
+// symbolic link gives its target. A member that is not there is none: it
+// fails where it is opened.
+MemberLink archive_member_link(const std::string &root, const std::string &member,
+                               std::string &target);
+
 // Hands each member of the script's listing of the archive path (all levels
 // with recursive, after emptying the archive path) to add; the rescan calls
-// it with the list's own adder whenever an archive is being browsed. False when the script could
-// not be started, or failed without listing anything: then
-// archive_unreadable is true until the next listing.
+// it with the list's own adder whenever an archive is being browsed. False
+// when the script could not be started or ended with a non-zero status (what
+// it listed is kept): then archive_unreadable is true until the next listing.
 bool archive_list(int recursive, ArchiveListing::Sink add);
 extern bool archive_unreadable;
 

@@ -12,6 +12,7 @@
 #include "inputline.h"
 #include "keytable.h"
 #include "modal.h"
+#include "pektext.h"
 #include "platform.h"
 #include "zelhook.h"
 #include "zelopt.h"
@@ -1386,13 +1387,15 @@ bool run_view_filter(const char *name, std::string &out)
     return false;
 }
 
-// False when the file cannot be loaded.
-bool view_internal(const char *target)
+// False when the file cannot be loaded; why says why.
+bool view_internal(const char *target, std::string &why)
 {
     opt.viewer_opts.cs = 14;
     PekViewer viewer(&opt.viewer_opts);
-    if (viewer.open(target) != 0)
+    if (int got = viewer.open(target); got != 0) {
+        why = got == 1 ? "no memory for the line buffer" : pek_open_failure(target, plat_last_error());
         return false;
+    }
     viewer.run();
     viewer.close();
     return true;
@@ -1420,8 +1423,9 @@ void browse_file(const char *name, int no_filters)
     bool filtered = !no_filters && run_view_filter(name, temp.path);
     const char *target = filtered ? temp.path.c_str() : name;
     bool loaded = true;
+    std::string why;
     if (opt.internal_viewer) {
-        loaded = view_internal(target);
+        loaded = view_internal(target, why);
     } else {
         run_command(command_with_path(viewer_cmd.c_text(), target).c_text(), "");
     }
@@ -1429,6 +1433,8 @@ void browse_file(const char *name, int no_filters)
     redraw_request = 2;
     status_line1("", 15);
     status_line2("", 15);
-    if (!loaded)
+    if (!loaded) {
         status_line1("Error loading file...", 15);
+        status_line2((std::string(name) + ": " + why).c_str(), 15);
+    }
 }

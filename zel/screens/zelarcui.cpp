@@ -9,7 +9,6 @@
 #include "zelcopy.h"
 #include "zeldir.h"
 #include "zelfiles.h"
-#include "zelhook.h"
 #include "zellist.h"
 #include "pekview.h"
 #include "zelopt.h"
@@ -82,22 +81,29 @@ void archive_open(const char *name)
         status_error();
         return;
     }
+    // An archive the script cannot read is entered all the same, empty:
+    // the rescan has said so on status line 2, and going up leaves it.
     rescan_files(0);
-    if (archive_unreadable) {
-        archive_leave();
-        rescan_files(0);
-        go_to_entry(archive.c_str());
-        op_hook->step(Step::archive_unreadable, archive.c_str(), nullptr, -1);
-        return;
-    }
     status_line1("ARCHIVE mode activated. ( some keys/commands are disabled! )", STATUS_ATTR);
 }
 
 namespace {
 
-// The current member extracted into a temporary directory for use(member),
-// the directory erased afterwards whatever use did.
-template <class Use> void with_current_member(Use use)
+// "Link member: TARGET" for a member that is a link, or "" for one that is
+// none. Opening a link, or running a command on it, would reach whatever
+// it points at, however far outside the archive that is.
+std::string link_member_text(const std::string &dir, const std::string &member)
+{
+    std::string target;
+    MemberLink link = archive_member_link(dir, member, target);
+    if (link == MemberLink::none)
+        return "";
+    return "Link member: " + (link == MemberLink::hard ? std::string("(hard link)") : target);
+}
+
+// The current member extracted into a temporary directory for use(member)
+// or, when it is a link, refuse(text); the directory erased afterwards.
+template <class Use, class Refuse> void with_current_member(Use use, Refuse refuse)
 {
     FileEntry *fi = current_entry();
     if (!fi)
@@ -106,21 +112,33 @@ template <class Use> void with_current_member(Use use)
     std::string dir = extract_to_temp(member);
     if (dir.empty())
         return;
-    use(member);
+    std::string link = link_member_text(dir, member);
+    if (link.empty())
+        use(member);
     drop_temp(dir);
+    // After the erase, which reports on the status lines as it goes.
+    if (!link.empty())
+        refuse(link);
 }
 
 } // namespace
 
 void archive_view_file()
 {
-    with_current_member([](const std::string &member) { archive_viewer(member.c_str()); });
+    with_current_member([](const std::string &member) { archive_viewer(member.c_str()); },
+                        [](const std::string &link) { status_line1(link.c_str(), STATUS_ATTR); });
 }
 
 void archive_run_external(const char *command)
 {
     with_current_member(
-        [command](const std::string &member) { run_command(command_with_path(command, member.c_str()).c_text(), ""); });
+        [command](const std::string &member) {
+            run_command(command_with_path(command, member.c_str()).c_text(), "");
+        },
+        [](const std::string &link) {
+            status_line1("Cannot run on a link member", STATUS_ATTR);
+            status_line2(link.c_str(), STATUS_ATTR);
+        });
 }
 
 namespace {

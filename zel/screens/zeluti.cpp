@@ -21,6 +21,17 @@
 
 namespace {
 
+// A name as one shell word. A relative name that starts with "-" or "+"
+// would be taken as an option (or, by some editors, as a command) by the
+// program it is given to: it goes in as "./NAME". Absolute paths start
+// with "/" and stay as they are.
+std::string name_word(const char *name)
+{
+    if (name[0] != '-' && name[0] != '+')
+        return plat_shell_quote(name);
+    return plat_shell_quote((std::string("./") + name).c_str());
+}
+
 // One shell word: values from the file system or the program's paths can
 // hold any byte, and must reach the command as exactly one argument. An
 // empty value too: left out, it would shift every argument after it.
@@ -30,7 +41,7 @@ namespace {
 void append_word(String &out, const char *value)
 {
     if (value && *value)
-        out.append(plat_shell_quote(value).c_str());
+        out.append(name_word(value).c_str());
 }
 
 bool has_option(const String &options, char letter)
@@ -292,7 +303,7 @@ double selection_size(bool one)
 
 String command_word(const char *path)
 {
-    String word(plat_shell_quote(path).c_str());
+    String word(name_word(path).c_str());
     word.replace_all("%", "%%");
     return word;
 }

@@ -18,7 +18,8 @@ int expand_macros(String &text, String &options);
 String command_with_file(const char *command, const char *word);
 // path as one word of a command that runs through the macro expansion:
 // quoted for the shell, its "%" doubled so that the expansion hands them
-// back unchanged.
+// back unchanged, and "./" before a relative path that starts with "-" or
+// "+" (the %-escapes of names do the same).
 String command_word(const char *path);
 // command_with_file with path as that word.
 String command_with_path(const char *command, const char *path);

@@ -256,6 +256,99 @@ TEST_F(RxAuto, RefusesMembersOutsideTheTarget)
     }
 }
 
+TEST_F(RxAuto, RefusesLinksThatLeadOut)
+{
+    std::string outside = dir + "/elsewhere/x";
+    ASSERT_EQ(plat_mkdir((dir + "/elsewhere").c_str(), 0755), 0);
+    write_file(outside, "outside");
+    ASSERT_EQ(sh("python3 -c '\n"
+                 "import tarfile, io, sys\n"
+                 "t = tarfile.open(\"links.tar\", \"w\")\n"
+                 "def add(n, kind, link=\"\"):\n"
+                 "    i = tarfile.TarInfo(n); i.type = kind; i.linkname = link\n"
+                 "    data = b\"in\" if kind == tarfile.REGTYPE else b\"\"\n"
+                 "    i.size = len(data); t.addfile(i, io.BytesIO(data))\n"
+                 "add(\"ok.txt\", tarfile.REGTYPE)\n"
+                 "add(\"abs\", tarfile.SYMTYPE, sys.argv[1])\n"
+                 "add(\"d/up\", tarfile.SYMTYPE, \"../../elsewhere/x\")\n"
+                 "add(\"d/in\", tarfile.SYMTYPE, \"../ok.txt\")\n"
+                 "add(\"d/round\", tarfile.SYMTYPE, \"./e/../../ok.txt\")\n"
+                 "add(\"via\", tarfile.SYMTYPE, \"abs/../x\")\n"
+                 "add(\"hard\", tarfile.LNKTYPE, \"../elsewhere/x\")\n"
+                 "add(\"hardabs\", tarfile.LNKTYPE, sys.argv[1])\n"
+                 "t.close()' " + q(outside)),
+              0);
+    // The same kinds of link in a zip, where unzip does not list targets.
+    make("mkdir zd && ln -s " + q(outside) + " zd/abs && ln -s ../../elsewhere/x zd/up"
+         " && ln -s ../top.txt zd/in && zip -qry ../links.zip zd top.txt");
+    struct Case {
+        const char *archive, *member;
+        bool written;
+    } cases[] = {
+        {"links.tar", "abs", false},       {"links.tar", "d/up", false},
+        {"links.tar", "d/in", true},       {"links.tar", "d/round", true},
+        {"links.tar", "via", false},       {"links.tar", "hard", false},
+        {"links.tar", "hardabs", false},   {"links.zip", "zd/abs", false},
+        {"links.zip", "zd/up", false},     {"links.zip", "zd/in", true},
+    };
+    for (bool bsd : {true, false}) {
+        if (!bsd)
+            without_bsdtar();
+        else if (!have("bsdtar"))
+            continue;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.archive) + " " + c.member + (bsd ? " bsdtar" : " tar, unzip"));
+            sh("rm -rf out && mkdir out");
+            ScriptRun r = rx("out", "x " + full(c.archive) + " " + q(c.member));
+            FileStatus st;
+            bool there = plat_lstat((dir + "/out/" + c.member).c_str(), st) == 0;
+            EXPECT_EQ(there, c.written) << err();
+            EXPECT_EQ(r.status == 0, c.written) << err();
+            // GNU tar cuts "../" and "/" off a hard link's target itself;
+            // the links of every other case are refused by the script.
+            if (!c.written && (bsd || std::string(c.member).rfind("hard", 0) != 0)) {
+                EXPECT_NE(err().find("refused"), std::string::npos) << err();
+            }
+            ASSERT_EQ(plat_lstat(outside.c_str(), st), 0);
+            EXPECT_EQ(st.nlink, 1u) << "no second name for the outside file";
+        }
+        // A list with a bad link among good members writes the good ones.
+        sh("rm -rf out && mkdir out");
+        write_file(dir + "/list", "ok.txt\nabs\nd/in\n");
+        EXPECT_EQ(rx("out", "x " + full("links.tar") + " @" + full("list")).status, 1);
+        EXPECT_EQ(read_file(dir + "/out/ok.txt"), "in");
+        EXPECT_TRUE(plat_is_link((dir + "/out/d/in").c_str()));
+        EXPECT_FALSE(plat_exists((dir + "/out/abs").c_str()));
+        EXPECT_EQ(read_file(outside), "outside");
+    }
+}
+
+// Archive and member names that start with "-" are names, never options
+// of the tools ("-d" is unzip's target directory, "-C" tar's).
+TEST_F(RxAuto, NamesThatLookLikeOptions)
+{
+    make("printf a > ./-d && mkdir ./-C && printf c > ./-C/f && tar -cf ../-a.tar -- -d -C"
+         " && zip -qr ../-a.zip -- -d -C");
+    for (bool bsd : {true, false}) {
+        if (!bsd)
+            without_bsdtar();
+        else if (!have("bsdtar"))
+            continue;
+        for (const char *name : {"-a.tar", "-a.zip"}) {
+            SCOPED_TRACE(std::string(name) + (bsd ? " bsdtar" : " tar, unzip"));
+            ScriptRun top = rx("", std::string("v ") + name);
+            EXPECT_EQ(top.status, 0) << err();
+            EXPECT_EQ(sorted(top.out), "NAME:-C/|SIZE:0||NAME:-d|SIZE:1||");
+            EXPECT_EQ(rx("", std::string("v ") + name + " -C/").out, "NAME:f\nSIZE:1\n\n");
+            sh("rm -rf out && mkdir out");
+            EXPECT_EQ(rx("out", "x " + full(name) + " -d").status, 0) << err();
+            EXPECT_EQ(rx("out", "x " + full(name) + " -C").status, 0) << err();
+            EXPECT_EQ(read_file(dir + "/out/-d"), "a");
+            EXPECT_EQ(read_file(dir + "/out/-C/f"), "c");
+        }
+    }
+}
+
 TEST_F(RxAuto, FailsCleanly)
 {
     make("tar -czf ../good.tgz *");

@@ -308,32 +308,34 @@ TEST_F(ArchiveTest, ChangingDirectoryLeavesTheArchive)
     EXPECT_EQ(temp_left(), "");
 }
 
-TEST_F(ArchiveTest, DamagedArchiveKeepsTheDirectory)
+// A damaged archive, a file that is none, a script that cannot start: the
+// archive is entered with an empty list, and going up comes back to it.
+TEST_F(ArchiveTest, UnreadableArchiveIsEnteredEmpty)
 {
     make_tar("good.TGZ", "-czf");
     ASSERT_EQ(sh("cd " + q(dir) + " && head -c 60 good.TGZ > bad.tar && echo text > junk.tar"), 0);
-    for (const char *name : {"bad.tar", "junk.tar"}) {
+    const struct {
+        const char *name;
+        bool script;
+    } cases[] = {{"bad.tar", true}, {"junk.tar", true}, {"good.TGZ", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        archive_script = c.script ? rx_auto() : dir + "/no_such_script";
         rescan_files(0);
-        cursor_on(name);
+        cursor_on(c.name);
         keys({KC_ENTER});
-        EXPECT_EQ(work_mode, WM_NORMAL) << name;
-        EXPECT_EQ(archive_name, "") << name;
-        EXPECT_EQ(names(), "tmp/ bad.tar good.TGZ junk.tar ") << name;
-        EXPECT_STREQ(current(), name);
-        EXPECT_EQ(screen_row(25).substr(0, 47), "Archive cannot be recognized or cannot be read ") << name;
-        EXPECT_EQ(temp_left(), "") << name;
+        EXPECT_EQ(work_mode, WM_ARCHIVE);
+        EXPECT_EQ(archive_name, c.name);
+        EXPECT_EQ(files_count, 0);
+        EXPECT_EQ(screen_text(30, 10, 24), " *** No files found *** ");
+        EXPECT_EQ(screen_row(24).substr(0, 61), "ARCHIVE mode activated. ( some keys/commands are disabled! ) ");
+        EXPECT_EQ(screen_row(25).substr(0, 47), "Archive cannot be recognized or cannot be read ");
+        keys({KC_BACKSPACE});
+        EXPECT_EQ(work_mode, WM_NORMAL);
+        EXPECT_EQ(names(), "tmp/ bad.tar good.TGZ junk.tar ");
+        EXPECT_STREQ(current(), c.name);
+        EXPECT_EQ(temp_left(), "");
     }
-}
-
-TEST_F(ArchiveTest, ScriptThatCannotStart)
-{
-    file("a.tar", 10);
-    archive_script = dir + "/no_such_script";
-    rescan_files(0);
-    cursor_on("a.tar");
-    keys({KC_ENTER});
-    EXPECT_EQ(work_mode, WM_NORMAL);
-    EXPECT_EQ(screen_row(25).substr(0, 46), "Archive cannot be recognized or cannot be read");
 }
 
 TEST_F(ArchiveTest, WhatAFailingScriptListedIsKept)
@@ -345,6 +347,7 @@ TEST_F(ArchiveTest, WhatAFailingScriptListedIsKept)
     keys({KC_ENTER});
     EXPECT_EQ(work_mode, WM_ARCHIVE);
     EXPECT_EQ(names(), "one ");
+    EXPECT_EQ(screen_row(25).substr(0, 47), "Archive cannot be recognized or cannot be read ");
 }
 
 TEST_F(ArchiveTest, ListingArgumentsAndTheRecursiveRead)
@@ -475,6 +478,60 @@ TEST_F(ArchiveTest, UserExternalsRunOnTheExtractedMember)
     EXPECT_EQ(viewed.size(), 1u) << "\"+\" views";
     user_externals.destroy_all();
     EXPECT_EQ(temp_left().find('\n'), temp_left().size() - 1);
+}
+
+TEST_F(ArchiveTest, LinkMembersAreNeitherOpenedNorRunOn)
+{
+    file("a.tar", 1);
+    subdir("outdir");
+    std::string outside = dir + "/outside.txt";
+    write_file(outside, "secret");
+    write_file(dir + "/outdir/in.txt", "secret");
+    // Extraction as a script that does not guard its target might do it:
+    // links out of the temporary directory (which is tmp/zel...), a hard
+    // link to a file outside, a link that stays inside, a link directory
+    // on the member's way.
+    fake_script("case $1 in v) for m in abs rel hard inside sub plain; do printf 'NAME:%s\\n\\n' $m; done;"
+                " exit 0;; esac\n"
+                "case $3 in abs) ln -s " + q(outside) + " abs;; rel) ln -s ../../outside.txt rel;;"
+                " hard) ln " + q(outside) + " hard;; inside) echo in > t && ln -s t inside;;"
+                " sub/in.txt) ln -s " + q(dir + "/outdir") + " sub;; plain) echo plain > plain;; esac");
+    rescan_files(0);
+    cursor_on("a.tar");
+    keys({KC_ENTER});
+    ASSERT_EQ(work_mode, WM_ARCHIVE);
+    FileStatus st;
+    st.mode = MODE_REG;
+    add_entry("sub/in.txt", &st, 0);
+    const struct {
+        const char *member;
+        std::string target;
+    } cases[] = {
+        {"abs", outside},
+        {"rel", "../../outside.txt"},
+        {"hard", "(hard link)"},
+        {"inside", "t"},
+        {"sub/in.txt", dir + "/outdir"},
+    };
+    std::string append = "sh -c 'echo X >> \"$1\"' sh %f";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.member);
+        std::string text = "Link member: " + c.target;
+        cursor_on(c.member);
+        keys({KC_ENTER});
+        EXPECT_TRUE(viewed.empty());
+        EXPECT_EQ(screen_row(24).substr(0, text.size() + 1), text + " ");
+        archive_run_external(append.c_str());
+        EXPECT_EQ(screen_row(24).substr(0, 28), "Cannot run on a link member ");
+        EXPECT_EQ(screen_row(25).substr(0, text.size() + 1), text + " ");
+        EXPECT_EQ(read_file(outside), "secret");
+        EXPECT_EQ(read_file(dir + "/outdir/in.txt"), "secret");
+    }
+    cursor_on("plain");
+    keys({KC_ENTER});
+    ASSERT_EQ(viewed.size(), 1u);
+    EXPECT_EQ(viewed[0], "plain=plain\n@temp");
+    EXPECT_EQ(temp_left().find('\n'), temp_left().size() - 1) << "only the list file's directory";
 }
 
 // ---------------------------------------------------------------- extraction

@@ -783,10 +783,26 @@ TEST_F(Browse, NamesWithControlBytesAndInvalidUtf8ReachTheCommandsWhole)
     EXPECT_EQ(read_file(dir + "/seen"), "hostile\n");
 }
 
-TEST_F(Browse, LoadErrorIsShown)
+TEST_F(Browse, LoadErrorIsShownWithItsReason)
 {
-    browse_file((dir + "/missing").c_str(), 1);
-    EXPECT_EQ(screen_row(24).find("Error loading file..."), 0u) << screen_row(24);
+    ASSERT_EQ(plat_symlink((dir + "/nowhere").c_str(), (dir + "/dangling").c_str()), 0);
+    ASSERT_EQ(plat_mkdir((dir + "/sub").c_str(), 0755), 0);
+    ASSERT_EQ(plat_mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    const struct {
+        const char *name, *why;
+    } cases[] = {
+        {"missing", "No such file or directory"},
+        {"dangling", "No such file or directory"},
+        {"sub", "a directory"},
+        {"fifo", "not a regular file"},
+    };
+    for (const auto &c : cases) {
+        std::string name = dir + "/" + c.name;
+        browse_file(name.c_str(), 1);
+        EXPECT_EQ(screen_row(24).find("Error loading file..."), 0u) << screen_row(24);
+        std::string line2 = name + ": " + c.why;
+        EXPECT_EQ(screen_row(25).substr(0, line2.size() + 1), line2 + " ") << c.name;
+    }
 }
 
 } // namespace

@@ -158,17 +158,19 @@ TEST_F(Tools, HostileNamesReachExternalsMenuAndCommandLineAsOneWord)
         file(name, 1);
         read_list();
         cursor_to(name);
+        // A name that looks like an option comes as "./NAME".
+        std::string arg = std::string(name[0] == '-' ? "./" : "") + name;
         keys({KC_F3});
-        EXPECT_EQ(out(), std::string("1\n") + name + "\n") << name;
+        EXPECT_EQ(out(), "1\n" + arg + "\n") << name;
         keys({KC_ENTER});
-        EXPECT_EQ(out(), std::string("2\nenter\n") + name + "\n") << name;
+        EXPECT_EQ(out(), "2\nenter\n" + arg + "\n") << name;
         push_keys({'m'});
         keys({'u'});
-        EXPECT_EQ(out(), std::string("2\nmenu\n") + name + "\n") << name;
+        EXPECT_EQ(out(), "2\nmenu\n" + arg + "\n") << name;
         push_text((printargs + " out line %f").c_str());
         push_keys({KC_ENTER});
         keys({'/'});
-        EXPECT_EQ(out(), std::string("2\nline\n") + name + "\n") << name;
+        EXPECT_EQ(out(), "2\nline\n" + arg + "\n") << name;
         fs::remove(dir + "/" + name);
     }
     EXPECT_FALSE(fs::exists(dir + "/pwned"));

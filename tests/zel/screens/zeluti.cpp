@@ -435,7 +435,8 @@ TEST_F(UtiTest, HostileNamesBecomeOneShellWord)
         String options;
         ASSERT_EQ(expand_macros(cmd, options), 0);
         ASSERT_EQ(plat_system(cmd.c_text()), 0) << cmd.c_text();
-        EXPECT_EQ(read_file(dir / "out"), std::string("1\n") + name + "\n") << name;
+        std::string arg = std::string(name[0] == '-' ? "./" : "") + name;
+        EXPECT_EQ(read_file(dir / "out"), "1\n" + arg + "\n") << name;
 
         cmd = (printargs + " out %F %e").c_str();
         ASSERT_EQ(expand_macros(cmd, options), 0);
@@ -446,6 +447,55 @@ TEST_F(UtiTest, HostileNamesBecomeOneShellWord)
         fs::remove(dir / name);
     }
     EXPECT_FALSE(fs::exists(dir / "pwned"));
+}
+
+// A relative name that starts with "-" or "+" reaches the command as
+// "./NAME", so that no program takes it for an option; absolute paths and
+// other names are left alone.
+TEST_F(UtiTest, NamesLikeOptionsGetADotSlash)
+{
+    const std::string printargs = std::string(ZEL_BUILD_DIR) + "/tests/printargs";
+    std::string wp = work_path.c_text();
+    const struct {
+        const char *name, *text;
+        std::string want;
+    } cases[] = {
+        {"-cq", "%f", "./-cq"},
+        {"+!touch X", "%f", "./+!touch X"},
+        {"-", "%f", "./-"},
+        {"--", "%f", "./--"},
+        {"-x.c", "%f %e", "./-x.c ./-x"},
+        {"-x.c", "%F", wp + "-x.c"},
+        {"a-b", "%f", "a-b"},
+        {"/abs/-y", "%f %F", "/abs/-y /abs/-y"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.text);
+        set_list({c.name});
+        String cmd = (printargs + " out " + c.text).c_str();
+        String options;
+        ASSERT_EQ(expand_macros(cmd, options), 0);
+        ASSERT_EQ(plat_system(cmd.c_text()), 0) << cmd.c_text();
+        std::string got = read_file(dir / "out");
+        got = got.substr(got.find('\n') + 1);
+        for (char &ch : got)
+            if (ch == '\n')
+                ch = ' ';
+        EXPECT_EQ(got, c.want + " ");
+    }
+    // The viewer's, editor's and filters' commands, and members of an
+    // archive, take their names the same way.
+    EXPECT_EQ(command_with_path("vi %f", "+!touch X"), "vi './+!touch X'");
+    EXPECT_EQ(command_with_path("vi %f", "-cq"), "vi ./-cq");
+    EXPECT_EQ(command_with_path("vi %f", "/tmp/-cq"), "vi /tmp/-cq");
+    EXPECT_EQ(command_with_path("vi %f", "a-b"), "vi a-b");
+    set_list({"x.tgz"});
+    delete files_list[0];
+    FileStatus st;
+    files_list[0] = FileEntry::make("-member", &st, 0);
+    work_mode = WM_ARCHIVE;
+    EXPECT_EQ(expand("%f"), "./-member");
+    work_mode = WM_NORMAL;
 }
 
 // An empty value (no extension, no archive, an empty scratch value) puts in
