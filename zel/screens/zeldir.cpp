@@ -431,17 +431,16 @@ int change_dir(const char *path)
     if (!cdpath(text))
         return 1;
 
+    // Dot and dot-dot parts are resolved as text, for absolute paths too (a
+    // stored find result may hold them), so the work path is canonical.
     String target;
-    if (text.char_at(0) == '/') {
-        target.assign(text);
-    } else {
+    if (text.char_at(0) != '/')
         target.assign(work_path);
-        target.append(text);
-        target.ensure_end('/');
-        std::vector<char> buf(target.length() + 1);
-        path_normalise(target.c_text(), buf.data());
-        target.assign(buf.data());
-    }
+    target.append(text);
+    target.ensure_end('/');
+    std::vector<char> buf(target.length() + 1);
+    path_normalise(target.c_text(), buf.data());
+    target.assign(buf.data());
 
     if (plat_chdir(target.c_text()) != 0) {
         int err = errno;

@@ -340,6 +340,31 @@ TEST_F(FindScreen, EnterGoesToTheHitsDirectoryWithTheCursorOnIt)
     EXPECT_EQ(redraw_request, 2);
 }
 
+// A result line names its path as it was found or stored: dot-dot parts and
+// doubled slashes are resolved before the path becomes the work path.
+TEST_F(FindScreen, EnterOnAHitWithDotDotPartsGoesToTheCanonicalPath)
+{
+    put("sub/aa.c");
+    struct Case {
+        std::string line, path;
+    } cases[] = {
+        {"/../../../", "/"},
+        {"Jun 08 14:03    0b | /../../../", "/"},
+        {"Jun 08 14:03    0b | " + root + "sub/../sub/aa.c", root + "sub/"},
+        {"Jun 08 14:03    0b | " + root + "sub/./aa.c", root + "sub/"},
+    };
+    for (const Case &c : cases) {
+        work_path.assign(root.c_str());
+        find_results.destroy_all();
+        find_results.append(c.line.c_str());
+        push_keys({KC_ENTER});
+        show_find_results();
+        EXPECT_STREQ(work_path.c_text(), c.path.c_str()) << c.line;
+        redraw_pending();
+        EXPECT_NE(screen_row(2).find("Path: " + c.path), std::string::npos) << screen_row(2);
+    }
+}
+
 TEST_F(FindScreen, EnterOnAHitWhoseDirectoryIsGoneSaysSo)
 {
     find_results.append(("Jun 08 14:03    0b | " + root + "gone/x.c").c_str());
