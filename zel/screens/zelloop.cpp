@@ -365,50 +365,6 @@ void open_entry(int key)
         browse_file(fi->name(), 0);
 }
 
-// The cursor onto the entry whose base + name + "/" is old.
-static void cursor_to_left(const char *base, const String &old)
-{
-    for (int i = 0; i < files_count; i++) {
-        String full;
-        full.assign(base);
-        full.append(files_list[i]->name());
-        full.append("/");
-        if (full == old) {
-            file_list_index.go(i);
-            clamp_cursor();
-            break;
-        }
-    }
-    request_redraw();
-}
-
-void go_parent()
-{
-    String old;
-    old.assign(work_path);
-    if (work_mode == WM_NORMAL) {
-        if (work_path == "/" || change_dir("..") != 0)
-            return;
-        cursor_to_left(work_path.c_text(), old);
-        return;
-    }
-    if (archive_path.length()) {
-        archive_path.drop_right(1);
-        old.assign(archive_path);
-        old.append("/");
-        int cut = text_find_last_char(archive_path.c_text(), '/');
-        archive_path.truncate(cut >= 0 ? cut + 1 : 0);
-        rescan_files(0);
-        cursor_to_left(archive_path.c_text(), old);
-        return;
-    }
-    old.append(archive_name);
-    old.append("/");
-    archive_leave();
-    change_dir(".");
-    cursor_to_left(work_path.c_text(), old);
-}
-
 // browse_file lives with the viewer (pekview.cpp).
 void edit_file(const char *name)
 {

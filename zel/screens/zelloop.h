@@ -11,7 +11,6 @@ int main_loop();
 int handle_key(int key);
 
 void open_entry(int key);        // Enter, "+", "="
-void go_parent();                // Backspace, "-"
 void edit_file(const char *name);
 void help_screen();
 void toggle_column(int key);     // "0" .. "8"
