@@ -22,6 +22,7 @@
 #include "zelhist.h"
 #include "zellist.h"
 #include "zelmount.h"
+#include "zelopen.h"
 #include "zelopt.h"
 #include "zeloptmenu.h"
 #include "zelprompt.h"
@@ -318,52 +319,6 @@ int main_loop()
 }
 
 // ---------------------------------------------------------------- entries and the parent
-
-static bool is_archive_name(const char *name_ext)
-{
-    for (int i = 0; i < archive_masks.count(); i++)
-        if (match_name(archive_masks.get(i), name_ext, MN_CASEFOLD) == 0)
-            return true;
-    return false;
-}
-
-void open_entry(int key)
-{
-    if (files_count < 1)
-        return;
-    FileEntry *fi = current_entry();
-    // Enter on a file runs the user external bound to Enter for it, if any.
-    bool enter_bound = key == KC_ENTER && !fi->_is_dir &&
-                       find_user_external(KC_ENTER, fi->ext(), fi->_type_str) >= 0;
-    if (work_mode == WM_ARCHIVE) {
-        if (enter_bound) {
-            run_user_external(KC_ENTER);
-            return;
-        }
-        if (!fi->_is_dir) {
-            archive_view_file();
-            return;
-        }
-        archive_path.append(fi->name());
-        archive_path.ensure_end('/');
-        rescan_files(0);
-        return;
-    }
-    if (fi->_is_dir) {
-        String name;
-        name.assign(fi->name());
-        change_dir(name.c_text());
-        return;
-    }
-    if (is_archive_name(fi->name_ext())) {
-        archive_open(fi->name());
-        return;
-    }
-    if (enter_bound)
-        run_user_external(KC_ENTER);
-    else
-        browse_file(fi->name(), 0);
-}
 
 // browse_file lives with the viewer (pekview.cpp).
 void edit_file(const char *name)
