@@ -318,27 +318,6 @@ int main_loop()
     }
 }
 
-// ---------------------------------------------------------------- entries and the parent
-
-// browse_file lives with the viewer (pekview.cpp).
-void edit_file(const char *name)
-{
-    if (files_count == 0 || current_entry()->_is_dir)
-        return;
-    con_clear();
-    bool edited = true;
-    if (opt.internal_editor)
-        edited = pek_edit_file(name);
-    else
-        run_editor_cmd(name);
-    redraw_request = 2;
-    // A file that could not be loaded keeps its message on the status lines.
-    if (edited) {
-        status_line1("", 15);
-        status_line2("", 15);
-    }
-}
-
 // ---------------------------------------------------------------- help and columns
 
 static const char *const help_lines[] = {
