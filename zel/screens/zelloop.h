@@ -10,7 +10,6 @@ int main_loop();
 // status lines cleared, the key dispatched. 0 when an exit key leaves.
 int handle_key(int key);
 
-void help_screen();
 void toggle_column(int key);     // "0" .. "8"
 
 // F (nullptr: prompt at the mask) and Ctrl+F ("*").
