@@ -10,10 +10,7 @@ int main_loop();
 // status lines cleared, the key dispatched. 0 when an exit key leaves.
 int handle_key(int key);
 
-void toggle_column(int key);     // "0" .. "8"
 
 // F (nullptr: prompt at the mask) and Ctrl+F ("*").
 void set_files_mask(const char *mask);
 void rescan_menu();              // Alt+R
-void arrange_menu();             // A
-void reorder_entry();            // "V Move Entry" of the Arrange menu

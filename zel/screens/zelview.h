@@ -1,4 +1,5 @@
-// The file list screen: redraw state, status lines, menu wrappers.
+// The file list screen: redraw state, status lines, menu wrappers, the
+// columns shown and the order of the list.
 #pragma once
 
 class StringArray;
@@ -71,3 +72,9 @@ void page_down();
 void cursor_home();
 void cursor_end();
 void toggle_select();    // Space
+
+// ---------------------------------------------------------------- columns and order
+
+void toggle_column(int key);     // "0" .. "8"
+void arrange_menu();             // A
+void reorder_entry();            // "V Move Entry" of the Arrange menu
