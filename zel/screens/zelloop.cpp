@@ -1,12 +1,9 @@
-// The key loop and its key table, the commands that open entries and go to
-// the parent, the help list, the column toggles and the small keys; the mask
-// prompt and the rescan, arrange and reorder menus.
+// The key loop and its key table and the small keys.
 #include "zelloop.h"
 
 #include "clusters.h"
 #include "console.h"
 #include "dkstring.h"
-#include "fnmatch.h"
 #include "keytable.h"
 #include "modal.h"
 #include "pekedit.h"
@@ -16,7 +13,6 @@
 #include "zelattr.h"
 #include "zelcopy.h"
 #include "zeldir.h"
-#include "zelsel.h"
 #include "zelfiles.h"
 #include "zelfindui.h"
 #include "zelhelp.h"
@@ -26,7 +22,7 @@
 #include "zelopen.h"
 #include "zelopt.h"
 #include "zeloptmenu.h"
-#include "zelprompt.h"
+#include "zelrescan.h"
 #include "zelselui.h"
 #include "zelsizesmenu.h"
 #include "zelstate.h"
@@ -316,86 +312,5 @@ int main_loop()
         redraw_pending();
         if (handle_key(con_read_key()) == 0)
             return 0;
-    }
-}
-
-// ---------------------------------------------------------------- mask and menus
-
-void set_files_mask(const char *mask)
-{
-    String text;
-    if (mask) {
-        text.assign(mask);
-    } else {
-        text.assign(files_mask);
-        bool ok = prompt_line("", text, HID_FILES_MASK, 6, 1);
-        request_redraw();
-        if (!ok)
-            return;
-    }
-    text.trim();
-    if (text.length() == 0)
-        text.assign("*");
-    files_mask.assign(text);
-    files_mask_list.split(files_mask.c_text());
-    if (opt.mask_auto_expand) {
-        String expanded;
-        for (int i = 0; i < files_mask_list.count(); i++) {
-            String one;
-            one.assign(files_mask_list[i]);
-            expand_mask(one);
-            expanded.append(one);
-            expanded.append(" ");
-        }
-        files_mask.assign(expanded);
-        files_mask_list.split(files_mask.c_text());
-    }
-    rescan_files(0);
-}
-
-void rescan_menu()
-{
-    static const char *const rows[] = {
-        "T Rescan DirTree",
-        "F Rescan Files",
-        "R Rescan Files Recursive",
-        "X External Read Files",
-        "L Refresh all views/screen (Ctrl+L)",
-    };
-    constexpr int fixed = sizeof rows / sizeof rows[0];
-    StringArray items(16, 16);
-    for (const char *r : rows)
-        items.append(r);
-    if (panelizers.count()) {
-        items.append("--panelizers---");
-        for (int i = 0; i < panelizers.count(); i++) {
-            const char *rec = panelizers.get(i);
-            const char *comma = std::strchr(rec, ',');
-            String title;
-            title.assign_n(rec, comma ? (int)(comma - rec) : (int)std::strlen(rec));
-            if (title.length()) {
-                char c = title.char_at(0);
-                if (c >= 'a' && c <= 'z')
-                    title.set_char(0, (char)(c - 32));
-                title.insert_char(1, ' ');
-            }
-            items.append(title.c_text());
-        }
-    }
-    int r = app_pick(25, 5, "Read/Rescan Files", items);
-    if (r > fixed) {
-        run_panelizer(panelizers.get(r - fixed - 1));
-        return;
-    }
-    switch (r) {
-    case 0: tree_rebuild(); break;
-    case 1: rescan_files(0); break;
-    case 2: rescan_files(1); break;
-    case 4:
-        con_clear(-1);
-        invalidate_views();
-        redraw_request = 2;
-        break;
-    default: break; // Escape, X and the separator
     }
 }
