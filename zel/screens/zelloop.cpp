@@ -1,14 +1,12 @@
-// The key loop and its key table and the small keys.
+// The key loop and its key tables: each key reaches the command of its
+// feature, through a small adapter where the key, the options or the
+// selection decide what runs.
 #include "zelloop.h"
 
-#include "clusters.h"
 #include "console.h"
 #include "dkstring.h"
 #include "keytable.h"
-#include "modal.h"
-#include "pekedit.h"
 #include "pekview.h"
-#include "zelarc.h"
 #include "zelarcui.h"
 #include "zelattr.h"
 #include "zelcopy.h"
@@ -16,7 +14,6 @@
 #include "zelfiles.h"
 #include "zelfindui.h"
 #include "zelhelp.h"
-#include "zelhist.h"
 #include "zellist.h"
 #include "zelmount.h"
 #include "zelopen.h"
@@ -27,16 +24,9 @@
 #include "zelsizesmenu.h"
 #include "zelstate.h"
 #include "zeltools.h"
-#include "zeltree.h"
 #include "zeltreeview.h"
 #include "zeluti.h"
 #include "zelview.h"
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <string>
 
 #if defined(__clang__)
 static const char build_target[] = "Linux/Clang";
@@ -67,38 +57,7 @@ int ask_leave(int)
     return leave_to(nullptr);
 }
 
-void refresh_screen()
-{
-    con_clear(-1);
-    fit_list_to_screen();
-    invalidate_views();
-    redraw_request = 2;
-}
-
 constexpr char all_names[] = "*";
-
-int key_timing(int)
-{
-    status_line1("Timing screen draws (x1000)...", 15);
-    std::clock_t start = std::clock();
-    for (int i = 0; i < 1000; i++)
-        draw_screen();
-    double elapsed = double(std::clock() - start) / CLOCKS_PER_SEC;
-    String msg;
-    msg.format("Draw speed: %f dps.", elapsed > 0 ? 100 / elapsed : 0.0);
-    status_line1(msg.c_text(), 15);
-    return STAY;
-}
-
-int key_random(int)
-{
-    if (files_count < 1)
-        return STAY;
-    file_list_index.go(std::rand() % files_count);
-    clamp_cursor();
-    request_redraw();
-    return STAY;
-}
 
 int key_home_dir(int)
 {
@@ -190,13 +149,13 @@ const KeyRow group_both[] = {
     {'+', '+', stay_key<open_entry>},
     {'=', '=', stay_key<open_entry>},
     {KC_CTRL_R, KC_CTRL_R, stay<rescan_keep_selection, 1>},
-    {KC_CTRL_T, KC_CTRL_T, key_timing},
+    {KC_CTRL_T, KC_CTRL_T, stay<time_screen_draws>},
     {KC_CTRL_Z, KC_CTRL_Z, stay<dir_sizes_menu, 'Z'>},
     {KC_ESC, KC_ESC, ask_leave},
     {' ', ' ', stay<toggle_select>},
     {'!', '!', stay<shell_key>},
     {'?', '?', stay<shell_key>},
-    {'*', '*', key_random},
+    {'*', '*', stay<cursor_random>},
     {'0', '8', stay_key<toggle_column>},
     {'>', '>', stay<toggle_column, '0'>},
     {KC_ALT_EQUALS, KC_ALT_EQUALS, stay<toggle_column, '0'>},

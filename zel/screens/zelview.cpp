@@ -19,7 +19,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <unordered_map>
 
@@ -593,6 +595,26 @@ void redraw_pending()
     draw_counter();
 }
 
+void refresh_screen()
+{
+    con_clear(-1);
+    fit_list_to_screen();
+    invalidate_views();
+    redraw_request = 2;
+}
+
+void time_screen_draws()
+{
+    status_line1("Timing screen draws (x1000)...", 15);
+    std::clock_t start = std::clock();
+    for (int i = 0; i < 1000; i++)
+        draw_screen();
+    double elapsed = double(std::clock() - start) / CLOCKS_PER_SEC;
+    String msg;
+    msg.format("Draw speed: %f dps.", elapsed > 0 ? 100 / elapsed : 0.0);
+    status_line1(msg.c_text(), 15);
+}
+
 // ---------------------------------------------------------------- cursor keys
 
 // After a move: the two rows when the window stayed, else the whole list.
@@ -664,6 +686,15 @@ void cursor_end()
     if (files_count < 1 || file_list_index.pos >= files_count - 1)
         return;
     file_list_index.end();
+    clamp_cursor();
+    request_redraw();
+}
+
+void cursor_random()
+{
+    if (files_count < 1)
+        return;
+    file_list_index.go(std::rand() % files_count);
     clamp_cursor();
     request_redraw();
 }

@@ -62,6 +62,10 @@ void redraw_pending();
 void redraw_list_screen();
 // The cursor range and the window onto the list for the current screen size.
 void fit_list_to_screen();
+// Ctrl+L and a new screen size: everything drawn again before the next key.
+void refresh_screen();
+// Ctrl+T: draws the list 1000 times and shows the draws per second.
+void time_screen_draws();
 
 // Cursor keys: single rows are redrawn while the page stays, otherwise
 // redraw_request is set.
@@ -71,6 +75,7 @@ void page_up();
 void page_down();
 void cursor_home();
 void cursor_end();
+void cursor_random();    // "*"
 void toggle_select();    // Space
 
 // ---------------------------------------------------------------- columns and order
