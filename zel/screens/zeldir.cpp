@@ -1,5 +1,5 @@
 // Directories: the path prompt with completion and histories, changing the
-// work path, and the history of work paths left.
+// work path and going to the parent, and the history of work paths left.
 #include "zeldir.h"
 
 #include "clusters.h"
@@ -13,6 +13,7 @@
 #include "zelarc.h"
 #include "zelfiles.h"
 #include "zelhist.h"
+#include "zellist.h"
 #include "zelopt.h"
 #include "zelprompt.h"
 #include "zelstate.h"
@@ -478,6 +479,50 @@ void chdir_history_menu()
     String path;
     path.assign(t);
     change_dir(path.c_text());
+}
+
+// The cursor onto the entry whose base + name + "/" is old.
+static void cursor_to_left(const char *base, const String &old)
+{
+    for (int i = 0; i < files_count; i++) {
+        String full;
+        full.assign(base);
+        full.append(files_list[i]->name());
+        full.append("/");
+        if (full == old) {
+            file_list_index.go(i);
+            clamp_cursor();
+            break;
+        }
+    }
+    request_redraw();
+}
+
+void go_parent()
+{
+    String old;
+    old.assign(work_path);
+    if (work_mode == WM_NORMAL) {
+        if (work_path == "/" || change_dir("..") != 0)
+            return;
+        cursor_to_left(work_path.c_text(), old);
+        return;
+    }
+    if (archive_path.length()) {
+        archive_path.drop_right(1);
+        old.assign(archive_path);
+        old.append("/");
+        int cut = text_find_last_char(archive_path.c_text(), '/');
+        archive_path.truncate(cut >= 0 ? cut + 1 : 0);
+        rescan_files(0);
+        cursor_to_left(archive_path.c_text(), old);
+        return;
+    }
+    old.append(archive_name);
+    old.append("/");
+    archive_leave();
+    change_dir(".");
+    cursor_to_left(work_path.c_text(), old);
 }
 
 // ---------------------------------------------------------------- leaving

@@ -1,5 +1,5 @@
 // Directories: the path prompt with completion and histories, changing the
-// work path, and the history of work paths left.
+// work path and going to the parent, and the history of work paths left.
 #pragma once
 
 class String;
@@ -16,6 +16,10 @@ int change_dir(const char *path);
 
 // Alt+D: the menu of the work paths left before.
 void chdir_history_menu();
+// Backspace, "-": up to the parent directory, or the archive's parent
+// member directory, or out of the archive; the cursor lands on the entry
+// left.
+void go_parent();
 
 // "~" and "~/..." to home_path, "~user/..." to that user's home; any other
 // text is left as it is.

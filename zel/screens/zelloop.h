@@ -1,6 +1,4 @@
-// The key loop and its key table, and the commands that open entries, go to
-// the parent, show the help list and toggle columns; the mask prompt, the
-// rescan, arrange and reorder menus.
+// The key loop and its key table.
 #pragma once
 
 // Runs until an exit key leaves (0).
@@ -9,15 +7,3 @@ int main_loop();
 // One key of the loop after the redraw: letters folded to lower case, both
 // status lines cleared, the key dispatched. 0 when an exit key leaves.
 int handle_key(int key);
-
-void open_entry(int key);        // Enter, "+", "="
-void go_parent();                // Backspace, "-"
-void edit_file(const char *name);
-void help_screen();
-void toggle_column(int key);     // "0" .. "8"
-
-// F (nullptr: prompt at the mask) and Ctrl+F ("*").
-void set_files_mask(const char *mask);
-void rescan_menu();              // Alt+R
-void arrange_menu();             // A
-void reorder_entry();            // "V Move Entry" of the Arrange menu

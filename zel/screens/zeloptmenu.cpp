@@ -1,5 +1,6 @@
 #include "zeloptmenu.h"
 
+#include "console.h"
 #include "dkstring.h"
 #include "menus.h"
 #include "pekedit.h"
@@ -129,6 +130,24 @@ void edit_config()
 
     save_options();
     load_config_or_warn();
+    redraw_request = 2;
+    // A file that could not be loaded keeps its message on the status lines.
+    if (edited) {
+        status_line1("", 15);
+        status_line2("", 15);
+    }
+}
+
+void edit_file(const char *name)
+{
+    if (files_count == 0 || current_entry()->_is_dir)
+        return;
+    con_clear();
+    bool edited = true;
+    if (opt.internal_editor)
+        edited = pek_edit_file(name);
+    else
+        run_editor_cmd(name);
     redraw_request = 2;
     // A file that could not be loaded keeps its message on the status lines.
     if (edited) {

@@ -1,4 +1,5 @@
-// The file list screen: redraw state, status lines and the menu wrappers.
+// The file list screen: redraw state, status lines and the menu wrappers,
+// the columns shown and the order of the list.
 #include "zelview.h"
 
 #include "clusters.h"
@@ -6,9 +7,11 @@
 #include "dkstring.h"
 #include "fatal.h"
 #include "menus.h"
+#include "modal.h"
 #include "platform.h"
 #include "scroll.h"
 #include "textcells.h"
+#include "zelfiles.h"
 #include "zellist.h"
 #include "zelopt.h"
 #include "zelsizes.h"
@@ -16,7 +19,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <unordered_map>
 
@@ -601,6 +606,26 @@ void redraw_pending()
     draw_counter();
 }
 
+void refresh_screen()
+{
+    con_clear(-1);
+    fit_list_to_screen();
+    invalidate_views();
+    redraw_request = 2;
+}
+
+void time_screen_draws()
+{
+    status_line1("Timing screen draws (x1000)...", 15);
+    std::clock_t start = std::clock();
+    for (int i = 0; i < 1000; i++)
+        draw_screen();
+    double elapsed = double(std::clock() - start) / CLOCKS_PER_SEC;
+    String msg;
+    msg.format("Draw speed: %f dps.", elapsed > 0 ? 100 / elapsed : 0.0);
+    status_line1(msg.c_text(), 15);
+}
+
 // ---------------------------------------------------------------- cursor keys
 
 // After a move: the two rows when the window stayed, else the whole list.
@@ -676,6 +701,15 @@ void cursor_end()
     request_redraw();
 }
 
+void cursor_random()
+{
+    if (files_count < 1)
+        return;
+    file_list_index.go(std::rand() % files_count);
+    clamp_cursor();
+    request_redraw();
+}
+
 void toggle_select()
 {
     if (files_count < 1)
@@ -695,4 +729,103 @@ void toggle_select()
     cursor_down();
     draw_entry(file_list_index.pos);
     info_redraw = 1;
+}
+
+// ---------------------------------------------------------------- columns and order
+
+void toggle_column(int key)
+{
+    switch (key) {
+    case '1': opt.show_mode = !opt.show_mode; break;
+    case '2': opt.show_owner = !opt.show_owner; break;
+    case '3': opt.show_group = !opt.show_group; break;
+    case '4': opt.show_time = !opt.show_time; break;
+    case '5': opt.show_size = !opt.show_size; break;
+    case '6': opt.show_type = !opt.show_type; break;
+    case '0': opt.long_name_view = !opt.long_name_view; break;
+    case '7': opt.time_type = (opt.time_type + 1) % 3; break;
+    case '8':
+        opt.show_mode = opt.show_owner = opt.show_group = 1;
+        opt.show_time = opt.show_size = opt.show_type = 1;
+        break;
+    default: return;
+    }
+    settle_view_options();
+    invalidate_views();
+}
+
+void arrange_menu()
+{
+    static const char *const orders[] = {
+        "N Name", "M Name### (RTFM)", "E Extension", "S Size", "T Time", "D Time",
+        "A Attr/mode", "O Owner", "G Group", "U Unsorted", "---", "V Move Entry",
+    };
+    StringArray items(16, 16);
+    for (const char *o : orders)
+        items.append(o);
+    int r = app_pick(50, 5, "Arrange", items);
+    if (r < 0)
+        return;
+    char order = items.get(r)[0];
+    if (order == 'V') {
+        reorder_entry();
+        return;
+    }
+    StringArray dirs(2, 2);
+    dirs.append("A Ascending");
+    dirs.append("D Descending");
+    int d = app_pick(50, 5, "Order", dirs);
+    if (d < 0)
+        return;
+    opt.sort_order = order;
+    opt.sort_direction = dirs.get(d)[0];
+    settle_view_options();
+    status_line1("Sorting...", 15);
+    sort_files();
+    status_line1("", 15);
+}
+
+namespace {
+
+// Up and Down carry the current entry through the list; the list screen
+// beneath is all it shows.
+struct Reorder : ModalScreen {
+    void draw() override {}
+
+    bool key(int k) override
+    {
+        if (k == KC_ENTER || k == KC_ESC)
+            return true;
+        int old = file_list_index.pos;
+        if (k == KC_UP)
+            cursor_up();
+        else if (k == KC_DOWN)
+            cursor_down();
+        else
+            return false;
+        int now = file_list_index.pos;
+        if (now != old) {
+            FileEntry *moved = files_list[old];
+            files_list[old] = files_list[now];
+            files_list[now] = moved;
+        }
+        draw_screen();
+        return false;
+    }
+};
+
+} // namespace
+
+void reorder_entry()
+{
+    if (files_count < 1)
+        return;
+    String msg;
+    msg.format("MOVE/REORDER File entry: %s", current_entry()->name());
+    status_line1(msg.c_text(), 15);
+    status_line2("Use Up/Down Arrows to reorder, ESC,ENTER when done.", 15);
+    Reorder reorder;
+    run_modal(reorder);
+    status_line1(" ", 15);
+    status_line2(" ", 15);
 }

@@ -1,4 +1,5 @@
-// The file list screen: redraw state, status lines, menu wrappers.
+// The file list screen: redraw state, status lines, menu wrappers, the
+// columns shown and the order of the list.
 #pragma once
 
 class StringArray;
@@ -61,6 +62,10 @@ void redraw_pending();
 void redraw_list_screen();
 // The cursor range and the window onto the list for the current screen size.
 void fit_list_to_screen();
+// Ctrl+L and a new screen size: everything drawn again before the next key.
+void refresh_screen();
+// Ctrl+T: draws the list 1000 times and shows the draws per second.
+void time_screen_draws();
 
 // Cursor keys: single rows are redrawn while the page stays, otherwise
 // redraw_request is set.
@@ -70,4 +75,11 @@ void page_up();
 void page_down();
 void cursor_home();
 void cursor_end();
+void cursor_random();    // "*"
 void toggle_select();    // Space
+
+// ---------------------------------------------------------------- columns and order
+
+void toggle_column(int key);     // "0" .. "8"
+void arrange_menu();             // A
+void reorder_entry();            // "V Move Entry" of the Arrange menu

@@ -21,7 +21,6 @@
 #include "screen.h"
 #include "zel.h"
 #include "zeluti.h"
-#include "zelloop.h"
 #include "zelview.h"
 #include "zelreport.h"
 #include "zelhist.h"
