@@ -804,7 +804,7 @@ bool status_prompt(PekEditor &ed, const char *label, char *value, int limit)
 // once (a line changed at every byte costs its length at every byte).
 struct PipeInput {
     std::string run;
-    int last = 0;
+    char last = 0;
 };
 
 void feed_output(PekEditor &ed, PipeInput &in, const char *bytes, int n)

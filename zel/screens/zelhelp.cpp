@@ -63,7 +63,8 @@ static const char *const help_lines[] = {
     "zel uses these (one of) these config files:",
     "        1. $HOME/$RC_PREFIX/zel/zel.cfg (with RC_PREFIX set)",
     "        2. $HOME/_zel/zel.cfg",
-    "        3. " ZEL_SYSCONFDIR "/zel.cfg",
+    // The installed place of the shared file is joined to the row's text.
+    "        3. " ZEL_SYSCONFDIR "/zel.cfg", // NOLINT(bugprone-suspicious-missing-comma)
     "        4. /etc/zel.cfg",
     "        5. /usr/local/etc/zel.cfg",
     "        6. /usr/local/zel.cfg",

@@ -777,8 +777,8 @@ void arrange_menu()
     int d = app_pick(50, 5, "Order", dirs);
     if (d < 0)
         return;
-    opt.sort_order = order;
-    opt.sort_direction = dirs.get(d)[0];
+    opt.sort_order = (unsigned char)order;
+    opt.sort_direction = (unsigned char)dirs.get(d)[0];
     settle_view_options();
     status_line1("Sorting...", 15);
     sort_files();
