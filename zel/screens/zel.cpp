@@ -10,6 +10,7 @@
 #include "platform.h"
 #include "scroll.h"
 #include "zelarc.h"
+#include "zelcolors.h"
 #include "zeldir.h"
 #include "zelfiles.h"
 #include "zelhist.h"
@@ -155,9 +156,9 @@ void init()
     files_mask.assign("*");
     files_mask_list.split(files_mask.c_text());
 
-    menu_look.normal = 23;
-    menu_look.current = 47;
-    menu_look.title = 95;
+    menu_look.normal = MENU_NORMAL_ATTR;
+    menu_look.current = MENU_CURRENT_ATTR;
+    menu_look.title = MENU_TITLE_ATTR;
 
     install_signal_handlers(done);
     std::srand((unsigned)std::time(nullptr));
@@ -276,7 +277,7 @@ static void start_at(const char *path)
 
 static void put_help()
 {
-    con_put_at(1, 1, help_text(), 3);
+    con_put_at(1, 1, help_text(), HELP_ATTR);
 }
 
 static void show_help()
@@ -302,17 +303,17 @@ void process_command_line(int argc, char **argv)
             main_loop();
             break;
         case 'r': {
-            con_put_at(1, 1, BANNER, 14);
+            con_put_at(1, 1, BANNER, HEADER_ATTR);
             String msg;
             msg.assign("Rebuilding directory tree ( work_path is");
             msg.append(work_path.c_text());
             msg.append(" )");
-            status_line2(msg.c_text(), 15);
+            status_line2(msg.c_text(), STATUS_ATTR);
             tree_rebuild();
             break;
         }
         case 't':
-            con_put_at(1, 1, BANNER, 14);
+            con_put_at(1, 1, BANNER, HEADER_ATTR);
             tree_view();
             exit_menu(work_path.c_text());
             break;
@@ -364,8 +365,8 @@ int zel_main(int argc, char **argv)
     signal_console_open(true);
     modal_set_backdrop(redraw_list_screen);
     con_clear(-1);
-    con_set_fg(7);
-    con_set_bg(0);
+    con_set_fg(CLR_WHITE);
+    con_set_bg(CLR_BLACK);
     con_cursor_hide();
 
     init();

@@ -11,6 +11,7 @@
 #include "modal.h"
 #include "platform.h"
 #include "zelarc.h"
+#include "zelcolors.h"
 #include "zelfiles.h"
 #include "zelhist.h"
 #include "zelopt.h"
@@ -331,7 +332,7 @@ struct PathPromptScreen : ModalScreen {
     void draw() override { show_edit(e); }
     void relayout() override
     {
-        status_line1(message, 15);
+        status_line1(message, STATUS_ATTR);
         e.line.cur.page_size = window_cells();
         line_edit_cursor(e.line, e.pos());
     }
@@ -365,8 +366,8 @@ struct PathPromptScreen : ModalScreen {
 
 bool path_prompt(const char *message, String &text, bool create)
 {
-    status_line1(message, 15);
-    status_line2("", 15);
+    status_line1(message, STATUS_ATTR);
+    status_line2("", STATUS_ATTR);
     con_cursor_show();
     PathPromptScreen prompt;
     prompt.message = message;
@@ -378,8 +379,8 @@ bool path_prompt(const char *message, String &text, bool create)
     con_cursor_hide();
     if (!ok)
         text.assign("");
-    status_line1(" ", 15);
-    status_line2(" ", 15);
+    status_line1(" ", STATUS_ATTR);
+    status_line2(" ", STATUS_ATTR);
     if (text.length()) {
         text.ensure_end('/');
         history_add(HID_PATH, text.c_text());
@@ -447,7 +448,7 @@ int change_dir(const char *path)
         int err = errno;
         String msg;
         msg.format("chdir: %s", target.c_text());
-        status_line1(msg.c_text(), 15);
+        status_line1(msg.c_text(), STATUS_ATTR);
         errno = err;
         status_error();
         return 1;

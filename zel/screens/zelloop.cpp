@@ -14,6 +14,7 @@
 #include "zelarc.h"
 #include "zelarcui.h"
 #include "zelattr.h"
+#include "zelcolors.h"
 #include "zelcopy.h"
 #include "zeldir.h"
 #include "zelsel.h"
@@ -81,14 +82,14 @@ constexpr char all_names[] = "*";
 
 int key_timing(int)
 {
-    status_line1("Timing screen draws (x1000)...", 15);
+    status_line1("Timing screen draws (x1000)...", STATUS_ATTR);
     std::clock_t start = std::clock();
     for (int i = 0; i < 1000; i++)
         draw_screen();
     double elapsed = double(std::clock() - start) / CLOCKS_PER_SEC;
     String msg;
     msg.format("Draw speed: %f dps.", elapsed > 0 ? 100 / elapsed : 0.0);
-    status_line1(msg.c_text(), 15);
+    status_line1(msg.c_text(), STATUS_ATTR);
     return STAY;
 }
 
@@ -294,8 +295,8 @@ int handle_key(int key)
 {
     if (key >= 'A' && key <= 'Z')
         key += 'a' - 'A';
-    status_line1("", 15);
-    status_line2("", 15);
+    status_line1("", STATUS_ATTR);
+    status_line2("", STATUS_ATTR);
     const KeyRow *row = lookup(key);
     return row ? row->command(key) : STAY;
 }
@@ -304,11 +305,11 @@ int main_loop()
 {
     String build;
     build.format("Build date: %s, target: %s", __DATE__, build_target);
-    status_line1_centered(BANNER, 15);
+    status_line1_centered(BANNER, STATUS_ATTR);
     if (startup_notice.length())
-        status_line2(startup_notice.c_text(), 15);
+        status_line2(startup_notice.c_text(), STATUS_ATTR);
     else
-        status_line2_centered(build.c_text(), 15);
+        status_line2_centered(build.c_text(), STATUS_ATTR);
     startup_notice.assign("");
     for (;;) {
         redraw_pending();
@@ -423,8 +424,8 @@ void edit_file(const char *name)
     redraw_request = 2;
     // A file that could not be loaded keeps its message on the status lines.
     if (edited) {
-        status_line1("", 15);
-        status_line2("", 15);
+        status_line1("", STATUS_ATTR);
+        status_line2("", STATUS_ATTR);
     }
 }
 
@@ -497,13 +498,13 @@ static const char *const help_lines[] = {
 
 void help_screen()
 {
-    status_line1_centered(BANNER, 15);
+    status_line1_centered(BANNER, STATUS_ATTR);
     StringArray lines(64, 16);
     for (const char *line : help_lines)
         lines.append(line);
     app_pick(1, 4, "ZEL Help ( PageUp/PageDown to scroll )", lines);
     lines.destroy_all();
-    status_line1("", 15);
+    status_line1("", STATUS_ATTR);
     request_redraw();
 }
 
@@ -635,9 +636,9 @@ void arrange_menu()
     opt.sort_order = order;
     opt.sort_direction = dirs.get(d)[0];
     settle_view_options();
-    status_line1("Sorting...", 15);
+    status_line1("Sorting...", STATUS_ATTR);
     sort_files();
-    status_line1("", 15);
+    status_line1("", STATUS_ATTR);
 }
 
 namespace {
@@ -677,10 +678,10 @@ void reorder_entry()
         return;
     String msg;
     msg.format("MOVE/REORDER File entry: %s", current_entry()->name());
-    status_line1(msg.c_text(), 15);
-    status_line2("Use Up/Down Arrows to reorder, ESC,ENTER when done.", 15);
+    status_line1(msg.c_text(), STATUS_ATTR);
+    status_line2("Use Up/Down Arrows to reorder, ESC,ENTER when done.", STATUS_ATTR);
     Reorder reorder;
     run_modal(reorder);
-    status_line1(" ", 15);
-    status_line2(" ", 15);
+    status_line1(" ", STATUS_ATTR);
+    status_line2(" ", STATUS_ATTR);
 }

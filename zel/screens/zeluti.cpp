@@ -194,7 +194,7 @@ int run_program(const char *const argv[], const char *options)
     String opts = options ? options : "";
     bool hand_over = !has_option(opts, 'n');
     if (hand_over) {
-        con_clear(7);
+        con_clear(PLAIN_ATTR);
         con_goto(1, 1);
         con_cursor_show();
         con_pause(true);
@@ -226,7 +226,7 @@ int run_program(const char *const argv[], const char *options)
     if (hand_over) {
         con_resume();
         con_cursor_hide();
-        con_clear(7);
+        con_clear(PLAIN_ATTR);
     }
     plat_chdir(work_path.c_text());
     if (has_option(opts, 'r'))
@@ -243,7 +243,7 @@ int run_program(const char *const argv[], const char *options)
 
 void shell_key()
 {
-    con_clear(7);
+    con_clear(PLAIN_ATTR);
     run_command(shell_prog.length() ? shell_prog.c_text() : "/bin/sh", "");
     redraw_request = 2;
 }

@@ -9,6 +9,7 @@
 #include "platform.h"
 #include "scroll.h"
 #include "textcells.h"
+#include "zelcolors.h"
 #include "zellist.h"
 #include "zelopt.h"
 #include "zelsizes.h"
@@ -68,7 +69,7 @@ static void status_line_centered(int row, const char *text, int attr)
 // again on the rows it moved to.
 struct StatusText {
     String text;
-    int attr = 15;
+    int attr = STATUS_ATTR;
     bool centered = false;
 };
 static StatusText status_shown[2];
@@ -120,7 +121,7 @@ void status_error()
     String msg;
     msg.assign("error: ");
     msg.append(std::strerror(errno));
-    status_line2(msg.c_text(), 15);
+    status_line2(msg.c_text(), STATUS_ATTR);
 }
 
 // ---------------------------------------------------------------- list state
@@ -369,11 +370,11 @@ static void draw_header()
     line.assign("Mask: ");
     line.append(files_mask);
     line.truncate(text_fit(line.c_text(), w));
-    put_row_text(1, 1, line.c_text(), 14);
-    con_clear_eol(14);
+    put_row_text(1, 1, line.c_text(), HEADER_ATTR);
+    con_clear_eol(HEADER_ATTR);
     if (work_mode == WM_ARCHIVE)
-        con_put_at(w - 34, 1, " [-ARCHIVE-] ", 79);
-    con_put_at(w - 20, 1, "ZEL " ZEL_VERSION " <H> for help", 14);
+        con_put_at(w - 34, 1, " [-ARCHIVE-] ", ALERT_ATTR);
+    con_put_at(w - 20, 1, "ZEL " ZEL_VERSION " <H> for help", HEADER_ATTR);
 
     line.assign("Path: ");
     line.append(work_path);
@@ -384,8 +385,8 @@ static void draw_header()
         line.append(archive_path);
     }
     text_ellipsize(line, w - 1);
-    put_row_text(1, 2, line.c_text(), 14);
-    con_clear_eol(14);
+    put_row_text(1, 2, line.c_text(), HEADER_ATTR);
+    con_clear_eol(HEADER_ATTR);
 }
 
 static void draw_column_header()
@@ -423,7 +424,7 @@ static void draw_column_header()
     head.append(part);
     int w = con_max_x();
     fit_width(head, w);
-    con_put_at(1, 3, head.c_text(), 12);
+    con_put_at(1, 3, head.c_text(), COLUMN_HEAD_ATTR);
     draw_counter();
 }
 
@@ -433,7 +434,7 @@ void draw_counter()
     counter.format("%5d of %5d ", file_list_index.pos + 1, files_count);
     // Right-aligned: a list of a million entries widens the counter
     // leftwards over the column head, never past the row's end.
-    con_put_at(con_max_x() - counter.length() + 1, 3, counter.c_text(), 12);
+    con_put_at(con_max_x() - counter.length() + 1, 3, counter.c_text(), COLUMN_HEAD_ATTR);
 }
 
 void draw_screen()
@@ -447,11 +448,11 @@ void draw_screen()
             draw_entry(n);
             continue;
         }
-        con_put_at(1, i + 4, "~", 7);
-        con_clear_eol(7);
+        con_put_at(1, i + 4, "~", EMPTY_ROW_ATTR);
+        con_clear_eol(EMPTY_ROW_ATTR);
     }
     if (files_count < 1)
-        con_put_at((con_max_x() - 20) / 2, 10, " *** No files found *** ", 12);
+        con_put_at((con_max_x() - 20) / 2, 10, " *** No files found *** ", NO_FILES_ATTR);
 }
 
 // The cursor marks of the toggles table, by tag_mark_type.
@@ -477,15 +478,15 @@ void draw_entry(int n)
     int color = fi->_color;
     if (fi->_sel) {
         line.set_char(at(sel_col), '#');
-        color = 112;
+        color = SELECTED_ATTR;
     }
     if (n == file_list_index.pos) {
         const char *mark = tag_mark();
         line.set_char(at(tag_col), mark[0]);
         line.set_char(at(tag_col + 1), mark[1]);
-        color += 8;
-        if (color == 120)
-            color = 123;
+        color += CURSOR_BRIGHT;
+        if (color == SELECTED_ATTR + CURSOR_BRIGHT)
+            color = SELECTED_CURSOR_ATTR;
     }
     int y = n - top + 4;
     put_row_text(1, y, line.c_text(), color);
@@ -540,7 +541,7 @@ void draw_info()
     line.append(percent(totals.files_size, totals.total_bytes, "%4.1f%%"));
     line.append("  ");
     fit_width(line, w);
-    con_put_at(1, rows - 3, line.c_text(), 14);
+    con_put_at(1, rows - 3, line.c_text(), HEADER_ATTR);
 
     String part;
     mb.format("%0.3f MB", totals.total_bytes / 1024 / 1024);
@@ -553,7 +554,7 @@ void draw_info()
     part.format("  U: %s.%s@%s ", user_name.c_text(), group_name.c_text(), host_name.c_text());
     line.append(part);
     fit_width(line, w);
-    put_row_text(1, rows - 2, line.c_text(), 14);
+    put_row_text(1, rows - 2, line.c_text(), HEADER_ATTR);
 }
 
 void fit_list_to_screen()
