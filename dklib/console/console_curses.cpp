@@ -6,6 +6,7 @@
 
 #include "clusters.h"
 #include "console.h"
+#include "dkstring.h"
 #include "fatal.h"
 #include "textcells.h"
 
@@ -142,8 +143,7 @@ const AltKey alt_keys[] = {
 // Alt+<byte>, or 0 when the key has no Alt code.
 int alt_code(int c)
 {
-    if (c >= 'A' && c <= 'Z')
-        c += 'a' - 'A';
+    c = ascii_lower(c);
     for (const AltKey &a : alt_keys)
         if (a.ch == c)
             return a.code;

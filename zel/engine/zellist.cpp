@@ -386,9 +386,7 @@ int entry_color(const FileEntry *fi)
     const char *ext = fi->name()[0] == '.' ? ".dotfiles" : fi->ext()[0] ? fi->ext() : ".";
     std::string key(ext);
     key += '.';
-    for (char &ch : key)
-        if (ch >= 'a' && ch <= 'z')
-            ch = (char)(ch - 32);
+    text_upper(key.data());
     int c = color_with_key(key.c_str());
     if (c >= 0)
         return c;

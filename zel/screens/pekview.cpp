@@ -694,8 +694,7 @@ static std::string answer_of(String &text)
 {
     text.trim();
     std::string s = text.c_text();
-    for (char &c : s)
-        c = char(std::toupper((unsigned char)c));
+    text_upper(s.data());
     return s;
 }
 
@@ -959,7 +958,7 @@ struct HexEdit : ModalScreen {
         if (k < 1 || k > 254)
             return false;
         const char *digits = "0123456789ABCDEF";
-        const char *d = std::strchr(digits, std::toupper(k));
+        const char *d = std::strchr(digits, ascii_upper(k));
         if (!d || !*d)
             return false;
         type_hex(int(d - digits));

@@ -293,8 +293,7 @@ const KeyRow *lookup(int key)
 
 int handle_key(int key)
 {
-    if (key >= 'A' && key <= 'Z')
-        key += 'a' - 'A';
+    key = ascii_lower(key);
     status_line1("", STATUS_ATTR);
     status_line2("", STATUS_ATTR);
     const KeyRow *row = lookup(key);
@@ -584,9 +583,7 @@ void rescan_menu()
             String title;
             title.assign_n(rec, comma ? (int)(comma - rec) : (int)std::strlen(rec));
             if (title.length()) {
-                char c = title.char_at(0);
-                if (c >= 'a' && c <= 'z')
-                    title.set_char(0, (char)(c - 32));
+                title.set_char(0, char(ascii_upper((unsigned char)title.char_at(0))));
                 title.insert_char(1, ' ');
             }
             items.append(title.c_text());

@@ -133,7 +133,7 @@ String mount_row(int n, const char *point)
     char c = point[0];
     bool drive = ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) && point[1] == ':';
     if (drive)
-        key = char(c & ~0x20);
+        key = char(ascii_upper(c));
     else if (n < 26)
         key = char('A' + n);
     else if (n < 36)

@@ -91,8 +91,7 @@ int menu_choice()
 
 void dir_sizes_menu(int key)
 {
-    if (key >= 'a' && key <= 'z')
-        key -= 32;
+    key = ascii_upper(key);
     if (key == 0)
         key = menu_choice();
     // Inside an archive the entries are no directories of the disk.

@@ -69,10 +69,7 @@ std::string menu_row(const std::string &description)
 {
     if (description.empty())
         return description;
-    char first = description[0];
-    if (first >= 'a' && first <= 'z')
-        first = char(first - 'a' + 'A');
-    std::string row(1, first);
+    std::string row(1, char(ascii_upper((unsigned char)description[0])));
     row += ' ';
     row.append(description, 1, std::string::npos);
     return row;

@@ -312,8 +312,7 @@ const KeyRowOf<TreeCommand> tree_keys[] = {
 
 bool TreeView::key(int k)
 {
-    if (k >= 'A' && k <= 'Z')
-        k += 32;
+    k = ascii_lower(k);
     const auto *row = find_key_row(tree_keys, k);
     return row && row->command(*this, k);
 }
