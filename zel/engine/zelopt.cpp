@@ -22,8 +22,8 @@ StringArray archive_masks(16, 16);
 StringArray user_externals(32, 16);
 StringArray view_filters(16, 16);
 StringArray panelizers(16, 16);
-TextSplitter trim_tree(" ,;\t", 32);
-TextSplitter trim_locate(" ,;\t", 32);
+TextSplitter trim_tree;
+TextSplitter trim_locate;
 
 // ---------------------------------------------------------------- options
 

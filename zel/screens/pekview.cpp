@@ -16,6 +16,7 @@
 #include "zelcolors.h"
 #include "zelhook.h"
 #include "zelopt.h"
+#include "zelstate.h"
 #include "zeluti.h"
 #include "zelview.h"
 
@@ -1336,7 +1337,7 @@ bool run_view_filter(const char *name, std::string &out)
         std::string mask = rec.substr(0, comma);
         if (match_name(mask.c_str(), path_last_part(name), MN_CASEFOLD) != 0)
             continue;
-        if (plat_make_temp_file("zel", out) != 0)
+        if (plat_make_temp_file(TEMP_PREFIX, out) != 0)
             return false;
         String cmd = command_with_path(rec.c_str() + comma + 1, name);
         cmd.append(" > ");

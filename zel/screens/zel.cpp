@@ -82,7 +82,7 @@ static void choose_shell()
     if (std::getenv("ZEL_SHELL"))
         shell_prog.assign(env_value("ZEL_SHELL"));
     if (shell_prog.length() == 0)
-        shell_prog.assign("/bin/sh");
+        shell_prog.assign(PLAT_SHELL);
 }
 
 void init_paths()
@@ -115,7 +115,7 @@ void init_paths()
         home_path.assign(tmp_path.c_text());
         home_path.append(user_name.c_text());
         home_path.append("/");
-        make_path(home_path.c_text(), 0755);
+        make_path(home_path.c_text(), NEW_DIR_MODE);
     }
     home_path.replace_all("\\", "/");
 
@@ -131,7 +131,7 @@ void init_paths()
     opt_file.assign(state_dir.c_text());
     opt_file.append("zel.opt");
     conf_file.assign(state_dir.c_text());
-    conf_file.append("zel.cfg");
+    conf_file.append(CONF_FILE_NAME);
     tree_file.assign(state_dir.c_text());
     tree_file.append("zel.tre");
     history_file.assign(state_dir.c_text());

@@ -155,7 +155,7 @@ namespace {
 // The longest name a rename takes, and the longest answer of the other
 // fields (a path: a link's reference).
 constexpr int NAME_LIMIT = 512;
-constexpr int TEXT_LIMIT = 4095;
+constexpr int TEXT_LIMIT = PLAT_PATH_MAX - 1;
 
 // A field on the line-editing core whose place depends on the screen (the
 // entry's row, or the bottom row), laid out again on a new size.

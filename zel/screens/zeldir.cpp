@@ -28,9 +28,9 @@
 #include <string>
 #include <vector>
 
-// Typing stops at the longest path the system takes (PATH_MAX less its
-// terminating zero).
-constexpr int PATH_TEXT_LIMIT = 4095;
+// Typing stops at the longest path the system takes, less its terminating
+// zero.
+constexpr int PATH_TEXT_LIMIT = PLAT_PATH_MAX - 1;
 // The cursor is bounded by the text only.
 constexpr int PATH_CURSOR_LIMIT = 1 << 30;
 
@@ -309,7 +309,7 @@ bool accept(String &text, bool create)
         return false;
     if (k != KC_ENTER)
         return true;
-    int err = make_path(text.c_text(), 0755);
+    int err = make_path(text.c_text(), NEW_DIR_MODE);
     if (err == 0)
         return true;
     // The system's reason stands under the question.

@@ -87,7 +87,7 @@ namespace {
 bool take_own_config()
 {
     String own = state_dir;
-    own.append("zel.cfg");
+    own.append(CONF_FILE_NAME);
     if (conf_file == own.c_text())
         return true;
     if (!state_kept) {

@@ -169,7 +169,7 @@ void make_directories()
         String part = parts[i];
         // A relative part belongs to the work path, wherever the process is.
         String path = part.char_at(0) == '/' ? part : work_path + part;
-        if (make_path(path.c_text(), 0755) != 0) {
+        if (make_path(path.c_text(), NEW_DIR_MODE) != 0) {
             report_make_failure(part);
             failures++;
         }

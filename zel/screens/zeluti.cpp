@@ -185,7 +185,7 @@ int run_command(const char *command, const char *options)
     String opts = options ? options : "";
     if (expand_macros(text, opts) == 3)
         return 3;
-    const char *const argv[] = {"/bin/sh", "-c", text.c_text(), nullptr};
+    const char *const argv[] = {PLAT_SHELL, "-c", text.c_text(), nullptr};
     return run_program(argv, opts.c_text());
 }
 
@@ -244,7 +244,7 @@ int run_program(const char *const argv[], const char *options)
 void shell_key()
 {
     con_clear(PLAIN_ATTR);
-    run_command(shell_prog.length() ? shell_prog.c_text() : "/bin/sh", "");
+    run_command(shell_prog.length() ? shell_prog.c_text() : PLAT_SHELL, "");
     redraw_request = 2;
 }
 
