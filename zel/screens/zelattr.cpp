@@ -212,7 +212,7 @@ struct Field : ModalScreen {
 void place_on_entry(Field &f)
 {
     f.x = tag_col + 3;
-    f.y = file_list_index.pos - file_list_index.page + 4;
+    f.y = file_list_index.pos - file_list_index.page + LIST_TOP_ROW;
     f.e.cur.page_size = con_max_x() - tag_col - 4;
 }
 

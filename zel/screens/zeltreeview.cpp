@@ -80,7 +80,7 @@ public:
         std::string heading = "        SiZE  DiRECTORY";
         int width = con_max_x() - 16;
         heading.resize(width > 0 ? size_t(width) : 0, ' ');
-        con_put_at(1, 3, heading.c_str(), COLUMN_HEAD_ATTR);
+        con_put_at(1, COLUMN_HEAD_ROW, heading.c_str(), COLUMN_HEAD_ATTR);
         draw_counter_text();
     }
 
@@ -88,7 +88,7 @@ public:
     {
         String counter;
         counter.format("%5d of %5d ", range.pos + 1, dir_tree.count());
-        con_put_at(con_max_x() - 14, 3, counter.c_text(), COLUMN_HEAD_ATTR);
+        con_put_at(con_max_x() - 14, COLUMN_HEAD_ROW, counter.c_text(), COLUMN_HEAD_ATTR);
     }
 
     void draw_page()
@@ -99,8 +99,8 @@ public:
 
     void draw_line(int n)
     {
-        int row = 4 + n - range.page;
-        if (n < range.page || row > 3 + range.page_size)
+        int row = LIST_TOP_ROW + n - range.page;
+        if (n < range.page || row >= LIST_TOP_ROW + range.page_size)
             return;
         if (n >= dir_tree.count()) {
             con_put_at(1, row, "~", LIST_ROW_ATTR);

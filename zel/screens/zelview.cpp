@@ -424,7 +424,7 @@ static void draw_column_header()
     head.append(part);
     int w = con_max_x();
     fit_width(head, w);
-    con_put_at(1, 3, head.c_text(), COLUMN_HEAD_ATTR);
+    con_put_at(1, COLUMN_HEAD_ROW, head.c_text(), COLUMN_HEAD_ATTR);
     draw_counter();
 }
 
@@ -434,7 +434,7 @@ void draw_counter()
     counter.format("%5d of %5d ", file_list_index.pos + 1, files_count);
     // Right-aligned: a list of a million entries widens the counter
     // leftwards over the column head, never past the row's end.
-    con_put_at(con_max_x() - counter.length() + 1, 3, counter.c_text(), COLUMN_HEAD_ATTR);
+    con_put_at(con_max_x() - counter.length() + 1, COLUMN_HEAD_ROW, counter.c_text(), COLUMN_HEAD_ATTR);
 }
 
 void draw_screen()
@@ -448,7 +448,7 @@ void draw_screen()
             draw_entry(n);
             continue;
         }
-        con_put_at(1, i + 4, "~", EMPTY_ROW_ATTR);
+        con_put_at(1, i + LIST_TOP_ROW, "~", EMPTY_ROW_ATTR);
         con_clear_eol(EMPTY_ROW_ATTR);
     }
     if (files_count < 1)
@@ -488,7 +488,7 @@ void draw_entry(int n)
         if (color == SELECTED_ATTR + CURSOR_BRIGHT)
             color = SELECTED_CURSOR_ATTR;
     }
-    int y = n - top + 4;
+    int y = n - top + LIST_TOP_ROW;
     put_row_text(1, y, line.c_text(), color);
     // The view is as many bytes as the screen is wide; a name in UTF-8 ends
     // short of the right edge, and the old row must not show behind it. A
