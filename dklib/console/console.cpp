@@ -46,7 +46,7 @@ namespace {
 
 ConsoleBackend *g_backend = nullptr;
 bool g_open = false;
-int g_start_attr = 7;
+int g_start_attr = PLAIN_ATTR;
 int g_fg = 0;
 int g_bg = 0;
 int g_attr = 0;

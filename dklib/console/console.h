@@ -21,6 +21,9 @@ constexpr int CLR_LIGHTRED = 12;
 constexpr int CLR_LIGHTMAGENTA = 13;
 constexpr int CLR_YELLOW = 14;
 constexpr int CLR_BRIGHTWHITE = 15;
+// Light grey on black: what a console starts in and what a command run
+// from the program gets the screen cleared to.
+constexpr int PLAIN_ATTR = CLR_WHITE + 16 * CLR_BLACK;
 
 // ---- key codes ----------------------------------------------------------------
 // Ordinary keys are their byte as a signed char (0xE4 arrives as -28); keys

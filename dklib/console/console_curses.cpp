@@ -6,6 +6,7 @@
 
 #include "clusters.h"
 #include "console.h"
+#include "dkstring.h"
 #include "fatal.h"
 #include "textcells.h"
 
@@ -142,8 +143,7 @@ const AltKey alt_keys[] = {
 // Alt+<byte>, or 0 when the key has no Alt code.
 int alt_code(int c)
 {
-    if (c >= 'A' && c <= 'Z')
-        c += 'a' - 'A';
+    c = ascii_lower(c);
     for (const AltKey &a : alt_keys)
         if (a.ch == c)
             return a.code;
@@ -378,7 +378,7 @@ public:
     void resume() override;
     int width() override { return w_; }
     int height() override { return h_; }
-    int start_attr() override { return 0x07; }
+    int start_attr() override { return PLAIN_ATTR; }
     void set_attr(int a) override;
     void move(int x, int y) override { x_ = x; y_ = y; }
     int where_x() override { return x_; }
@@ -407,7 +407,7 @@ private:
     SCREEN *screen_ = nullptr;
     int w_ = 80, h_ = 25;
     int x_ = 1, y_ = 1;
-    int attr_ = 7;
+    int attr_ = PLAIN_ATTR;
     attr_t cur_attrs_ = A_NORMAL;
     short cur_pair_ = 0;
     int colour_mode_ = 0; // 2: 16 colours, 1: 8 colours + bold, 0: none
@@ -518,7 +518,7 @@ void CursesBackend::open()
     init_colours();
     take_size();
     x_ = y_ = 1;
-    set_attr(7);
+    set_attr(PLAIN_ATTR);
     cursor(1);
 }
 

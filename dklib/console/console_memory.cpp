@@ -20,7 +20,7 @@ void default_empty_hook()
 MemoryEmptyHook g_empty_hook = default_empty_hook;
 std::unique_ptr<MemoryConsole> g_memory;
 
-const MemCell blank_cell = {' ', 0x07, " ", false};
+const MemCell blank_cell = {' ', PLAIN_ATTR, " ", false};
 
 } // namespace
 

@@ -35,7 +35,7 @@ public:
     void resume() override { resumes_++; }
     int width() override { return w_; }
     int height() override { return h_; }
-    int start_attr() override { return 0x07; }
+    int start_attr() override { return PLAIN_ATTR; }
     void set_attr(int a) override { attr_ = (unsigned char)a; }
     void move(int x, int y) override { x_ = x; y_ = y; }
     int where_x() override { return x_; }
@@ -87,7 +87,7 @@ private:
     int w_, h_;
     std::vector<MemCell> cells_;
     int x_ = 1, y_ = 1;
-    unsigned char attr_ = 0x07;
+    unsigned char attr_ = PLAIN_ATTR;
     bool cursor_visible_ = true;
     bool open_ = false;
     int bells_ = 0, pauses_ = 0, resumes_ = 0, cleared_pauses_ = 0;

@@ -84,16 +84,6 @@ String bottom_line(int w)
     return s;
 }
 
-int upper(int c)
-{
-    return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
-}
-
-int lower(int c)
-{
-    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
-}
-
 // ---- pick_box ---------------------------------------------------------------------
 
 // The keys the two boxes take alike: the cursor keys move in it, and keys
@@ -167,7 +157,7 @@ struct PickBox {
             return ' ';
         if (int(std::strlen(text)) <= hotkey_col)
             return 0;
-        return upper((unsigned char)text[hotkey_col]);
+        return ascii_upper((unsigned char)text[hotkey_col]);
     }
 
     bool choosable(int n) const
@@ -197,7 +187,7 @@ struct PickBox {
             return choose(cur.pos, -2);
         if (hotkey_col < 0)
             return -3;
-        int want = upper(k);
+        int want = ascii_upper(k);
         for (int n = 0; n < items.count(); n++)
             if (!is_separator(items.get(n)) && hotkey(n) == want)
                 return choose(n, -1);
@@ -387,7 +377,7 @@ struct PickScreen {
         if (navigate(cur, k))
             return -3;
         // An action key of 0 (or the -1/-2 left by an earlier run) means none.
-        if (look.action_key > 0 && lower(k & 0xFF) == lower(look.action_key & 0xFF)) {
+        if (look.action_key > 0 && ascii_lower(k & 0xFF) == ascii_lower(look.action_key & 0xFF)) {
             look.exit_key = look.action_key;
             return -2;
         }

@@ -504,11 +504,6 @@ namespace {
 constexpr size_t SEARCH_CHUNK = 1 << 18;
 constexpr int LINE_SIZE = 4096;
 
-inline unsigned char upper(unsigned char c)
-{
-    return c >= 'a' && c <= 'z' ? c - 32 : c;
-}
-
 int hex_digit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -540,7 +535,7 @@ struct FirstByteSkip {
     bool two;
     const unsigned char *na = nullptr, *nb = nullptr;
     FirstByteSkip(unsigned char p0, bool nocase)
-        : a(p0), b(p0 >= 'A' && p0 <= 'Z' ? p0 + 32 : p0), two(nocase && a != b)
+        : a(p0), b((unsigned char)ascii_lower(p0)), two(nocase && a != b)
     {
     }
     void reset() { na = nb = nullptr; }
@@ -581,7 +576,7 @@ int64_t kmp_scan(const unsigned char *pat, int m, const int *next, FILE *f, off_
                 if (p == end)
                     break;
             }
-            unsigned char c = Fold ? upper(*p) : *p;
+            unsigned char c = Fold ? (unsigned char)ascii_upper(*p) : *p;
             while (j >= 0 && pat[j] != c)
                 j = next[j];
             j++;
@@ -632,7 +627,7 @@ int64_t regex_scan(Regexp *prog, FILE *f, bool nocase, off_t offset, int64_t siz
             size_t n = std::fread(buf.data() + have, 1, SEARCH_CHUNK, f);
             if (nocase)
                 for (size_t i = have; i < have + n; i++)
-                    buf[i] = upper(buf[i]);
+                    buf[i] = (unsigned char)ascii_upper(buf[i]);
             have += n;
             eof = n == 0;
         }
@@ -696,7 +691,7 @@ int64_t search_bytes(const unsigned char *bytes, int length, FILE *file, int ign
         return -2;
     unsigned char pat[MAX_PATTERN];
     for (int i = 0; i < length; i++)
-        pat[i] = ignore_case ? upper(bytes[i]) : bytes[i];
+        pat[i] = ignore_case ? (unsigned char)ascii_upper(bytes[i]) : bytes[i];
 
     // The optimised table: after a mismatch at j, next[j] never points at a
     // byte equal to the one that just failed.
@@ -722,8 +717,7 @@ static std::string search_expression(const char *expression, int ignore_case)
 {
     std::string expr = expression;
     if (ignore_case)
-        for (char &c : expr)
-            c = char(upper((unsigned char)c));
+        text_upper(expr.data());
     return expr;
 }
 

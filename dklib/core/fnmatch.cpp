@@ -30,16 +30,6 @@ int char_at(const unsigned char *p, unsigned &c)
     return 1;
 }
 
-unsigned lower(unsigned c)
-{
-    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-}
-
-unsigned upper(unsigned c)
-{
-    return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
-}
-
 // The classes know ASCII only.
 bool in_class(const char *name, size_t len, unsigned cp)
 {
@@ -50,18 +40,18 @@ bool in_class(const char *name, size_t len, unsigned cp)
         const char *name;
         bool (*test)(unsigned char);
     } classes[] = {
-        {"alpha", [](unsigned char x) { return (x | 32) >= 'a' && (x | 32) <= 'z'; }},
+        {"alpha", [](unsigned char x) { return ascii_lower(x) >= 'a' && ascii_lower(x) <= 'z'; }},
         {"digit", [](unsigned char x) { return x >= '0' && x <= '9'; }},
-        {"alnum", [](unsigned char x) { return (x >= '0' && x <= '9') || ((x | 32) >= 'a' && (x | 32) <= 'z'); }},
+        {"alnum", [](unsigned char x) { return (x >= '0' && x <= '9') || (ascii_lower(x) >= 'a' && ascii_lower(x) <= 'z'); }},
         {"upper", [](unsigned char x) { return x >= 'A' && x <= 'Z'; }},
         {"lower", [](unsigned char x) { return x >= 'a' && x <= 'z'; }},
         {"space", [](unsigned char x) { return x == ' ' || (x >= '\t' && x <= '\r'); }},
         {"blank", [](unsigned char x) { return x == ' ' || x == '\t'; }},
-        {"punct", [](unsigned char x) { return x > ' ' && x < 127 && !((x >= '0' && x <= '9') || ((x | 32) >= 'a' && (x | 32) <= 'z')); }},
+        {"punct", [](unsigned char x) { return x > ' ' && x < 127 && !((x >= '0' && x <= '9') || (ascii_lower(x) >= 'a' && ascii_lower(x) <= 'z')); }},
         {"print", [](unsigned char x) { return x >= ' ' && x < 127; }},
         {"graph", [](unsigned char x) { return x > ' ' && x < 127; }},
         {"cntrl", [](unsigned char x) { return x < ' ' || x == 127; }},
-        {"xdigit", [](unsigned char x) { return (x >= '0' && x <= '9') || ((x | 32) >= 'a' && (x | 32) <= 'f'); }},
+        {"xdigit", [](unsigned char x) { return (x >= '0' && x <= '9') || (ascii_lower(x) >= 'a' && ascii_lower(x) <= 'f'); }},
     };
     for (const auto &cl : classes)
         if (std::strlen(cl.name) == len && std::strncmp(cl.name, name, len) == 0)
@@ -89,7 +79,7 @@ int match_set(const unsigned char *p, unsigned c, int flags, const unsigned char
     if (negate)
         p++;
     bool fold = flags & MN_CASEFOLD;
-    unsigned cl = lower(c), cu = upper(c);
+    unsigned cl = ascii_lower(int(c)), cu = ascii_upper(int(c));
     bool found = false;
     bool first = true;
     while (first || *p != ']') {
@@ -182,7 +172,7 @@ int match_name(const char *pattern, const char *name, int flags)
                 lit = p + 1;
             unsigned pc;
             p_next = lit + char_at(lit, pc);
-            ok = pc == sc || (fold && lower(pc) == lower(sc));
+            ok = pc == sc || (fold && ascii_lower(int(pc)) == ascii_lower(int(sc)));
         }
         if (ok) {
             p = p_next;

@@ -874,7 +874,7 @@ int plat_read_command(const char *command, std::string &out)
 
 int plat_system(const char *command)
 {
-    const char *const argv[] = {"/bin/sh", "-c", command, nullptr};
+    const char *const argv[] = {PLAT_SHELL, "-c", command, nullptr};
     return plat_run(argv);
 }
 

@@ -183,6 +183,12 @@ int plat_close_pipe(FILE *pipe);
 // Runs the command and collects its standard output; answers its status.
 int plat_read_command(const char *command, std::string &out);
 
+// The shell that runs command texts ("sh -c text") and the one started when
+// no other is configured.
+constexpr char PLAT_SHELL[] = "/bin/sh";
+// The longest path the system takes, its terminating zero included.
+constexpr int PLAT_PATH_MAX = 4096;
+
 // Runs "/bin/sh -c command" and waits: the exit status, 128 + the signal
 // number for a killed command, -1 when no process could be started.
 int plat_system(const char *command);

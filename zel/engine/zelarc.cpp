@@ -161,7 +161,7 @@ bool archive_begin(const char *name)
     // The list file sits in a directory of our own: a name merely derived
     // from a temporary name could be planted by someone else first.
     std::string dir;
-    if (plat_make_temp_dir("zel", dir) != 0)
+    if (plat_make_temp_dir(TEMP_PREFIX, dir) != 0)
         return false;
     list_dir = dir;
     archive_list_file.assign((dir + "/list.zel").c_str());

@@ -12,6 +12,7 @@
 #include "platform.h"
 #include "zelhook.h"
 #include "zelopt.h"
+#include "zelstate.h"
 
 #include <cerrno>
 #include <climits>
@@ -544,11 +545,11 @@ bool make_target_dir(const char *dst, CopyState &state, int &made_err, OpenDirs 
     // parent (the walk comes to subdirectories among the files it copies).
     const char *name = dst;
     int held = dirs ? dirs->held_target(dst, name) : -1;
-    made_err = held >= 0 ? plat_mkdir_at(held, name, 0755) : plat_mkdir(dst, 0755);
+    made_err = held >= 0 ? plat_mkdir_at(held, name, NEW_DIR_MODE) : plat_mkdir(dst, NEW_DIR_MODE);
     if (made_err == 0 && dirs)
         dirs->made.insert(strip_slash(dst) + "/");
     if (made_err != 0)
-        made_err = make_path(dst, 0755);
+        made_err = make_path(dst, NEW_DIR_MODE);
     if (made_err == 0)
         return true;
     plat_set_error(made_err);

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <memory>
 
-TextSplitter find_masks(" ,;\t", 32);
+TextSplitter find_masks;
 String find_pattern;
 bool find_pattern_nocase = false;
 String find_start_path;

@@ -379,17 +379,15 @@ int entry_color(const FileEntry *fi)
             bool other_w = (mode & 0002) != 0, sticky = (mode & 01000) != 0;
             c = type_color({other_w && sticky ? ".TW." : "", other_w ? ".OW." : "", ".[]."});
         }
-        return c >= 0 ? c : 3;
+        return c >= 0 ? c : DIR_COLOR;
     }
     if (!opt.use_colors)
-        return 7;
+        return FILE_COLOR;
     // The key of the extension: ".C.", ".DOTFILES.", or "." + "." for none.
     const char *ext = fi->name()[0] == '.' ? ".dotfiles" : fi->ext()[0] ? fi->ext() : ".";
     std::string key(ext);
     key += '.';
-    for (char &ch : key)
-        if (ch >= 'a' && ch <= 'z')
-            ch = (char)(ch - 32);
+    text_upper(key.data());
     int c = color_with_key(key.c_str());
     if (c >= 0)
         return c;
@@ -400,7 +398,7 @@ int entry_color(const FileEntry *fi)
         return c;
     key = std::string(".") + fi->_type_str + ".";
     c = color_with_key(key.c_str());
-    return c >= 0 ? c : 7;
+    return c >= 0 ? c : FILE_COLOR;
 }
 
 void update_totals()

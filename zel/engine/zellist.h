@@ -24,6 +24,11 @@ struct EntryStatus {
     unsigned nlink = 0;
 };
 
+// The colour of an entry that no colour list names: a file (light grey),
+// a directory (cyan).
+constexpr int FILE_COLOR = 7;
+constexpr int DIR_COLOR = 3;
+
 // An entry of the list. A directory of a million entries is read into
 // memory whole, so an entry is small: its name is kept right behind its
 // fields in the same block (_name ends the record), the attributes are
@@ -72,7 +77,7 @@ public:
     uint16_t _name_ext = 0;               // offset into _name of its last part
     uint16_t _ext = 0;                    // offset into _name of the extension (the end: none)
     uint8_t _attrs = 0;
-    uint8_t _color = 7;
+    uint8_t _color = FILE_COLOR;
     uint8_t _sel = 0;
     bool _is_link = false;
     bool _is_dir = false;

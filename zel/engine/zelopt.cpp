@@ -22,8 +22,8 @@ StringArray archive_masks(16, 16);
 StringArray user_externals(32, 16);
 StringArray view_filters(16, 16);
 StringArray panelizers(16, 16);
-TextSplitter trim_tree(" ,;\t", 32);
-TextSplitter trim_locate(" ,;\t", 32);
+TextSplitter trim_tree;
+TextSplitter trim_locate;
 
 // ---------------------------------------------------------------- options
 
@@ -276,24 +276,10 @@ String group(Program p, int slot)
     return String(buf);
 }
 
-bool same_nocase(const char *a, const char *b)
-{
-    for (; *a && *b; ++a, ++b) {
-        char ca = (*a >= 'A' && *a <= 'Z') ? char(*a + 32) : *a;
-        char cb = (*b >= 'A' && *b <= 'Z') ? char(*b + 32) : *b;
-        if (ca != cb)
-            return false;
-    }
-    return *a == *b;
-}
-
 void to_upper(String &s)
 {
-    for (int i = 0; i < s.length(); ++i) {
-        char c = s.char_at(i);
-        if (c >= 'a' && c <= 'z')
-            s.set_char(i, char(c - 32));
-    }
+    for (int i = 0; i < s.length(); ++i)
+        s.set_char(i, char(ascii_upper((unsigned char)s.char_at(i))));
 }
 
 // A keyword line whose keyword is known; false lets the other kinds try it.
@@ -304,7 +290,7 @@ bool keyword_line(const char *line)
     String name = group(re_kw, 1);
     const Keyword *kw = nullptr;
     for (const Keyword &k : keywords)
-        if (same_nocase(name.c_text(), k.name)) {
+        if (text_compare_nocase(name.c_text(), k.name) == 0) {
             kw = &k;
             break;
         }
@@ -525,7 +511,7 @@ void add_color_key(const char *pattern, const char *codes)
     for (const auto &t : types)
         if (std::strcmp(pattern, t.type) == 0)
             key = t.key;
-    if (key.length() == 0 && same_nocase(pattern, "EXEC")) {
+    if (key.length() == 0 && text_compare_nocase(pattern, "EXEC") == 0) {
         key = ".**.";
     } else if (key.length() == 0) {
         const char *ext = pattern[0] == '*' ? pattern + 1 : pattern;

@@ -23,7 +23,7 @@ String archive_path;
 String archive_list_file;
 String external_panelizer;
 String files_mask;
-TextSplitter files_mask_list(" ,;\t", 32);
+TextSplitter files_mask_list;
 
 #ifdef ZEL_SYSCONFDIR
 // The shared configuration of the installed layout.

@@ -7,6 +7,12 @@ class TextSplitter;
 
 // The banner line: the program name and the version the build was given.
 constexpr char BANNER[] = "ZEL v" ZEL_VERSION;
+// The prefix of the program's temporary files and directories.
+constexpr char TEMP_PREFIX[] = "zel";
+// The name of the configuration file in state_dir.
+constexpr char CONF_FILE_NAME[] = "zel.cfg";
+// The mode of a directory the program makes (the umask applies).
+constexpr unsigned NEW_DIR_MODE = 0755;
 
 // Every directory path ends in "/".
 extern String work_path;

@@ -20,7 +20,7 @@ int tree_modified = 0;
 namespace {
 
 // Paths on Linux may be this long; a longer line in zel.tre is not ours.
-constexpr size_t TREE_LINE_LIMIT = TREE_PATH_POS + 4096;
+constexpr size_t TREE_LINE_LIMIT = TREE_PATH_POS + PLAT_PATH_MAX;
 constexpr int SIZE_FIELD = 14;
 
 // The line tree_find found last: the file list asks for many directories of

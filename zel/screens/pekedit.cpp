@@ -10,6 +10,7 @@
 #include "platform.h"
 #include "regexp.h"
 #include "textcells.h"
+#include "zelcolors.h"
 #include "zelopt.h"
 #include "zelview.h"
 
@@ -963,11 +964,11 @@ void PekEditor::show_help()
 
 bool pek_edit_file(const char *name)
 {
-    opt.editor_opts.cs = 14;
+    opt.editor_opts.cs = PEK_STATUS_ATTR;
     PekEditor ed(opt.editor_opts);
     if (ed.open(name)) {
-        status_line1("Error loading file...", 15);
-        status_line2((String(name) + ": " + ed.why.c_str()).c_text(), 15);
+        status_line1("Error loading file...", STATUS_ATTR);
+        status_line2((String(name) + ": " + ed.why.c_str()).c_text(), STATUS_ATTR);
         return false;
     }
     do

@@ -14,8 +14,10 @@
 #include "modal.h"
 #include "pektext.h"
 #include "platform.h"
+#include "zelcolors.h"
 #include "zelhook.h"
 #include "zelopt.h"
+#include "zelstate.h"
 #include "zeluti.h"
 #include "zelview.h"
 
@@ -29,11 +31,6 @@
 
 namespace {
 
-constexpr int MARK_ATTR = 12;   // "<", ">" and the transliteration marker
-constexpr int EOL_ATTR = 10;    // "$"
-constexpr int MATCH_ATTR = 13;  // the pointer at a match
-constexpr int EDIT_ATTR = 12;   // bytes typed while hex editing
-constexpr int WARN_ATTR = 79;   // the hex editing warning
 constexpr int PROGRESS_EVERY = 768;
 // The long walks read the file in blocks of this size and report (and look
 // for Escape) at most this often, so that a walk over a huge file spends its
@@ -408,11 +405,11 @@ void PekViewer::draw_text()
         if (full_width)
             con_clear_eol(attr);
         if (left)
-            con_put_at(opt->x1, y, "<", MARK_ATTR);
+            con_put_at(opt->x1, y, "<", VIEW_MARK_ATTR);
         if (right && (y < con_max_y() || opt->x2 < con_max_x()))
-            con_put_at(opt->x2, y, ">", MARK_ATTR);
+            con_put_at(opt->x2, y, ">", VIEW_MARK_ATTR);
         if (eol && len < cols)
-            con_put_at(opt->x1 + len, y, "$", EOL_ATTR);
+            con_put_at(opt->x1 + len, y, "$", VIEW_EOL_ATTR);
     }
     if (opt->status)
         text_status();
@@ -487,9 +484,9 @@ void PekViewer::draw()
     else
         draw_text();
     if (xlat == 1)
-        con_put_at(opt->x2 - 7, opt->y1, "BG XLAT", MARK_ATTR);
+        con_put_at(opt->x2 - 7, opt->y1, "BG XLAT", VIEW_MARK_ATTR);
     else if (xlat == 2)
-        con_put_at(opt->x2 - 10, opt->y1, "BGWIN XLAT", MARK_ATTR);
+        con_put_at(opt->x2 - 10, opt->y1, "BGWIN XLAT", VIEW_MARK_ATTR);
 }
 
 // ---------------------------------------------------------------- moves
@@ -699,8 +696,7 @@ static std::string answer_of(String &text)
 {
     text.trim();
     std::string s = text.c_text();
-    for (char &c : s)
-        c = char(std::toupper((unsigned char)c));
+    text_upper(s.data());
     return s;
 }
 
@@ -816,7 +812,7 @@ void PekViewer::find_next()
             col = int((d / 8) * 8 - 8);
         draw();
         if (d - col > 0 && d - col <= opt->x2)
-            con_put_at(int(d - col), opt->y1, ">", MATCH_ATTR);
+            con_put_at(int(d - col), opt->y1, ">", VIEW_MATCH_ATTR);
     } else {
         draw();
     }
@@ -870,7 +866,7 @@ struct HexEdit : ModalScreen {
     }
     int char_col(int p) const { return v.opt->x1 + v.offset_width() + 55 + p % 16; }
 
-    void warn() { v.status_text("WARNING: HEX EDITING MODE! ENTER = SAVE, ESC = CANCEL, TAB = TOGGLE EDIT MODE !", WARN_ATTR); }
+    void warn() { v.status_text("WARNING: HEX EDITING MODE! ENTER = SAVE, ESC = CANCEL, TAB = TOGGLE EDIT MODE !", ALERT_ATTR); }
 
     // After a new terminal size: the page as edited so far.
     void paint()
@@ -928,12 +924,12 @@ struct HexEdit : ModalScreen {
         unsigned char c = bytes[size_t(pos)];
         v.filter_line(&c, 1);
         char s[2] = {char(c), 0};
-        con_put_at(char_col(pos), row(), s, EDIT_ATTR);
+        con_put_at(char_col(pos), row(), s, HEX_TYPED_ATTR);
     }
     void type_hex(int digit)
     {
         char s[2] = {"0123456789ABCDEF"[digit], 0};
-        con_put_at(hex_col(pos) + nibble, row(), s, EDIT_ATTR);
+        con_put_at(hex_col(pos) + nibble, row(), s, HEX_TYPED_ATTR);
         unsigned char &b = bytes[size_t(pos)];
         b = nibble == 0 ? (unsigned char)((digit << 4) | (b & 0x0F)) : (unsigned char)((b & 0xF0) | digit);
         echo_char();
@@ -945,10 +941,10 @@ struct HexEdit : ModalScreen {
         unsigned char shown = (unsigned char)c;
         v.filter_line(&shown, 1);
         char s[2] = {char(shown), 0};
-        con_put_at(char_col(pos), row(), s, EDIT_ATTR);
+        con_put_at(char_col(pos), row(), s, HEX_TYPED_ATTR);
         char hex[3];
         std::snprintf(hex, sizeof hex, "%02X", c);
-        con_put_at(hex_col(pos), row(), hex, EDIT_ATTR);
+        con_put_at(hex_col(pos), row(), hex, HEX_TYPED_ATTR);
         right();
     }
     bool typed(int k)
@@ -964,7 +960,7 @@ struct HexEdit : ModalScreen {
         if (k < 1 || k > 254)
             return false;
         const char *digits = "0123456789ABCDEF";
-        const char *d = std::strchr(digits, std::toupper(k));
+        const char *d = std::strchr(digits, ascii_upper(k));
         if (!d || !*d)
             return false;
         type_hex(int(d - digits));
@@ -1054,7 +1050,7 @@ WriteBack edit_and_write(PekViewer &v, HexEdit &edit, int read_fd)
         if (wrote != WriteBack::changed)
             return wrote;
         edit.save = false;
-        v.status_text("File changed on disk, not written", WARN_ATTR);
+        v.status_text("File changed on disk, not written", ALERT_ATTR);
         con_bell();
     }
 }
@@ -1376,7 +1372,7 @@ bool run_view_filter(const char *name, std::string &out)
         std::string mask = rec.substr(0, comma);
         if (match_name(mask.c_str(), path_last_part(name), MN_CASEFOLD) != 0)
             continue;
-        if (plat_make_temp_file("zel", out) != 0)
+        if (plat_make_temp_file(TEMP_PREFIX, out) != 0)
             return false;
         String cmd = command_with_path(rec.c_str() + comma + 1, name);
         cmd.append(" > ");
@@ -1390,7 +1386,7 @@ bool run_view_filter(const char *name, std::string &out)
 // False when the file cannot be loaded; why says why.
 bool view_internal(const char *target, std::string &why)
 {
-    opt.viewer_opts.cs = 14;
+    opt.viewer_opts.cs = PEK_STATUS_ATTR;
     PekViewer viewer(&opt.viewer_opts);
     if (int got = viewer.open(target); got != 0) {
         why = got == 1 ? "no memory for the line buffer" : pek_open_failure(target, plat_last_error());
@@ -1431,10 +1427,10 @@ void browse_file(const char *name, int no_filters)
     }
     // The viewer's rows are gone with the redraw; the error stays shown.
     redraw_request = 2;
-    status_line1("", 15);
-    status_line2("", 15);
+    status_line1("", STATUS_ATTR);
+    status_line2("", STATUS_ATTR);
     if (!loaded) {
-        status_line1("Error loading file...", 15);
-        status_line2((std::string(name) + ": " + why).c_str(), 15);
+        status_line1("Error loading file...", STATUS_ATTR);
+        status_line2((std::string(name) + ": " + why).c_str(), STATUS_ATTR);
     }
 }

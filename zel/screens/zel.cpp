@@ -10,6 +10,7 @@
 #include "platform.h"
 #include "textcells.h"
 #include "zelarc.h"
+#include "zelcolors.h"
 #include "zeldir.h"
 #include "zelfiles.h"
 #include "zelhist.h"
@@ -80,7 +81,7 @@ static void choose_shell()
     if (std::getenv("ZEL_SHELL"))
         shell_prog.assign(env_value("ZEL_SHELL"));
     if (shell_prog.length() == 0)
-        shell_prog.assign("/bin/sh");
+        shell_prog.assign(PLAT_SHELL);
 }
 
 void init_paths()
@@ -113,7 +114,7 @@ void init_paths()
         home_path.assign(tmp_path.c_text());
         home_path.append(user_name.c_text());
         home_path.append("/");
-        make_path(home_path.c_text(), 0755);
+        make_path(home_path.c_text(), NEW_DIR_MODE);
     }
     home_path.replace_all("\\", "/");
 
@@ -129,7 +130,7 @@ void init_paths()
     opt_file.assign(state_dir.c_text());
     opt_file.append("zel.opt");
     conf_file.assign(state_dir.c_text());
-    conf_file.append("zel.cfg");
+    conf_file.append(CONF_FILE_NAME);
     tree_file.assign(state_dir.c_text());
     tree_file.append("zel.tre");
     history_file.assign(state_dir.c_text());
@@ -154,9 +155,9 @@ void init()
     files_mask.assign("*");
     files_mask_list.split(files_mask.c_text());
 
-    menu_look.normal = 23;
-    menu_look.current = 47;
-    menu_look.title = 95;
+    menu_look.normal = MENU_NORMAL_ATTR;
+    menu_look.current = MENU_CURRENT_ATTR;
+    menu_look.title = MENU_TITLE_ATTR;
 
     install_signal_handlers(done);
     std::srand((unsigned)std::time(nullptr));
@@ -293,7 +294,7 @@ static void start_at(const char *path)
 
 static void put_help()
 {
-    con_put_at(1, 1, help_text(), 3);
+    con_put_at(1, 1, help_text(), HELP_ATTR);
 }
 
 static void show_help()
@@ -329,17 +330,17 @@ int process_command_line(int argc, char **argv)
             main_loop();
             break;
         case 'r': {
-            con_put_at(1, 1, BANNER, 14);
+            con_put_at(1, 1, BANNER, HEADER_ATTR);
             String msg;
             msg.assign("Rebuilding directory tree ( work_path is");
             msg.append(work_path.c_text());
             msg.append(" )");
-            status_line2(msg.c_text(), 15);
+            status_line2(msg.c_text(), STATUS_ATTR);
             tree_rebuild();
             break;
         }
         case 't':
-            con_put_at(1, 1, BANNER, 14);
+            con_put_at(1, 1, BANNER, HEADER_ATTR);
             tree_view();
             exit_menu(work_path.c_text());
             break;
@@ -391,8 +392,8 @@ int zel_main(int argc, char **argv)
     signal_console_open(true);
     modal_set_backdrop(redraw_list_screen);
     con_clear(-1);
-    con_set_fg(7);
-    con_set_bg(0);
+    con_set_fg(CLR_WHITE);
+    con_set_bg(CLR_BLACK);
     con_cursor_hide();
 
     init();

@@ -53,9 +53,9 @@ void run_script(const char *op, const std::string &member)
 std::string extract_to_temp(const std::string &member)
 {
     std::string dir;
-    if (plat_make_temp_dir("zel", dir) != 0) {
+    if (plat_make_temp_dir(TEMP_PREFIX, dir) != 0) {
         status_line1("error: cannot create temp directory", STATUS_ATTR);
-        status_line2((plat_temp_dir() + "zel").c_str(), STATUS_ATTR);
+        status_line2((plat_temp_dir() + TEMP_PREFIX).c_str(), STATUS_ATTR);
         return "";
     }
     plat_chdir(dir.c_str());
@@ -191,7 +191,7 @@ void archive_extract(bool one)
         return;
     }
     std::string list_file;
-    if (plat_make_temp_file("zel", list_file) != 0 ||
+    if (plat_make_temp_file(TEMP_PREFIX, list_file) != 0 ||
         plat_replace_file(list_file.c_str(), list.data(), list.size()) != 0) {
         String msg;
         msg.format("Error writing list file: %s", list_file.c_str());

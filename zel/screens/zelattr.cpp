@@ -9,6 +9,7 @@
 #include "menus.h"
 #include "modal.h"
 #include "platform.h"
+#include "zelcolors.h"
 #include "zelcopy.h"
 #include "zelhist.h"
 #include "zellist.h"
@@ -198,7 +199,7 @@ namespace {
 // The longest name a rename takes, and the longest answer of the other
 // fields (a path: a link's reference).
 constexpr int NAME_LIMIT = 512;
-constexpr int TEXT_LIMIT = 4095;
+constexpr int TEXT_LIMIT = PLAT_PATH_MAX - 1;
 
 // A field on the line-editing core whose place depends on the screen (the
 // entry's row, or the bottom row), laid out again on a new size.
@@ -255,7 +256,7 @@ struct Field : ModalScreen {
 void place_on_entry(Field &f)
 {
     f.x = tag_col + 3;
-    f.y = file_list_index.pos - file_list_index.page + 4;
+    f.y = file_list_index.pos - file_list_index.page + LIST_TOP_ROW;
     f.e.cur.page_size = con_max_x() - tag_col - 4;
 }
 
@@ -285,11 +286,11 @@ bool run_field(String &text, void (*place)(Field &), int limit)
 // A question on status line one, its answer edited on the bottom row.
 bool ask_text(const char *prompt, String &text)
 {
-    status_line1(prompt, 15);
-    status_line2("", 15);
+    status_line1(prompt, STATUS_ATTR);
+    status_line2("", STATUS_ATTR);
     bool ok = run_field(text, place_on_bottom, TEXT_LIMIT);
-    status_line1("", 15);
-    status_line2("", 15);
+    status_line1("", STATUS_ATTR);
+    status_line2("", STATUS_ATTR);
     request_redraw();
     return ok;
 }
@@ -349,11 +350,11 @@ void rename_to(int n, const String &name)
     // A name typed with a different directory part would move the entry
     // out of the list's directory; that is the move command's job.
     if (!(dir_part(from) == dir_part(name.c_text()))) {
-        status_line1("Cannot rename: the new name is in another directory!", 15);
+        status_line1("Cannot rename: the new name is in another directory!", STATUS_ATTR);
         return;
     }
     if (!valid_base(name.c_text())) {
-        status_line1("Cannot rename: not a valid name!", 15);
+        status_line1("Cannot rename: not a valid name!", STATUS_ATTR);
         return;
     }
     bool replace = false;
@@ -361,21 +362,21 @@ void rename_to(int n, const String &name)
     // success while the entry left the list.
     bool taken = plat_exists(name.c_text());
     if (taken && !paths_differ(from, name.c_text())) {
-        status_line1("Cannot rename: destination name exists!", 15);
+        status_line1("Cannot rename: destination name exists!", STATUS_ATTR);
         return;
     }
     if (taken) {
         int k = wait_key_in("Destination name exists! Replace it? ( ENTER=Yes, ESC=No )",
                             "\r\x1b");
         if (k != KC_ENTER) {
-            status_line1("Cannot rename: destination name exists!", 15);
+            status_line1("Cannot rename: destination name exists!", STATUS_ATTR);
             return;
         }
         replace = true;
     }
     int err = replace ? plat_rename(from, name.c_text()) : plat_rename_new(from, name.c_text());
     if (err) {
-        status_line1("RENAME: failed.", 15);
+        status_line1("RENAME: failed.", STATUS_ATTR);
         errno = err;
         status_error();
         return;
@@ -384,7 +385,7 @@ void rename_to(int n, const String &name)
     if (replace)
         drop_replaced(n);
     update_totals();
-    status_line1("RENAME: ok.", 15);
+    status_line1("RENAME: ok.", STATUS_ATTR);
 }
 
 } // namespace
@@ -444,12 +445,12 @@ void report(const Report &r, int errors)
 {
     int err = errno;
     if (errors == 0) {
-        status_line1(r.ok, 15);
+        status_line1(r.ok, STATUS_ATTR);
         return;
     }
     String msg;
     msg.format(r.errors, errors);
-    status_line1(msg.c_text(), 15);
+    status_line1(msg.c_text(), STATUS_ATTR);
     errno = err;
     status_error();
 }
@@ -484,7 +485,7 @@ void change_mode(bool sel)
         return;
     unsigned mode = 0;
     if (!mode_answer(text.c_text(), mode)) {
-        status_line1("Wrong mode format (octal, for example 0644).", 15);
+        status_line1("Wrong mode format (octal, for example 0644).", STATUS_ATTR);
         return;
     }
     int errors = for_targets(sel, [&](FileEntry *fi) { return plat_chmod(fi->name(), mode); });
@@ -502,7 +503,7 @@ bool owner_id(const String &text, bool group, unsigned &id)
         return true;
     String msg;
     msg.format(group ? "Unknown group: %s" : "Unknown owner: %s", text.c_text());
-    status_line1(msg.c_text(), 15);
+    status_line1(msg.c_text(), STATUS_ATTR);
     return false;
 }
 
@@ -540,7 +541,7 @@ template <int Which> void change_times(bool sel)
                                                   : "ACCESS");
     msg.append(sel ? " for SELECTED FILES/DIRS:" : " for the current file:");
     msg.append("    PLEASE KEEP THE FORMAT!");
-    status_line1(msg.c_text(), 15);
+    status_line1(msg.c_text(), STATUS_ATTR);
     String answer = time_text(std::time(nullptr));
     bool ok = prompt_line("", answer, HID_ENTRY_TIME);
     request_redraw();
@@ -548,7 +549,7 @@ template <int Which> void change_times(bool sel)
         return;
     long long t = 0;
     if (!entry_time_answer(answer.c_text(), t)) {
-        status_line1("Wrong time string format.", 15);
+        status_line1("Wrong time string format.", STATUS_ATTR);
         return;
     }
     int errors = for_targets(sel, [&](FileEntry *fi) {
@@ -600,7 +601,7 @@ void edit_link(bool)
     const char *name = files_list[n]->name();
     std::string target;
     if (!plat_is_link(name) || plat_readlink(name, target) != 0) {
-        status_line1("Edit SymLink Reference: the entry is not a symbolic link.", 15);
+        status_line1("Edit SymLink Reference: the entry is not a symbolic link.", STATUS_ATTR);
         return;
     }
     String text(target.c_str());
@@ -608,13 +609,13 @@ void edit_link(bool)
         return;
     int err = replace_link(name, text.c_text());
     if (err) {
-        status_line1("Edit SymLink Reference: failed.", 15);
+        status_line1("Edit SymLink Reference: failed.", STATUS_ATTR);
         errno = err;
         status_error();
         return;
     }
     files_list[n]->refresh(nullptr, -1);
-    status_line1("Edit SymLink Reference: ok.", 15);
+    status_line1("Edit SymLink Reference: ok.", STATUS_ATTR);
 }
 
 struct EditRow {

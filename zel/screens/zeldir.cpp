@@ -11,6 +11,7 @@
 #include "modal.h"
 #include "platform.h"
 #include "zelarc.h"
+#include "zelcolors.h"
 #include "zelfiles.h"
 #include "zelhist.h"
 #include "zellist.h"
@@ -28,9 +29,9 @@
 #include <string>
 #include <vector>
 
-// Typing stops at the longest path the system takes (PATH_MAX less its
-// terminating zero).
-constexpr int PATH_TEXT_LIMIT = 4095;
+// Typing stops at the longest path the system takes, less its terminating
+// zero.
+constexpr int PATH_TEXT_LIMIT = PLAT_PATH_MAX - 1;
 // The cursor is bounded by the text only.
 constexpr int PATH_CURSOR_LIMIT = 1 << 30;
 
@@ -309,7 +310,7 @@ bool accept(String &text, bool create)
         return false;
     if (k != KC_ENTER)
         return true;
-    int err = make_path(text.c_text(), 0755);
+    int err = make_path(text.c_text(), NEW_DIR_MODE);
     if (err == 0)
         return true;
     // The system's reason stands under the question.
@@ -332,7 +333,7 @@ struct PathPromptScreen : ModalScreen {
     void draw() override { show_edit(e); }
     void relayout() override
     {
-        status_line1(message, 15);
+        status_line1(message, STATUS_ATTR);
         e.line.cur.page_size = window_cells();
         line_edit_cursor(e.line, e.pos());
     }
@@ -366,8 +367,8 @@ struct PathPromptScreen : ModalScreen {
 
 bool path_prompt(const char *message, String &text, bool create)
 {
-    status_line1(message, 15);
-    status_line2("", 15);
+    status_line1(message, STATUS_ATTR);
+    status_line2("", STATUS_ATTR);
     con_cursor_show();
     PathPromptScreen prompt;
     prompt.message = message;
@@ -379,8 +380,8 @@ bool path_prompt(const char *message, String &text, bool create)
     con_cursor_hide();
     if (!ok)
         text.assign("");
-    status_line1(" ", 15);
-    status_line2(" ", 15);
+    status_line1(" ", STATUS_ATTR);
+    status_line2(" ", STATUS_ATTR);
     if (text.length()) {
         text.ensure_end('/');
         history_add(HID_PATH, text.c_text());
@@ -447,7 +448,7 @@ int change_dir(const char *path)
         int err = errno;
         String msg;
         msg.format("chdir: %s", target.c_text());
-        status_line1(msg.c_text(), 15);
+        status_line1(msg.c_text(), STATUS_ATTR);
         errno = err;
         status_error();
         return 1;

@@ -7,6 +7,7 @@
 #include "menus.h"
 #include "regexp.h"
 #include "textcells.h"
+#include "zelcolors.h"
 #include "zeldir.h"
 #include "zelsel.h"
 #include "zelfiles.h"
@@ -23,9 +24,6 @@
 #include <string>
 
 namespace {
-
-constexpr int LOG_ATTR = 14;
-constexpr int HIT_ATTR = 3;
 
 // The kinds of a run: the menu's hot key, the prefix that makes the answer
 // a pattern of its kind (none: a name search) and whether case is folded.
@@ -81,7 +79,7 @@ bool pattern_checked()
     bool ok = find_pattern_usable();
     regex_set_error_hook(old);
     if (!ok)
-        status_line1(pattern_error.c_str(), 15);
+        status_line1(pattern_error.c_str(), STATUS_ATTR);
     return ok;
 }
 
@@ -137,9 +135,9 @@ void expand_masks()
 
 void show_log_header(const String &typed)
 {
-    con_set_attr(7);
+    con_set_attr(PLAIN_ATTR);
     con_clear();
-    con_set_attr(LOG_ATTR);
+    con_set_attr(HEADER_ATTR);
     con_goto(1, 1);
     String line;
     line.format("%s\n", BANNER);
@@ -169,7 +167,7 @@ void run_kind(const FindKind &kind)
     show_log_header(typed);
     find_files(*op_hook);
     // The last directory of the walk is no news once it has ended.
-    status_line2("", 15);
+    status_line2("", STATUS_ATTR);
     show_find_results();
 }
 
@@ -206,7 +204,7 @@ void find_log_hit(const char *line)
     shown.assign(line);
     shown.ellipsize(con_max_x() - 1);
     con_put("\r");
-    con_put_attr(text_one_row(shown.c_text()).c_text(), HIT_ATTR);
+    con_put_attr(text_one_row(shown.c_text()).c_text(), LIST_ROW_ATTR);
     con_clear_eol();
     con_put("\n");
 }
@@ -232,19 +230,19 @@ void show_find_results()
 {
     redraw_request = 2;
     if (find_results.count() == 0) {
-        status_line1("No file find results...", 15);
+        status_line1("No file find results...", STATUS_ATTR);
         return;
     }
     status_line1_centered(
-        "------- ESC Exit ----- ENTER Chdir to target ----- P Panelize all results -----", 14);
-    status_line2("", 15);
+        "------- ESC Exit ----- ENTER Chdir to target ----- P Panelize all results -----", HEADER_ATTR);
+    status_line2("", STATUS_ATTR);
     StringArray rows(find_results.count() + 1, 64);
     for (int i = 0; i < find_results.count(); i++)
         rows.append(text_one_row(find_results.get(i)).c_text());
     MenuLook look;
-    look.normal = 3;
-    look.current = 31;
-    look.title = 14;
+    look.normal = LIST_ROW_ATTR;
+    look.current = LIST_CURRENT_ATTR;
+    look.title = HEADER_ATTR;
     look.smooth = opt.dynamic_scroll;
     look.action_key = 'P';
     int chosen = pick_screen("ZEL File find results", rows, look);
@@ -252,8 +250,8 @@ void show_find_results()
     // Cleared before acting, so that what the action reports (a directory
     // that is gone) stays on the status lines over the redrawn list.
     con_clear();
-    status_line1("", 15);
-    status_line2("", 15);
+    status_line1("", STATUS_ATTR);
+    status_line2("", STATUS_ATTR);
     if (chosen >= 0)
         go_to_hit(find_results.get(chosen));
     else if (chosen == -2)

@@ -2,6 +2,7 @@
 #include "zelhelp.h"
 
 #include "clusters.h"
+#include "zelcolors.h"
 #include "zelstate.h"
 #include "zelview.h"
 
@@ -73,12 +74,12 @@ static const char *const help_lines[] = {
 
 void help_screen()
 {
-    status_line1_centered(BANNER, 15);
+    status_line1_centered(BANNER, STATUS_ATTR);
     StringArray lines(64, 16);
     for (const char *line : help_lines)
         lines.append(line);
     app_pick(1, 4, "ZEL Help ( PageUp/PageDown to scroll )", lines);
     lines.destroy_all();
-    status_line1("", 15);
+    status_line1("", STATUS_ATTR);
     request_redraw();
 }

@@ -9,6 +9,7 @@
 #include "pekview.h"
 #include "zelarcui.h"
 #include "zelattr.h"
+#include "zelcolors.h"
 #include "zelcopy.h"
 #include "zeldir.h"
 #include "zelfiles.h"
@@ -249,10 +250,9 @@ const KeyRow *lookup(int key)
 
 int handle_key(int key)
 {
-    if (key >= 'A' && key <= 'Z')
-        key += 'a' - 'A';
-    status_line1("", 15);
-    status_line2("", 15);
+    key = ascii_lower(key);
+    status_line1("", STATUS_ATTR);
+    status_line2("", STATUS_ATTR);
     const KeyRow *row = lookup(key);
     return row ? row->command(key) : STAY;
 }
@@ -261,11 +261,11 @@ int main_loop()
 {
     String build;
     build.format("Build date: %s, target: %s", __DATE__, build_target);
-    status_line1_centered(BANNER, 15);
+    status_line1_centered(BANNER, STATUS_ATTR);
     if (startup_notice.length())
-        status_line2(startup_notice.c_text(), 15);
+        status_line2(startup_notice.c_text(), STATUS_ATTR);
     else
-        status_line2_centered(build.c_text(), 15);
+        status_line2_centered(build.c_text(), STATUS_ATTR);
     startup_notice.assign("");
     for (;;) {
         redraw_pending();

@@ -6,6 +6,7 @@
 #include "dkstring.h"
 #include "menus.h"
 #include "platform.h"
+#include "zelcolors.h"
 #include "zeldir.h"
 #include "zelopt.h"
 #include "zelstate.h"
@@ -132,7 +133,7 @@ String mount_row(int n, const char *point)
     char c = point[0];
     bool drive = ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) && point[1] == ':';
     if (drive)
-        key = char(c & ~0x20);
+        key = char(ascii_upper(c));
     else if (n < 26)
         key = char('A' + n);
     else if (n < 36)
@@ -168,7 +169,7 @@ bool holds_work_path(const char *point)
 void unmount(const char *point)
 {
     if (holds_work_path(point)) {
-        status_line1("Warning: cannot unmount current directory", 15);
+        status_line1("Warning: cannot unmount current directory", STATUS_ATTR);
         return;
     }
     // "--": a mount point that begins with "-" is no option.
@@ -177,9 +178,9 @@ void unmount(const char *point)
     command.append(" 2>/dev/null");
     String msg;
     msg.format("Unmounting, exec: %s", command.c_text());
-    status_line1(msg.c_text(), 15);
+    status_line1(msg.c_text(), STATUS_ATTR);
     int status = plat_system(command.c_text());
-    status_line1(status == 0 ? "umount ok" : "umount failed", 15);
+    status_line1(status == 0 ? "umount ok" : "umount failed", STATUS_ATTR);
 }
 
 } // namespace

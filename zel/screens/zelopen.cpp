@@ -7,6 +7,7 @@
 #include "fnmatch.h"
 #include "pekview.h"
 #include "zelarcui.h"
+#include "zelcolors.h"
 #include "zeldir.h"
 #include "zelfiles.h"
 #include "zellist.h"

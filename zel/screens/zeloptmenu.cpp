@@ -5,6 +5,7 @@
 #include "menus.h"
 #include "pekedit.h"
 #include "platform.h"
+#include "zelcolors.h"
 #include "zellist.h"
 #include "zelopt.h"
 #include "zelstate.h"
@@ -73,7 +74,7 @@ void load_config_or_warn()
     if (load_config())
         return;
     const char *warning = "warning: bad zel.options file, loading defaults...";
-    status_line1(warning, 15);
+    status_line1(warning, STATUS_ATTR);
     // A damaged file (not the first start, which has none) is shown again
     // after the banner of the key loop, where it stays until the first key.
     if (plat_exists(opt_file.c_text()))
@@ -87,11 +88,11 @@ namespace {
 bool take_own_config()
 {
     String own = state_dir;
-    own.append("zel.cfg");
+    own.append(CONF_FILE_NAME);
     if (conf_file == own.c_text())
         return true;
     if (!state_kept) {
-        status_line1(startup_notice.length() ? startup_notice.c_text() : own.c_text(), 15);
+        status_line1(startup_notice.length() ? startup_notice.c_text() : own.c_text(), STATUS_ATTR);
         return false;
     }
     std::string data;
@@ -103,7 +104,7 @@ bool take_own_config()
         std::fclose(f);
     }
     if (plat_replace_file(own.c_text(), data.data(), data.size()) != 0) {
-        status_line1(own.c_text(), 15);
+        status_line1(own.c_text(), STATUS_ATTR);
         status_error();
         return false;
     }
@@ -133,8 +134,8 @@ void edit_config()
     redraw_request = 2;
     // A file that could not be loaded keeps its message on the status lines.
     if (edited) {
-        status_line1("", 15);
-        status_line2("", 15);
+        status_line1("", STATUS_ATTR);
+        status_line2("", STATUS_ATTR);
     }
 }
 
@@ -151,7 +152,7 @@ void edit_file(const char *name)
     redraw_request = 2;
     // A file that could not be loaded keeps its message on the status lines.
     if (edited) {
-        status_line1("", 15);
-        status_line2("", 15);
+        status_line1("", STATUS_ATTR);
+        status_line2("", STATUS_ATTR);
     }
 }

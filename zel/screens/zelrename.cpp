@@ -207,7 +207,7 @@ void make_group_dirs(const StringArray &groups)
 {
     for (int i = 0; i < groups.count(); i++) {
         String path = work_path + groups.get(i);
-        int err = make_path(path.c_text(), 0755);
+        int err = make_path(path.c_text(), NEW_DIR_MODE);
         if (err == 0 || is_dir(path.c_text()))
             continue;
         String msg;

@@ -485,10 +485,7 @@ int choice_menu(const char *title, const char *rows)
     int chosen = app_pick_text(title, rows, con_max_y() - rows_count - 5);
     if (chosen < 0)
         return 27;
-    int key = menu_look.exit_key;
-    if (key >= 'a' && key <= 'z')
-        key -= 'a' - 'A';
-    return key;
+    return ascii_upper(menu_look.exit_key);
 }
 
 bool ask_continue_run(const char *path, bool erase)

@@ -5,6 +5,7 @@
 #include "clusters.h"
 #include "console.h"
 #include "dkstring.h"
+#include "zelcolors.h"
 #include "zelfiles.h"
 #include "zelhist.h"
 #include "zelopt.h"
@@ -70,9 +71,7 @@ void rescan_menu()
             String title;
             title.assign_n(rec, comma ? (int)(comma - rec) : (int)std::strlen(rec));
             if (title.length()) {
-                char c = title.char_at(0);
-                if (c >= 'a' && c <= 'z')
-                    title.set_char(0, (char)(c - 32));
+                title.set_char(0, char(ascii_upper((unsigned char)title.char_at(0))));
                 title.insert_char(1, ' ');
             }
             items.append(title.c_text());

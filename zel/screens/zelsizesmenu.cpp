@@ -6,6 +6,7 @@
 #include "clusters.h"
 #include "dkstring.h"
 
+#include "zelcolors.h"
 #include "zeldir.h"
 #include "zellist.h"
 #include "zelreport.h"
@@ -16,8 +17,6 @@
 #include <string>
 
 namespace {
-
-constexpr int ATTR = 15;
 
 // A size figure into the entry, which shows it from now on.
 bool size_entry(FileEntry *fi)
@@ -39,9 +38,9 @@ bool size_of_path(bool ask)
         return false;
     String line;
     line.format("Dir size of: %s", path.c_text());
-    status_line1(line.c_text(), ATTR);
+    status_line1(line.c_text(), STATUS_ATTR);
     std::string bytes = "Size: " + grouped_number(size) + " bytes";
-    status_line2(bytes.c_str(), ATTR);
+    status_line2(bytes.c_str(), STATUS_ATTR);
     return true;
 }
 
@@ -53,9 +52,9 @@ bool size_entries(bool selected_only)
         FileEntry *fi = files_list[i];
         if (!fi->_is_dir || (selected_only && !fi->_sel))
             continue;
-        status_line1(fi->name(), ATTR);
+        status_line1(fi->name(), STATUS_ATTR);
         if (!size_entry(fi)) {
-            status_line1("", ATTR);
+            status_line1("", STATUS_ATTR);
             break;
         }
     }
@@ -68,12 +67,12 @@ bool size_current()
         return false;
     FileEntry *fi = current_entry();
     if (!fi->_is_dir) {
-        status_line1("This is not directory...", ATTR);
+        status_line1("This is not directory...", STATUS_ATTR);
         return false;
     }
     if (!size_entry(fi))
         return false;
-    status_line1("", ATTR);
+    status_line1("", STATUS_ATTR);
     return true;
 }
 
@@ -92,8 +91,7 @@ int menu_choice()
 
 void dir_sizes_menu(int key)
 {
-    if (key >= 'a' && key <= 'z')
-        key -= 32;
+    key = ascii_upper(key);
     if (key == 0)
         key = menu_choice();
     // Inside an archive the entries are no directories of the disk.

@@ -68,10 +68,7 @@ std::string menu_row(const std::string &description)
 {
     if (description.empty())
         return description;
-    char first = description[0];
-    if (first >= 'a' && first <= 'z')
-        first = char(first - 'a' + 'A');
-    std::string row(1, first);
+    std::string row(1, char(ascii_upper((unsigned char)description[0])));
     row += ' ';
     row.append(description, 1, std::string::npos);
     return row;
@@ -171,7 +168,7 @@ void make_directories()
         String part = parts[i];
         // A relative part belongs to the work path, wherever the process is.
         String path = part.char_at(0) == '/' ? part : work_path + part;
-        if (make_path(path.c_text(), 0755) != 0) {
+        if (make_path(path.c_text(), NEW_DIR_MODE) != 0) {
             report_make_failure(part);
             failures++;
         }

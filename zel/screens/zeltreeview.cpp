@@ -7,6 +7,7 @@
 #include "keytable.h"
 #include "modal.h"
 #include "scroll.h"
+#include "zelcolors.h"
 #include "zeldir.h"
 #include "zelsel.h"
 #include "zelopt.h"
@@ -18,8 +19,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int HEAD_ATTR = 3, NAME_ATTR = 11, CURRENT_ATTR = 31, TITLE_ATTR = 12, FOOT_ATTR = 14;
 
 // The bars of the head: "/" continues a depth, a backslash ends it, a name
 // character is only room.
@@ -81,7 +80,7 @@ public:
         std::string heading = "        SiZE  DiRECTORY";
         int width = con_max_x() - 16;
         heading.resize(width > 0 ? size_t(width) : 0, ' ');
-        con_put_at(1, 3, heading.c_str(), TITLE_ATTR);
+        con_put_at(1, COLUMN_HEAD_ROW, heading.c_str(), COLUMN_HEAD_ATTR);
         draw_counter_text();
     }
 
@@ -89,7 +88,7 @@ public:
     {
         String counter;
         counter.format("%5d of %5d ", range.pos + 1, dir_tree.count());
-        con_put_at(con_max_x() - 14, 3, counter.c_text(), TITLE_ATTR);
+        con_put_at(con_max_x() - 14, COLUMN_HEAD_ROW, counter.c_text(), COLUMN_HEAD_ATTR);
     }
 
     void draw_page()
@@ -100,31 +99,31 @@ public:
 
     void draw_line(int n)
     {
-        int row = 4 + n - range.page;
-        if (n < range.page || row > 3 + range.page_size)
+        int row = LIST_TOP_ROW + n - range.page;
+        if (n < range.page || row >= LIST_TOP_ROW + range.page_size)
             return;
         if (n >= dir_tree.count()) {
-            con_put_at(1, row, "~", HEAD_ATTR);
-            con_clear_eol(HEAD_ATTR);
+            con_put_at(1, row, "~", LIST_ROW_ATTR);
+            con_clear_eol(LIST_ROW_ATTR);
             return;
         }
         bool current = n == range.pos;
         TreeRow r = tree_row(dir_tree.get(n), con_max_x(), opt.compact_tree);
-        con_put_at(1, row, r.head.c_str(), current ? CURRENT_ATTR : HEAD_ATTR);
-        con_put_attr(r.name.c_str(), current ? CURRENT_ATTR : NAME_ATTR);
-        con_clear_eol(current ? CURRENT_ATTR : HEAD_ATTR);
+        con_put_at(1, row, r.head.c_str(), current ? LIST_CURRENT_ATTR : LIST_ROW_ATTR);
+        con_put_attr(r.name.c_str(), current ? LIST_CURRENT_ATTR : TREE_NAME_ATTR);
+        con_clear_eol(current ? LIST_CURRENT_ATTR : LIST_ROW_ATTR);
     }
 
     void draw_foot()
     {
         String path = current_path().c_str();
         path.ellipsize(con_max_x() - 1);
-        con_put_at(1, con_max_y() - 3, path.c_text(), FOOT_ATTR);
-        con_clear_eol(FOOT_ATTR);
+        con_put_at(1, con_max_y() - 3, path.c_text(), HEADER_ATTR);
+        con_clear_eol(HEADER_ATTR);
         con_put_at(1, con_max_y() - 2,
                    "----- R Rebuild --- L Load --- W Write/Save --- S Inc. search --- Z Size -----",
-                   FOOT_ATTR);
-        con_clear_eol(FOOT_ATTR);
+                   HEADER_ATTR);
+        con_clear_eol(HEADER_ATTR);
         draw_counter_text();
     }
 
@@ -183,7 +182,7 @@ class TreeSearch : public ModalScreen {
 public:
     explicit TreeSearch(TreeView &view) : view_(view) {}
 
-    void draw() override { status_line2(pattern_.c_text(), 15); }
+    void draw() override { status_line2(pattern_.c_text(), STATUS_ATTR); }
 
     bool key(int k) override
     {
@@ -192,14 +191,14 @@ public:
             if (pattern_.length())
                 pattern_.truncate(pattern_.length() - 1);
         } else if (!advance && !search_char(k)) {
-            status_line1("", 15);
-            status_line2("", 15);
+            status_line1("", STATUS_ATTR);
+            status_line2("", STATUS_ATTR);
             return true;
         } else if (!advance) {
             char c[2] = {char(k), 0};
             pattern_.append(c);
         }
-        status_line2(pattern_.c_text(), 15);
+        status_line2(pattern_.c_text(), STATUS_ATTR);
         find(advance);
         return false;
     }
@@ -250,7 +249,7 @@ bool key_size(TreeView &view, int)
     double size = dir_size(path.c_str());
     tree_set_size(path.c_str(), size);
     view.draw_page();
-    status_line1("Done.", 15);
+    status_line1("Done.", STATUS_ATTR);
     return false;
 }
 
@@ -267,7 +266,7 @@ bool key_rebuild(TreeView &view, int)
     tree_rebuild();
     view.reset(0);
     view.draw();
-    status_line1("Rebuild done.", 15);
+    status_line1("Rebuild done.", STATUS_ATTR);
     return false;
 }
 
@@ -279,7 +278,7 @@ bool key_save(TreeView &, int)
 
 bool key_search(TreeView &view, int)
 {
-    status_line1("Enter search pattern: ( use TAB to advance )", 15);
+    status_line1("Enter search pattern: ( use TAB to advance )", STATUS_ATTR);
     TreeSearch search(view);
     run_modal(search);
     return false;
@@ -313,8 +312,7 @@ const KeyRowOf<TreeCommand> tree_keys[] = {
 
 bool TreeView::key(int k)
 {
-    if (k >= 'A' && k <= 'Z')
-        k += 32;
+    k = ascii_lower(k);
     const auto *row = find_key_row(tree_keys, k);
     return row && row->command(*this, k);
 }
@@ -345,7 +343,7 @@ void tree_view()
         tree_load();
     if (tree_empty())
         tree_rebuild();
-    status_line1(" ", 15);
+    status_line1(" ", STATUS_ATTR);
     TreeView view;
     view.reset(tree_find(work_path.c_text()));
     run_modal(view);

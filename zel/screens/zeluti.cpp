@@ -195,7 +195,7 @@ int run_command(const char *command, const char *options)
     String opts = options ? options : "";
     if (expand_macros(text, opts) == 3)
         return 3;
-    const char *const argv[] = {"/bin/sh", "-c", text.c_text(), nullptr};
+    const char *const argv[] = {PLAT_SHELL, "-c", text.c_text(), nullptr};
     return run_program(argv, opts.c_text());
 }
 
@@ -204,7 +204,7 @@ int run_program(const char *const argv[], const char *options)
     String opts = options ? options : "";
     bool hand_over = !has_option(opts, 'n');
     if (hand_over) {
-        con_clear(7);
+        con_clear(PLAIN_ATTR);
         con_goto(1, 1);
         con_cursor_show();
         con_pause(true);
@@ -236,7 +236,7 @@ int run_program(const char *const argv[], const char *options)
     if (hand_over) {
         con_resume();
         con_cursor_hide();
-        con_clear(7);
+        con_clear(PLAIN_ATTR);
     }
     plat_chdir(work_path.c_text());
     if (has_option(opts, 'r'))
@@ -253,8 +253,8 @@ int run_program(const char *const argv[], const char *options)
 
 void shell_key()
 {
-    con_clear(7);
-    run_command(shell_prog.length() ? shell_prog.c_text() : "/bin/sh", "");
+    con_clear(PLAIN_ATTR);
+    run_command(shell_prog.length() ? shell_prog.c_text() : PLAT_SHELL, "");
     redraw_request = 2;
 }
 

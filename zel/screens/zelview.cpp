@@ -11,6 +11,7 @@
 #include "platform.h"
 #include "scroll.h"
 #include "textcells.h"
+#include "zelcolors.h"
 #include "zelfiles.h"
 #include "zellist.h"
 #include "zelopt.h"
@@ -73,7 +74,7 @@ static void status_line_centered(int row, const char *text, int attr)
 // again on the rows it moved to.
 struct StatusText {
     String text;
-    int attr = 15;
+    int attr = STATUS_ATTR;
     bool centered = false;
 };
 static StatusText status_shown[2];
@@ -125,7 +126,7 @@ void status_error()
     String msg;
     msg.assign("error: ");
     msg.append(std::strerror(errno));
-    status_line2(msg.c_text(), 15);
+    status_line2(msg.c_text(), STATUS_ATTR);
 }
 
 // ---------------------------------------------------------------- list state
@@ -374,11 +375,11 @@ static void draw_header()
     line.assign("Mask: ");
     line.append(files_mask);
     line.truncate(text_fit(line.c_text(), w));
-    put_row_text(1, 1, line.c_text(), 14);
-    con_clear_eol(14);
+    put_row_text(1, 1, line.c_text(), HEADER_ATTR);
+    con_clear_eol(HEADER_ATTR);
     if (work_mode == WM_ARCHIVE)
-        con_put_at(w - 34, 1, " [-ARCHIVE-] ", 79);
-    con_put_at(w - 20, 1, "ZEL " ZEL_VERSION " <H> for help", 14);
+        con_put_at(w - 34, 1, " [-ARCHIVE-] ", ALERT_ATTR);
+    con_put_at(w - 20, 1, "ZEL " ZEL_VERSION " <H> for help", HEADER_ATTR);
 
     line.assign("Path: ");
     line.append(work_path);
@@ -389,8 +390,8 @@ static void draw_header()
         line.append(archive_path);
     }
     text_ellipsize(line, w - 1);
-    put_row_text(1, 2, line.c_text(), 14);
-    con_clear_eol(14);
+    put_row_text(1, 2, line.c_text(), HEADER_ATTR);
+    con_clear_eol(HEADER_ATTR);
 }
 
 static void draw_column_header()
@@ -428,7 +429,7 @@ static void draw_column_header()
     head.append(part);
     int w = con_max_x();
     fit_width(head, w);
-    con_put_at(1, 3, head.c_text(), 12);
+    con_put_at(1, COLUMN_HEAD_ROW, head.c_text(), COLUMN_HEAD_ATTR);
     draw_counter();
 }
 
@@ -438,7 +439,7 @@ void draw_counter()
     counter.format("%5d of %5d ", file_list_index.pos + 1, files_count);
     // Right-aligned: a list of a million entries widens the counter
     // leftwards over the column head, never past the row's end.
-    con_put_at(con_max_x() - counter.length() + 1, 3, counter.c_text(), 12);
+    con_put_at(con_max_x() - counter.length() + 1, COLUMN_HEAD_ROW, counter.c_text(), COLUMN_HEAD_ATTR);
 }
 
 void draw_screen()
@@ -452,11 +453,11 @@ void draw_screen()
             draw_entry(n);
             continue;
         }
-        con_put_at(1, i + 4, "~", 7);
-        con_clear_eol(7);
+        con_put_at(1, i + LIST_TOP_ROW, "~", EMPTY_ROW_ATTR);
+        con_clear_eol(EMPTY_ROW_ATTR);
     }
     if (files_count < 1)
-        con_put_at((con_max_x() - 20) / 2, 10, " *** No files found *** ", 12);
+        con_put_at((con_max_x() - 20) / 2, 10, " *** No files found *** ", NO_FILES_ATTR);
 }
 
 // The cursor marks of the toggles table, by tag_mark_type.
@@ -472,9 +473,9 @@ static const char *tag_mark()
 // so that the cursor's row stays readable.
 static int cursor_color(int color)
 {
-    color += 8;
-    if (color == 120)
-        return 123;
+    color += CURSOR_BRIGHT;
+    if (color == SELECTED_ATTR + CURSOR_BRIGHT)
+        return SELECTED_CURSOR_ATTR;
     int fg = color & 15, bg = (color >> 4) & 7;
     return fg == bg ? (color & 0x70) | CLR_BRIGHTWHITE : color;
 }
@@ -495,7 +496,7 @@ void draw_entry(int n)
     int color = fi->_color;
     if (fi->_sel) {
         line.set_char(at(sel_col), '#');
-        color = 112;
+        color = SELECTED_ATTR;
     }
     if (n == file_list_index.pos) {
         const char *mark = tag_mark();
@@ -503,7 +504,7 @@ void draw_entry(int n)
         line.set_char(at(tag_col + 1), mark[1]);
         color = cursor_color(color);
     }
-    int y = n - top + 4;
+    int y = n - top + LIST_TOP_ROW;
     put_row_text(1, y, line.c_text(), color);
     // The view is as many bytes as the screen is wide; a name in UTF-8 ends
     // short of the right edge, and the old row must not show behind it. A
@@ -556,7 +557,7 @@ void draw_info()
     line.append(percent(totals.files_size, totals.total_bytes, "%4.1f%%"));
     line.append("  ");
     fit_width(line, w);
-    con_put_at(1, rows - 3, line.c_text(), 14);
+    con_put_at(1, rows - 3, line.c_text(), HEADER_ATTR);
 
     String part;
     mb.format("%0.3f MB", totals.total_bytes / 1024 / 1024);
@@ -569,7 +570,7 @@ void draw_info()
     part.format("  U: %s.%s@%s ", user_name.c_text(), group_name.c_text(), host_name.c_text());
     line.append(part);
     fit_width(line, w);
-    put_row_text(1, rows - 2, line.c_text(), 14);
+    put_row_text(1, rows - 2, line.c_text(), HEADER_ATTR);
 }
 
 void fit_list_to_screen()
@@ -616,14 +617,14 @@ void refresh_screen()
 
 void time_screen_draws()
 {
-    status_line1("Timing screen draws (x1000)...", 15);
+    status_line1("Timing screen draws (x1000)...", STATUS_ATTR);
     std::clock_t start = std::clock();
     for (int i = 0; i < 1000; i++)
         draw_screen();
     double elapsed = double(std::clock() - start) / CLOCKS_PER_SEC;
     String msg;
     msg.format("Draw speed: %f dps.", elapsed > 0 ? 100 / elapsed : 0.0);
-    status_line1(msg.c_text(), 15);
+    status_line1(msg.c_text(), STATUS_ATTR);
 }
 
 // ---------------------------------------------------------------- cursor keys
@@ -780,9 +781,9 @@ void arrange_menu()
     opt.sort_order = (unsigned char)order;
     opt.sort_direction = (unsigned char)dirs.get(d)[0];
     settle_view_options();
-    status_line1("Sorting...", 15);
+    status_line1("Sorting...", STATUS_ATTR);
     sort_files();
-    status_line1("", 15);
+    status_line1("", STATUS_ATTR);
 }
 
 namespace {
@@ -822,10 +823,10 @@ void reorder_entry()
         return;
     String msg;
     msg.format("MOVE/REORDER File entry: %s", current_entry()->name());
-    status_line1(msg.c_text(), 15);
-    status_line2("Use Up/Down Arrows to reorder, ESC,ENTER when done.", 15);
+    status_line1(msg.c_text(), STATUS_ATTR);
+    status_line2("Use Up/Down Arrows to reorder, ESC,ENTER when done.", STATUS_ATTR);
     Reorder reorder;
     run_modal(reorder);
-    status_line1(" ", 15);
-    status_line2(" ", 15);
+    status_line1(" ", STATUS_ATTR);
+    status_line2(" ", STATUS_ATTR);
 }

@@ -21,6 +21,10 @@ void invalidate_views();
 // The area of the viewer or the editor: the whole screen with auto size, or
 // when the stored one does not fit on the screen as it is now.
 void fit_text_area(int &x1, int &y1, int &x2, int &y2, bool auto_size);
+// The rows of a list screen (the file list, the tree): the column heads, then
+// the list from the row below them.
+constexpr int COLUMN_HEAD_ROW = 3;
+constexpr int LIST_TOP_ROW = 4;
 // Rows of the list on screen: screen rows - 7, at least 1.
 int list_page_size();
 // Makes the list screen follow the changes of the file list.
