@@ -1,7 +1,7 @@
 // Reads the fuzz bytes as a history file, then asks the history what a
 // prompt asks: counts, elements, a repeated input moving to the front.
 #include "clusters.h"
-#include "zeluti.h"
+#include "zelhist.h"
 
 #include "fuzz_file.h"
 
