@@ -4,6 +4,7 @@
 #include "clusters.h"
 #include "dkuti.h"
 #include "fixture.h"
+#include "program_state.h"
 #include "zelfiles.h"
 #include "zelhook.h"
 #include "zellist.h"
@@ -67,32 +68,20 @@ void set_tree(std::initializer_list<std::string> lines)
 
 class TreeTest : public testing::Test {
 protected:
-    std::string root; // ends with "/"
+    ScratchDir scratch{"zel_tree_"};
+    std::string root = scratch.path() + "/";
     TreeHook hook;
-    OpHook *saved_hook = op_hook;
 
     void SetUp() override
     {
-        char tmpl[] = "/tmp/zel_tree_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = std::string(tmpl) + "/";
+        reset_program_state();
+        ASSERT_TRUE(scratch.made());
         op_hook = &hook;
-        set_option_defaults();
         opt.auto_tree = 0;
-        trim_tree.split("");
         state_kept = true;
         tree_file.assign((root + "zel.tre").c_str());
-        dir_tree.destroy_all();
-        tree_modified = 0;
     }
-    void TearDown() override
-    {
-        op_hook = saved_hook;
-        dir_tree.destroy_all();
-        tree_modified = 0;
-        trim_tree.split("");
-        fs::remove_all(root);
-    }
+    void TearDown() override { reset_program_state(); }
     void file(const std::string &name, size_t bytes) { write_file(root + name, std::string(bytes, 'x')); }
     void mkdir(const std::string &name) { fs::create_directories(root + name); }
     int index_of(const std::string &path)
