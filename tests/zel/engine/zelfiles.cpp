@@ -148,11 +148,6 @@ TEST_F(Files, StoredFlagsAreReadWhereNeeded)
 // extension (in any case) share its colour, the others keep their own.
 TEST_F(Files, ColoursOfAReadingFollowTheExtension)
 {
-    String saved[16];
-    for (int i = 0; i < 16; i++)
-        saved[i] = ext_colors[i];
-    for (String &c : ext_colors)
-        c.assign("");
     ext_colors[10].assign(".TXT.");
     ext_colors[12].assign(".DOC.");
     opt.use_colors = 1;
@@ -162,8 +157,6 @@ TEST_F(Files, ColoursOfAReadingFollowTheExtension)
     std::vector<int> colors;
     for (int i = 0; i < files_count; i++)
         colors.push_back(files_list[i]->_color);
-    for (int i = 0; i < 16; i++)
-        ext_colors[i] = saved[i];
     EXPECT_EQ(names(), (Names{"a.txt", "b.TXT", "c.doc", "d.txt.doc", "e", "f.txt"}));
     EXPECT_EQ(colors, (std::vector<int>{10, 10, 12, 12, 7, 10}));
 }

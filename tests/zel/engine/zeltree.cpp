@@ -270,10 +270,7 @@ TEST_F(TreeTest, TheListTakesDirectorySizesFromTheTree)
     mkdir("B");
     set_tree({tree_line(1234, (root + "A/").c_str())});
     opt.tree_sizes = 1;
-    work_mode = WM_NORMAL;
     work_path.assign(root.c_str());
-    files_mask.assign("*");
-    files_mask_list.split("*");
     ASSERT_EQ(plat_chdir(root.c_str()), 0);
     rescan_files(0);
     std::map<std::string, double> sizes;
@@ -281,7 +278,6 @@ TEST_F(TreeTest, TheListTakesDirectorySizesFromTheTree)
         sizes[files_list[i]->name()] = files_list[i]->_size;
     EXPECT_EQ(sizes["A"], 1234);
     EXPECT_EQ(sizes["B"], -1);
-    clear_files_list();
     plat_chdir("/");
 }
 

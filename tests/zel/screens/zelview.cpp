@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "console_memory.h"
+#include "program_state.h"
 #include "zelview.h"
 #include "zelreport.h"
 
@@ -15,6 +16,7 @@ protected:
     MemoryConsole con{80, 25};
     void SetUp() override
     {
+        reset_program_state();
         ui_attach();
         con_set_backend(&con);
         con_open();
