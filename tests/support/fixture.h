@@ -36,7 +36,8 @@ struct EnvGuard {
 // below it when the ScratchDir goes: also after a failed assertion ended the
 // test early. A member of a fixture is made before SetUp and removed after
 // TearDown.
-struct ScratchDir {
+class ScratchDir {
+public:
     explicit ScratchDir(const char *prefix = "zel-", const std::string &parent = "");
     ~ScratchDir();
     ScratchDir(const ScratchDir &) = delete;
