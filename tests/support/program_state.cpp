@@ -4,6 +4,7 @@
 #include "dkstring.h"
 #include "menus.h"
 #include "platform.h"
+#include "scroll.h"
 #include "zelarc.h"
 #include "zelarcui.h"
 #include "zelcopy.h"
@@ -19,16 +20,13 @@
 #include "zeltree.h"
 #include "zelview.h"
 
-#include "scroll.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
 
-// What the units give the hooks and settings below before main runs; the
-// test framework takes it once, before the first test.
+// What the units give the hooks and settings below before main runs.
 struct StartValues {
     OpHook *hook = nullptr;
     ListListener listener = nullptr;
@@ -42,23 +40,19 @@ struct StartValues {
     std::string viewer_cmd, editor_cmd, archive_script;
 };
 
-StartValues start;
+// Taken on first use, which the environment below brings about before the
+// first test; a repeated run keeps the first values.
+const StartValues &start_values()
+{
+    static const StartValues values{
+        op_hook,         list_changed,       list_rows,          copy_target_prompt,
+        archive_viewer,  copy_clock,         copy_poll_interval, conf_candidates,
+        system_mounts_file, viewer_cmd.c_text(), editor_cmd.c_text(), archive_script};
+    return values;
+}
 
-class TakeStartValues : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        // A repeated run comes here again, after tests changed the values.
-        if (taken_)
-            return;
-        taken_ = true;
-        start = {op_hook,          list_changed,       list_rows,           copy_target_prompt,
-                 archive_viewer,   copy_clock,         copy_poll_interval,  conf_candidates,
-                 system_mounts_file, viewer_cmd.c_text(), editor_cmd.c_text(), archive_script};
-    }
-
-private:
-    bool taken_ = false;
+struct TakeStartValues : testing::Environment {
+    void SetUp() override { start_values(); }
 };
 
 [[maybe_unused]] testing::Environment *const take_start_values =
@@ -67,8 +61,8 @@ private:
 void reset_configuration()
 {
     set_option_defaults();
-    viewer_cmd.assign(start.viewer_cmd.c_str());
-    editor_cmd.assign(start.editor_cmd.c_str());
+    viewer_cmd.assign(start_values().viewer_cmd.c_str());
+    editor_cmd.assign(start_values().editor_cmd.c_str());
     for (String &c : ext_colors)
         c.assign("");
     for (String &b : path_bookmarks)
@@ -101,8 +95,8 @@ void reset_paths()
                       &shell_prog, &user_name, &group_name, &host_name})
         s->assign("");
     state_kept = true;
-    conf_candidates = start.candidates;
-    system_mounts_file = start.mounts_file;
+    conf_candidates = start_values().candidates;
+    system_mounts_file = start_values().mounts_file;
 }
 
 void reset_lists_kept()
@@ -119,6 +113,7 @@ void reset_lists_kept()
 
 void reset_hooks()
 {
+    const StartValues &start = start_values();
     op_hook = start.hook;
     list_changed = start.listener;
     list_rows = start.rows;
