@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -26,16 +25,13 @@ std::string gated_zel(const std::string &tmp)
 
 class ArchiveE2e : public ::testing::Test {
 protected:
-    ArchiveE2e() : tmp(fs::temp_directory_path() / ("zel-e2e-arc-" + std::to_string(getpid()))),
-                   t(gated_zel(tmp)) {}
-
-    ~ArchiveE2e() override { fs::remove_all(tmp); }
+    ArchiveE2e() : tmp(scratch.path()), t(gated_zel(tmp)) {}
 
     void SetUp() override
     {
         REQUIRE_TMUX();
         ASSERT_TRUE(t.ok()) << t.error();
-        fs::create_directories(tmp);
+        ASSERT_TRUE(scratch.made());
         std::string w = t.work();
         fs::create_directories(w + "/src/inner dir");
         write_file(w + "/src/inner dir/file.txt", "member text");
@@ -48,6 +44,7 @@ protected:
         ASSERT_TRUE(t.wait_for("pack.tar.gz", 10000)) << t.capture();
     }
 
+    ScratchDir scratch{"zel-e2e-arc-"};
     std::string tmp;
     Tmux t;
 };

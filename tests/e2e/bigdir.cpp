@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "fixture.h"
 #include "tmux.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -29,11 +30,6 @@ public:
             return;
         make_in(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
     }
-    ~MillionFiles()
-    {
-        if (!dir_.empty())
-            std::filesystem::remove_all(dir_);
-    }
     const std::string &dir() const { return dir_; }
     const std::string &error() const { return error_; }
 
@@ -41,12 +37,12 @@ private:
     bool make_in(const std::string &where)
     {
         error_.clear();
-        std::string tmpl = where + "/zel-million-XXXXXX";
-        if (!mkdtemp(tmpl.data())) {
-            error_ = std::string("mkdtemp: ") + std::strerror(errno);
+        scratch_ = std::make_unique<ScratchDir>("zel-million-", where);
+        if (!scratch_->made()) {
+            error_ = "no temporary directory in " + where;
             return false;
         }
-        dir_ = tmpl;
+        dir_ = scratch_->path();
         int d = open(dir_.c_str(), O_DIRECTORY | O_RDONLY);
         char name[16];
         for (int i = 0; d >= 0 && i < COUNT && error_.empty(); i++) {
@@ -61,11 +57,12 @@ private:
             close(d);
         if (error_.empty())
             return true;
-        std::filesystem::remove_all(dir_);
+        scratch_.reset();
         dir_.clear();
         return false;
     }
 
+    std::unique_ptr<ScratchDir> scratch_;
     std::string dir_, error_;
 };
 

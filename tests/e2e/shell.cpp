@@ -2,8 +2,6 @@
 #include "fixture.h"
 #include "tmux.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -73,12 +71,11 @@ TEST(Panelizer, ConfiguredCommandOutputBecomesTheList)
     REQUIRE_TMUX();
     // The command's own "%" is doubled, as every "%" of a command line is
     // a macro.
-    char cfg[] = "/tmp/zel-panelize-XXXXXX";
-    int fd = mkstemp(cfg);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    ScratchDir scratch("zel-panelize-");
+    ASSERT_TRUE(scratch.made());
+    std::string cfg = scratch.path() + "/zel.cfg";
     write_file(cfg, "panelize=odd names,printf '%%s\\n' b.c missing.c\n");
-    std::string setup = std::string("mkdir -p \"$HOME/_zel\" && cp ") + cfg +
+    std::string setup = "mkdir -p \"$HOME/_zel\" && cp " + cfg +
                         " \"$HOME/_zel/zel.cfg\" && touch a.c b.c other.txt;";
     Tmux t(zel_with_setup(setup));
     ASSERT_TRUE(t.ok()) << t.error();
@@ -99,7 +96,6 @@ TEST(Panelizer, ConfiguredCommandOutputBecomesTheList)
     ASSERT_TRUE(t.wait_for("other.txt")) << t.capture();
     t.send_keys("q");
     EXPECT_EQ(t.wait_exit(), 0) << t.capture();
-    std::remove(cfg);
 }
 
 // The shipped cd-on-exit function: after Enter into a directory and Q the

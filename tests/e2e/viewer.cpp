@@ -57,13 +57,9 @@ protected:
 TEST_F(ViewerE2E, FilterOutputIsViewedAndItsFileRemoved)
 {
     // The filter's output goes to a temporary directory of this test.
-    char tmpl[] = "/tmp/zel-viewer-tmp-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string tmp = tmpl;
-    struct Remove {
-        std::string dir;
-        ~Remove() { fs::remove_all(dir); }
-    } remove{tmp};
+    ScratchDir scratch("zel-viewer-tmp-");
+    ASSERT_TRUE(scratch.made());
+    std::string tmp = scratch.path();
     TmuxOptions o;
     o.env.push_back("TMPDIR=" + tmp);
     Tmux t(zel_command(), o);

@@ -16,6 +16,7 @@
 #include "dkstring.h"
 #include "fixture.h"
 #include "platform.h"
+#include "program_state.h"
 #include "scroll.h"
 #include "zel.h"
 #include "zelcopy.h"
@@ -93,10 +94,9 @@ class CopyFixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/zel_copy_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        root += "/";
+        reset_program_state();
+        ASSERT_TRUE(scratch.made());
+        root = scratch.path() + "/";
         src = root + "src/";
         dst = root + "dst/";
         plat_mkdir(src.c_str(), 0755);
@@ -109,7 +109,6 @@ protected:
         con_set_backend(console);
         memory_console_set_empty_hook([] { throw std::runtime_error("no scripted key left"); });
         con_open();
-        set_option_defaults();
         opt.allow_beep = 0;
         copy_poll_interval = 0;
         ui_attach();
@@ -119,16 +118,13 @@ protected:
 
     void TearDown() override
     {
-        clear_files_list();
+        reset_program_state();
         con_close();
         con_set_backend(nullptr);
         delete console;
         plat_chdir(old_cwd.c_str());
         for (const std::string &m : mounts)
             std::system(("umount '" + m + "'").c_str());
-        std::system(("chattr -R -i '" + root + "' 2>/dev/null; chmod -R u+rwx '" + root +
-                     "' 2>/dev/null; rm -rf '" + root + "'")
-                        .c_str());
     }
 
     // Lists names of the work path as entries; selected ones get _sel.
@@ -196,6 +192,7 @@ protected:
         return true;
     }
 
+    ScratchDir scratch{"zel_copy_"};
     std::string root, src, dst, old_cwd;
     ScriptConsole *console = nullptr;
     std::vector<std::string> mounts;

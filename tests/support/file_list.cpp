@@ -1,41 +1,27 @@
 #include "file_list.h"
 
-#include "dkstring.h"
 #include "platform.h"
-#include "scroll.h"
 #include "zel.h"
-#include "zelfiles.h"
 #include "zelopt.h"
 #include "zelreport.h"
 #include "zelview.h"
 
 #include "modal.h"
+#include "program_state.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 void FileListTest::SetUp()
 {
+    reset_program_state();
     ui_attach();
     ScreenTest::SetUp();
-    set_option_defaults();
-    for (String &c : ext_colors)
-        c.assign("");
     opt.show_owner = opt.show_group = opt.show_time = 0;
-    ASSERT_EQ(plat_make_temp_dir("zellist", dir), 0);
+    ASSERT_TRUE(scratch.made());
+    dir = scratch.path();
     // The work path is the fixture's directory, as if ZEL started in it.
     ASSERT_EQ(plat_chdir(dir.c_str()), 0);
     work_path.assign((dir + "/").c_str());
-    // The list is read from the directory: a source an earlier test chose
-    // (an archive, a panelizer) would otherwise outlive it.
-    work_mode = WM_NORMAL;
-    archive_name.assign("");
-    archive_path.assign("");
-    external_panelizer.assign("");
-    panelize_list.destroy_all();
-    files_mask.assign("*");
-    files_mask_list.split("*");
-    file_list_index.wrap = 0;
     // As the program does once at start-up; the status lines start blank
     // on the new console.
     modal_set_backdrop(redraw_list_screen);
@@ -45,9 +31,8 @@ void FileListTest::SetUp()
 
 void FileListTest::TearDown()
 {
-    clear_files_list();
+    reset_program_state();
     plat_chdir("/");
-    std::system(("rm -rf '" + dir + "'").c_str());
     ScreenTest::TearDown();
 }
 

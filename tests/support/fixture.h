@@ -5,6 +5,7 @@
 //   EXPECT_EQ(read_file(dir + "a.txt"), "alpha");
 //   EnvGuard home("HOME");              // HOME is put back at the end of scope
 //   touch(numbered("f", 7));            // "f7"
+//   ScratchDir tmp("zel-copy-");         // tmp.path() is gone at the end of scope
 #pragma once
 
 #include <string>
@@ -29,3 +30,26 @@ struct EnvGuard {
     EnvGuard(const EnvGuard &) = delete;
     EnvGuard &operator=(const EnvGuard &) = delete;
 };
+
+// A new empty directory (mode 0700) in parent (the temporary directory when
+// empty), its name starting with prefix, that is removed with everything
+// below it when the ScratchDir goes: also after a failed assertion ended the
+// test early. A member of a fixture is made before SetUp and removed after
+// TearDown.
+class ScratchDir {
+public:
+    explicit ScratchDir(const char *prefix = "zel-", const std::string &parent = "");
+    ~ScratchDir();
+    ScratchDir(const ScratchDir &) = delete;
+    ScratchDir &operator=(const ScratchDir &) = delete;
+    bool made() const { return !path_.empty(); }
+    // Without the trailing "/"; empty when the directory could not be made.
+    const std::string &path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Removes path and everything below it, whatever rights or flags a test
+// left on its directories and files; a link is removed, never followed.
+void remove_tree(const std::string &path);

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -120,20 +119,18 @@ Tmux::Tmux(const std::string &command, const TmuxOptions &o)
         error_ = "tmux is not installed: run scripts/test, which installs the test dependencies";
         return;
     }
-    char tmpl[] = "/tmp/zel-e2e-XXXXXX";
-    if (!mkdtemp(tmpl)) {
-        error_ = std::string("mkdtemp: ") + std::strerror(errno);
+    if (!dir_.made()) {
+        error_ = "the temporary directory could not be made";
         return;
     }
-    dir_ = tmpl;
-    socket_ = std::filesystem::path(dir_).filename().string();
+    socket_ = std::filesystem::path(dir()).filename().string();
     std::filesystem::create_directory(home());
     std::filesystem::create_directory(work());
 
     // The program runs under sh; its exit status is kept in a file, and the
     // pane stays so that the last screen can still be read.
     std::string script = "cd " + shell_quote(work()) + " && " + command
-                       + "; echo $? > " + shell_quote(dir_ + "/exit-status");
+                       + "; echo $? > " + shell_quote(dir() + "/exit-status");
     std::vector<std::string> args = {
         "-f", "/dev/null", "start-server", ";",
         "set-option", "-g", "default-terminal", o.term, ";",
@@ -159,10 +156,6 @@ Tmux::~Tmux()
     if (!socket_.empty()) {
         int status;
         tmux({"kill-server"}, &status);
-    }
-    if (!dir_.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
 }
 
@@ -233,7 +226,7 @@ bool Tmux::wait_for(const std::string &text, int timeout_ms, bool history)
 int Tmux::wait_exit(int timeout_ms)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    std::string path = dir_ + "/exit-status";
+    std::string path = dir() + "/exit-status";
     for (;;) {
         std::string s = read_file(path);
         if (!s.empty() && s.back() == '\n')

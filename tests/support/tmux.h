@@ -11,6 +11,8 @@
 // (dir()/work); the destructor kills the server and removes the directory.
 #pragma once
 
+#include "fixture.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,9 +34,9 @@ public:
 
     bool ok() const { return error_.empty(); }
     const std::string &error() const { return error_; }
-    const std::string &dir() const { return dir_; }
-    std::string home() const { return dir_ + "/home"; }
-    std::string work() const { return dir_ + "/work"; }
+    const std::string &dir() const { return dir_.path(); }
+    std::string home() const { return dir() + "/home"; }
+    std::string work() const { return dir() + "/work"; }
 
     // Key names and literal words separated by spaces, as tmux send-keys
     // takes them ("Escape x" is Alt+X, "C-a", "F1", "S-F1", "Enter"). All of
@@ -66,8 +68,8 @@ public:
     static void sleep_ms(int ms);
 
 private:
+    ScratchDir dir_{"zel-e2e-"};
     std::string socket_;
-    std::string dir_;
     std::string error_;
 };
 

@@ -168,19 +168,10 @@ TEST(RecordArrayDeath, GuardedPositions)
 
 class TempDir : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/zel-clusters-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override
-    {
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
+    void SetUp() override { ASSERT_TRUE(scratch.made()); }
     std::string path(const char *name) const { return dir + "/" + name; }
-    std::string dir;
+    ScratchDir scratch{"zel-clusters-"};
+    std::string dir = scratch.path();
 };
 
 TEST(StringArray, LongestShortestAndCopies)

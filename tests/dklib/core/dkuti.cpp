@@ -19,13 +19,9 @@ namespace {
 
 class Uti : public testing::Test {
 protected:
-    std::string dir;   // ends with "/"
-    void SetUp() override
-    {
-        ASSERT_EQ(plat_make_temp_dir("zel-uti-", dir), 0);
-        dir += "/";
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    ScratchDir scratch{"zel-uti-"};
+    std::string dir = scratch.path() + "/";
+    void SetUp() override { ASSERT_TRUE(scratch.made()); }
 };
 
 TEST(Crc32, CheckValues)

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "dkuti.h"
+#include "fixture.h"
 #include "platform.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -42,9 +42,9 @@ std::vector<Seen> walk(const std::string &root, int options)
 
 TEST(WalkTypeOnly, SameEntriesAndKindsWithTypeBitsOnly)
 {
-    char tmpl[] = "/tmp/zel_walk_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string root = std::string(tmpl) + "/";
+    ScratchDir scratch("zel_walk_");
+    ASSERT_TRUE(scratch.made());
+    std::string root = scratch.path() + "/";
     fs::create_directories(root + "a/b");
     std::ofstream(root + "a/b/file") << "12345";
     std::ofstream(root + "top") << "xy";
@@ -66,5 +66,4 @@ TEST(WalkTypeOnly, SameEntriesAndKindsWithTypeBitsOnly)
             EXPECT_EQ(full[i].size, 5);
         }
     }
-    fs::remove_all(root);
 }

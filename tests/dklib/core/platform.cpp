@@ -15,21 +15,10 @@ namespace {
 
 class Platform : public testing::Test {
 protected:
-    std::string dir;   // ends with "/"
-    void SetUp() override
-    {
-        ASSERT_EQ(plat_make_temp_dir("zel-plat-", dir), 0);
-        dir += "/";
-    }
-    void TearDown() override
-    {
-        plat_fake_no_xattr(false);
-        // Read-only directories would stop the removal.
-        for (auto &e : fs::recursive_directory_iterator(dir))
-            if (!e.is_symlink() && e.is_directory())
-                fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir);
-    }
+    ScratchDir scratch{"zel-plat-"};
+    std::string dir = scratch.path() + "/";
+    void SetUp() override { ASSERT_TRUE(scratch.made()); }
+    void TearDown() override { plat_fake_no_xattr(false); }
     std::string attrs_of(const std::string &path)
     {
         unsigned bits = 0;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,16 +14,10 @@ namespace {
 
 class PlatformCopy : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/zel_platcopy_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        dir += "/";
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    void SetUp() override { ASSERT_TRUE(scratch.made()); }
     std::string p(const char *name) const { return dir + name; }
-    std::string dir;
+    ScratchDir scratch{"zel_platcopy_"};
+    std::string dir = scratch.path() + "/";
 };
 
 TEST_F(PlatformCopy, CopyChunkCopiesInBlocksAndEndsWithZero)

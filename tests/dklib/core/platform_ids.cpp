@@ -53,8 +53,9 @@ TEST(PlatformIds, UserAndGroupByNameOrNumber)
 
 TEST(PlatformIds, RenameNewNeverReplaces)
 {
-    std::string dir;
-    ASSERT_EQ(plat_make_temp_dir("zelids", dir), 0);
+    ScratchDir scratch("zelids");
+    ASSERT_TRUE(scratch.made());
+    const std::string &dir = scratch.path();
     write_file(dir + "/a", "alpha");
     write_file(dir + "/b", "beta");
     EXPECT_EQ(plat_rename_new((dir + "/a").c_str(), (dir + "/b").c_str()), EEXIST);
@@ -67,7 +68,6 @@ TEST(PlatformIds, RenameNewNeverReplaces)
     EXPECT_EQ(read_file(dir + "/c"), "alpha");
     EXPECT_FALSE(fs::exists(dir + "/a"));
     EXPECT_EQ(plat_rename_new((dir + "/a").c_str(), (dir + "/d").c_str()), ENOENT);
-    fs::remove_all(dir);
 }
 
 } // namespace

@@ -1,25 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 
 #include "dkuti.h"
-
-namespace fs = std::filesystem;
+#include "fixture.h"
 
 namespace {
 
 class Search : public testing::Test {
 protected:
-    std::string dir;
-    void SetUp() override
-    {
-        ASSERT_EQ(plat_make_temp_dir("zel-search-", dir), 0);
-        dir += "/";
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    ScratchDir scratch{"zel-search-"};
+    std::string dir = scratch.path() + "/";
+    void SetUp() override { ASSERT_TRUE(scratch.made()); }
     std::string file(const std::string &data, const std::string &name = "f")
     {
         std::ofstream(dir + name, std::ios::binary) << data;

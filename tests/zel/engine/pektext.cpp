@@ -19,15 +19,15 @@ namespace {
 
 class PekText : public testing::Test {
 protected:
-    std::string dir;
+    ScratchDir scratch{"pektext"};
+    std::string dir = scratch.path();
     std::vector<std::string> mounts;
 
-    void SetUp() override { ASSERT_EQ(plat_make_temp_dir("pektext", dir), 0); }
+    void SetUp() override { ASSERT_TRUE(scratch.made()); }
     void TearDown() override
     {
         for (const std::string &m : mounts)
             std::system(("umount '" + m + "' 2>/dev/null").c_str());
-        std::system(("rm -rf '" + dir + "'").c_str());
     }
     std::string path(const char *name) const { return dir + "/" + name; }
 

@@ -26,13 +26,14 @@ struct ScriptRun {
 
 class RxAuto : public testing::Test {
 protected:
-    std::string dir;
+    ScratchDir scratch{"rxauto"};
+    std::string dir = scratch.path();
     std::string path_env; // PATH for the script: the system's, or one without bsdtar
     EnvGuard temp_list{"RX_TEMP_LIST"};
 
     void SetUp() override
     {
-        ASSERT_EQ(plat_make_temp_dir("rxauto", dir), 0);
+        ASSERT_TRUE(scratch.made());
         plat_unset_env("RX_TEMP_LIST");
         const char *p = std::getenv("PATH");
         path_env = p ? p : "/usr/bin:/bin";
@@ -43,8 +44,6 @@ protected:
                      " && printf odd > \"src/sp ace 'q' %x.txt\""),
                   0);
     }
-
-    void TearDown() override { std::system(("rm -rf " + q(dir)).c_str()); }
 
     int sh(const std::string &command)
     {

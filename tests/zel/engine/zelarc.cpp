@@ -138,7 +138,6 @@ protected:
         ASSERT_EQ(plat_chdir(dir.c_str()), 0);
         work_path.assign((dir + "/").c_str());
         startup_path.assign(work_path);
-        archive_masks.destroy_all();
         archive_masks.append("*.tar");
         archive_masks.append("*.TGZ");
         archive_script = rx_auto();
@@ -150,7 +149,6 @@ protected:
     void TearDown() override
     {
         archive_leave();
-        archive_script = "rx_auto";
         FileListTest::TearDown();
     }
 

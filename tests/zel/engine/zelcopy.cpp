@@ -555,7 +555,6 @@ TEST_F(Copy, TitleRowShowsRateAndTimeLeft)
     hook.progress(100e6, 100e6, 0, 0);
     EXPECT_NE(row(25).find("25.0 MB/s"), std::string::npos) << row(25);
     EXPECT_EQ(row(25).find("left"), std::string::npos) << row(25);
-    copy_clock = nullptr;
 }
 
 // The file being copied and its figures are drawn at most as often as the

@@ -21,6 +21,7 @@
 
 #include "fixture.h"
 #include "platform.h"
+#include "program_state.h"
 #include "zelcopy.h"
 #include "zelopt.h"
 #include "zelsizes.h"
@@ -83,31 +84,28 @@ void make_socket(const std::string &path)
 
 class Engine : public testing::Test {
 protected:
+    ScratchDir scratch{"zel_engine_"};
     std::string root, src, dst;
     CountingHook hook;
     CopyState state{};
 
     void SetUp() override
     {
-        char tmpl[] = "/tmp/zel_engine_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = std::string(tmpl) + "/";
+        reset_program_state();
+        ASSERT_TRUE(scratch.made());
+        root = scratch.path() + "/";
         src = root + "src";
         dst = root + "dst";
         fs::create_directories(src + "/b");
         fs::create_directories(dst);
         write_file(src + "/f1", "one");
         write_file(src + "/b/f2", "two");
-        set_option_defaults();
         state.hook = &hook;
         ASSERT_TRUE(copy_buff_acquire());
     }
     void TearDown() override
     {
         copy_buff_release();
-        std::system(("chattr -R -i '" + root + "' 2>/dev/null; chmod -R u+rwx '" + root +
-                     "' 2>/dev/null; rm -rf '" + root + "'")
-                        .c_str());
     }
 };
 
@@ -152,11 +150,11 @@ TEST_F(Engine, FailingEntryInATreeIsAskedThroughTheHook)
 
     // A move to another file system that skipped an entry keeps the whole
     // source.
-    char other[] = "/dev/shm/zel_engine_XXXXXX";
-    if (!mkdtemp(other))
+    ScratchDir other_fs("zel_engine_", "/dev/shm");
+    if (!other_fs.made())
         GTEST_SKIP() << "no second file system at /dev/shm";
+    const std::string &other = other_fs.path();
     if (!drives_differ(src.c_str(), (std::string(other) + "/a").c_str())) {
-        fs::remove_all(other);
         GTEST_SKIP() << "/dev/shm is on the same file system";
     }
     hook = CountingHook{};
@@ -166,7 +164,6 @@ TEST_F(Engine, FailingEntryInATreeIsAskedThroughTheHook)
     EXPECT_EQ(read_file(src + "/b/f2"), "two");
     EXPECT_TRUE(fs::exists(src + "/b/sock"));
     EXPECT_EQ(read_file(std::string(other) + "/a/b/f2"), "two");
-    fs::remove_all(other);
 }
 
 // A target directory that cannot be made (a file is in its way) is asked
@@ -400,13 +397,13 @@ TEST_F(Engine, DirSizeReportsEachDirectoryAndStops)
 // tree whose target goes away.
 TEST_F(Engine, MoveKeepsTheSourceWhenTheTargetVanishesMeanwhile)
 {
-    char other[] = "/dev/shm/zel_engine_XXXXXX";
-    if (!mkdtemp(other))
+    ScratchDir other_fs("zel_engine_", "/dev/shm");
+    if (!other_fs.made())
         GTEST_SKIP() << "no second file system at /dev/shm";
+    const std::string &other = other_fs.path();
     std::string target_dir = std::string(other) + "/in";
     fs::create_directories(target_dir);
     if (!drives_differ(src.c_str(), target_dir.c_str())) {
-        fs::remove_all(other);
         GTEST_SKIP() << "/dev/shm is on the same file system";
     }
     std::string big(3 * COPY_BUFF_SIZE, 'm');
@@ -427,7 +424,6 @@ TEST_F(Engine, MoveKeepsTheSourceWhenTheTargetVanishesMeanwhile)
     EXPECT_NE(move_dir(src.c_str(), tree_target.c_str(), state), CR_OK);
     EXPECT_EQ(read_file(src + "/f1"), "one");
     EXPECT_EQ(read_file(src + "/b/f2"), "two");
-    fs::remove_all(other);
 }
 
 // Escape during a move across file systems stops it as a stop: the source
@@ -435,12 +431,12 @@ TEST_F(Engine, MoveKeepsTheSourceWhenTheTargetVanishesMeanwhile)
 // that reads "Success") is reported.
 TEST_F(Engine, CancelledMoveAcrossFileSystemsIsAStopNotAFailure)
 {
-    char other[] = "/dev/shm/zel_engine_XXXXXX";
-    if (!mkdtemp(other))
+    ScratchDir other_fs("zel_engine_", "/dev/shm");
+    if (!other_fs.made())
         GTEST_SKIP() << "no second file system at /dev/shm";
+    const std::string &other = other_fs.path();
     std::string target = std::string(other) + "/big";
-    if (!drives_differ(src.c_str(), other)) {
-        fs::remove_all(other);
+    if (!drives_differ(src.c_str(), other.c_str())) {
         GTEST_SKIP() << "/dev/shm is on the same file system";
     }
     std::string big(3 * COPY_BUFF_SIZE, 'c');
@@ -449,7 +445,6 @@ TEST_F(Engine, CancelledMoveAcrossFileSystemsIsAStopNotAFailure)
     EXPECT_EQ(move_file((src + "/big").c_str(), target.c_str(), state), CR_ABORTED);
     EXPECT_EQ(read_file(src + "/big"), big);
     EXPECT_FALSE(fs::exists(target));
-    fs::remove_all(other);
 }
 
 // A stop asked for once every byte of a file is copied (its size a

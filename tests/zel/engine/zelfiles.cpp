@@ -6,6 +6,7 @@
 #include "dkstring.h"
 #include "fixture.h"
 #include "platform.h"
+#include "program_state.h"
 #include "scroll.h"
 #include "zel.h"
 #include "zelfiles.h"
@@ -26,34 +27,29 @@ namespace {
 
 class Files : public testing::Test {
 protected:
-    std::string dir; // ends with "/"
+    ScratchDir scratch{"zel-files-"};
+    std::string dir = scratch.path() + "/";
     MemoryConsole con{80, 25};
     std::string old_cwd;
 
     void SetUp() override
     {
+        reset_program_state();
         ui_attach();
         copy_poll_interval = 0; // every break check looks at the keys
-        ASSERT_EQ(plat_make_temp_dir("zel-files-", dir), 0);
-        dir += "/";
+        ASSERT_TRUE(scratch.made());
         ASSERT_EQ(plat_getcwd(old_cwd), 0);
         ASSERT_EQ(plat_chdir(dir.c_str()), 0);
         con_set_backend(&con);
         con_open();
-        set_option_defaults();
         opt.tree_sizes = 0;
-        work_mode = WM_NORMAL;
         work_path.assign(dir.c_str());
-        set_mask("*");
     }
     void TearDown() override
     {
-        clear_files_list();
-        panelize_list.destroy_all();
-        external_panelizer.assign("");
+        reset_program_state();
         con_close();
         plat_chdir(old_cwd.c_str());
-        fs::remove_all(dir);
     }
     void set_mask(const char *m)
     {
@@ -152,11 +148,6 @@ TEST_F(Files, StoredFlagsAreReadWhereNeeded)
 // extension (in any case) share its colour, the others keep their own.
 TEST_F(Files, ColoursOfAReadingFollowTheExtension)
 {
-    String saved[16];
-    for (int i = 0; i < 16; i++)
-        saved[i] = ext_colors[i];
-    for (String &c : ext_colors)
-        c.assign("");
     ext_colors[10].assign(".TXT.");
     ext_colors[12].assign(".DOC.");
     opt.use_colors = 1;
@@ -166,8 +157,6 @@ TEST_F(Files, ColoursOfAReadingFollowTheExtension)
     std::vector<int> colors;
     for (int i = 0; i < files_count; i++)
         colors.push_back(files_list[i]->_color);
-    for (int i = 0; i < 16; i++)
-        ext_colors[i] = saved[i];
     EXPECT_EQ(names(), (Names{"a.txt", "b.TXT", "c.doc", "d.txt.doc", "e", "f.txt"}));
     EXPECT_EQ(colors, (std::vector<int>{10, 10, 12, 12, 7, 10}));
 }
@@ -215,8 +204,8 @@ TEST_F(Files, LinksAreListedFromTheWalkRecord)
 // limit of 64000 lists completely, in order.
 TEST_F(Files, ListHasNoFixedLimit)
 {
-    char tmpl[] = "/dev/shm/zel_many_XXXXXX";
-    std::string many = mkdtemp(tmpl) ? tmpl : dir + "many";
+    ScratchDir shm("zel_many_", "/dev/shm");
+    std::string many = shm.made() ? shm.path() : dir + "many";
     fs::create_directories(many);
     const int n = 70000;
     for (int i = 0; i < n; i++)
@@ -229,7 +218,6 @@ TEST_F(Files, ListHasNoFixedLimit)
     EXPECT_STREQ(files_list[n - 1]->name(), numbered("f", 100000 + n - 1).c_str());
     EXPECT_EQ(files_list[n], nullptr);
     clear_files_list();
-    fs::remove_all(many);
 
     FileStatus st;
     st.mode = MODE_REG | 0644;

@@ -7,6 +7,7 @@
 #include "dkuti.h"
 #include "fixture.h"
 #include "platform.h"
+#include "program_state.h"
 #include "regexp.h"
 #include "zel.h"
 #include "zelfind.h"
@@ -54,25 +55,18 @@ struct UtcZone {
 
 class FindEngine : public testing::Test {
 protected:
-    std::string root; // ends with "/"
+    ScratchDir scratch{"zel_find_"};
+    std::string root = scratch.path() + "/";
     FindHook hook;
 
     void SetUp() override
     {
-        char tmpl[] = "/tmp/zel_find_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = std::string(tmpl) + "/";
+        reset_program_state();
+        ASSERT_TRUE(scratch.made());
         find_start_path.assign(root.c_str());
-        find_pattern.assign("");
-        find_pattern_nocase = false;
         find_masks.split("*");
-        find_results.destroy_all();
     }
-    void TearDown() override
-    {
-        find_results.destroy_all();
-        fs::remove_all(root);
-    }
+    void TearDown() override { reset_program_state(); }
     void put(const std::string &rel, const std::string &data = "")
     {
         fs::create_directories(fs::path(root + rel).parent_path());
@@ -319,7 +313,6 @@ protected:
         conf_file = (root + "zel.cfg").c_str();
         history_file = (root + "zel.hst").c_str();
         find_results_file = (root + "zel.ffr").c_str();
-        set_option_defaults();
         save_block(opt_file.c_text(), &opt, sizeof opt);
     }
 };

@@ -17,6 +17,7 @@
 #include "dkuti.h"
 #include "fnmatch.h"
 #include "fixture.h"
+#include "program_state.h"
 #include "scroll.h"
 #include "screen.h"
 #include "zel.h"
@@ -67,15 +68,15 @@ std::string trimmed(std::string s)
 // environment variables the reader looks at are cleared for the test.
 class ConfigTest : public ::testing::Test {
 protected:
-    std::string dir;
+    // A space and a "%" in the path: commands built from it must still work.
+    ScratchDir scratch{"zel opt%-"};
+    std::string dir = scratch.path() + "/";
 
     void SetUp() override
     {
+        reset_program_state();
         ui_attach();
-        // A space and a "%" in the path: commands built from it must still work.
-        char tmpl[] = "/tmp/zel opt%-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = std::string(tmpl) + "/";
+        ASSERT_TRUE(scratch.made());
         opt_file = (dir + "zel.opt").c_str();
         conf_file = (dir + "zel.cfg").c_str();
         state_dir = dir.c_str();
@@ -84,16 +85,10 @@ protected:
         find_results_file = (dir + "zel.ffr").c_str();
         for (const char *var : {"EDITOR", "PAGER", "BROWSER", "VIEWER", "LS_COLORS"})
             unsetenv(var);
-        for (String &s : ext_colors)
-            s = "";
         start_screen(80, 25);
     }
 
-    void TearDown() override
-    {
-        con_close();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { con_close(); }
 
 
     void config(const std::string &text) { write_file(dir + "zel.cfg", text); }

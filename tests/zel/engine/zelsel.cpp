@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "clusters.h"
-#include "platform.h"
+#include "fixture.h"
 #include "zelhist.h"
 #include "zelsel.h"
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 TEST(FindResults, FileReplacesTheListAndLongLinesSplit)
 {
-    std::string dir;
-    ASSERT_EQ(plat_make_temp_dir("zel-ffr-", dir), 0);
+    ScratchDir scratch("zel-ffr-");
+    ASSERT_TRUE(scratch.made());
+    const std::string &dir = scratch.path();
     std::string path = dir + "/zel.ffr";
 
     find_results.destroy_all();
@@ -35,5 +35,4 @@ TEST(FindResults, FileReplacesTheListAndLongLinesSplit)
 
     find_results_load((dir + "/missing").c_str());
     EXPECT_EQ(find_results.count(), 0);
-    std::filesystem::remove_all(dir);
 }

@@ -6,6 +6,7 @@
 #include "dkuti.h"
 #include "fixture.h"
 #include "platform.h"
+#include "program_state.h"
 #include "regexp.h"
 #include "scroll.h"
 #include "zelhook.h"
@@ -88,7 +89,8 @@ void same(SameWhat what, int time_type)
 
 class SelectList : public testing::Test {
 protected:
-    void TearDown() override { clear_files_list(); }
+    void SetUp() override { reset_program_state(); }
+    void TearDown() override { reset_program_state(); }
 };
 
 TEST_F(SelectList, WholeListOperations)
@@ -281,27 +283,18 @@ TEST_F(SelectList, SameOnAnEmptyListDoesNothing)
 
 class SelectFiles : public testing::Test {
 protected:
-    std::string a, b; // both end in "/"
-    std::string old_work;
+    ScratchDir scratch{"zel-select-"};
+    std::string a = scratch.path() + "/a/", b = scratch.path() + "/b/"; // both end in "/"
 
     void SetUp() override
     {
-        std::string root;
-        ASSERT_EQ(plat_make_temp_dir("zel-select-", root), 0);
-        a = root + "/a/";
-        b = root + "/b/";
+        reset_program_state();
+        ASSERT_TRUE(scratch.made());
         fs::create_directories(a);
         fs::create_directories(b);
-        old_work = work_path.c_text();
         work_path.assign(a.c_str());
-        work_mode = WM_NORMAL;
     }
-    void TearDown() override
-    {
-        clear_files_list();
-        work_path.assign(old_work.c_str());
-        fs::remove_all(fs::path(a).parent_path().parent_path());
-    }
+    void TearDown() override { reset_program_state(); }
     // The list of the names in a, as the directory reader would make it.
     void list_of(std::initializer_list<const char *> list)
     {

@@ -3,6 +3,8 @@
 // confirmed Escape.
 #include "console.h"
 #include "console_memory.h"
+#include "fixture.h"
+#include "program_state.h"
 #include "screen.h"
 #include "zelopt.h"
 #include "zelsizes.h"
@@ -10,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,22 +29,18 @@ class DirSizeTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        reset_program_state();
         ui_attach();
         copy_poll_interval = 0; // every break check looks at the keys
-        char templ[] = "/tmp/zelsizes-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
+        ASSERT_TRUE(scratch.made());
         con = &start_screen(80, 25);
         opt.auto_tree = 0;
     }
 
-    void TearDown() override
-    {
-        con_close();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { con_close(); }
 
-    fs::path dir;
+    ScratchDir scratch{"zelsizes-"};
+    fs::path dir = scratch.path();
     MemoryConsole *con = nullptr;
 };
 

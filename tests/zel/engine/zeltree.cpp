@@ -4,6 +4,7 @@
 #include "clusters.h"
 #include "dkuti.h"
 #include "fixture.h"
+#include "program_state.h"
 #include "zelfiles.h"
 #include "zelhook.h"
 #include "zellist.h"
@@ -67,32 +68,20 @@ void set_tree(std::initializer_list<std::string> lines)
 
 class TreeTest : public testing::Test {
 protected:
-    std::string root; // ends with "/"
+    ScratchDir scratch{"zel_tree_"};
+    std::string root = scratch.path() + "/";
     TreeHook hook;
-    OpHook *saved_hook = op_hook;
 
     void SetUp() override
     {
-        char tmpl[] = "/tmp/zel_tree_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = std::string(tmpl) + "/";
+        reset_program_state();
+        ASSERT_TRUE(scratch.made());
         op_hook = &hook;
-        set_option_defaults();
         opt.auto_tree = 0;
-        trim_tree.split("");
         state_kept = true;
         tree_file.assign((root + "zel.tre").c_str());
-        dir_tree.destroy_all();
-        tree_modified = 0;
     }
-    void TearDown() override
-    {
-        op_hook = saved_hook;
-        dir_tree.destroy_all();
-        tree_modified = 0;
-        trim_tree.split("");
-        fs::remove_all(root);
-    }
+    void TearDown() override { reset_program_state(); }
     void file(const std::string &name, size_t bytes) { write_file(root + name, std::string(bytes, 'x')); }
     void mkdir(const std::string &name) { fs::create_directories(root + name); }
     int index_of(const std::string &path)
@@ -281,10 +270,7 @@ TEST_F(TreeTest, TheListTakesDirectorySizesFromTheTree)
     mkdir("B");
     set_tree({tree_line(1234, (root + "A/").c_str())});
     opt.tree_sizes = 1;
-    work_mode = WM_NORMAL;
     work_path.assign(root.c_str());
-    files_mask.assign("*");
-    files_mask_list.split("*");
     ASSERT_EQ(plat_chdir(root.c_str()), 0);
     rescan_files(0);
     std::map<std::string, double> sizes;
@@ -292,7 +278,6 @@ TEST_F(TreeTest, TheListTakesDirectorySizesFromTheTree)
         sizes[files_list[i]->name()] = files_list[i]->_size;
     EXPECT_EQ(sizes["A"], 1234);
     EXPECT_EQ(sizes["B"], -1);
-    clear_files_list();
     plat_chdir("/");
 }
 

@@ -4,6 +4,7 @@
 #include "pekedit.h"
 
 #include "fixture.h"
+#include "program_state.h"
 #include "screen.h"
 
 #include "zelopt.h"
@@ -12,7 +13,6 @@
 #include "console.h"
 #include "platform.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,22 +22,22 @@ namespace {
 
 class PekEdit : public ScreenTest {
 protected:
-    std::string dir;
+    ScratchDir scratch{"pekedit"};
+    std::string dir = scratch.path();
     PekEditorOptions o{};
     std::unique_ptr<PekEditor> ed;
 
     void SetUp() override
     {
+        reset_program_state();
         ScreenTest::SetUp();
-        ASSERT_EQ(plat_make_temp_dir("pekedit", dir), 0);
-        set_option_defaults();
+        ASSERT_TRUE(scratch.made());
         o = opt.editor_opts;
         o.cs = 14;
     }
     void TearDown() override
     {
         ed.reset();
-        std::system(("rm -rf '" + dir + "'").c_str());
         ScreenTest::TearDown();
     }
     std::string path(const char *name) const { return dir + "/" + name; }

@@ -703,20 +703,11 @@ TEST_F(Viewer, HelpScreenAndResize)
 
 class Browse : public Viewer {
 protected:
-    std::string saved_viewer;
     void SetUp() override
     {
         Viewer::SetUp();
-        saved_viewer = viewer_cmd.c_text();
-        view_filters.destroy_all();
         opt.internal_viewer = 1;
         opt.shell_cls = 0;
-    }
-    void TearDown() override
-    {
-        view_filters.destroy_all();
-        viewer_cmd.assign(saved_viewer.c_str());
-        Viewer::TearDown();
     }
     int temp_files()
     {

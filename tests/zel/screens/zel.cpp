@@ -6,6 +6,7 @@
 #include "fixture.h"
 #include "getopt.h"
 #include "platform.h"
+#include "program_state.h"
 #include "scroll.h"
 #include "screen.h"
 #include "zel.h"
@@ -56,40 +57,34 @@ private:
 
 class Core : public testing::Test {
 protected:
-    std::string dir; // ends with "/"
+    ScratchDir scratch{"zel-core-"};
+    std::string dir = scratch.path() + "/";
     MemoryConsole con{80, 25};
     std::string old_cwd;
     EnvScope env;
 
     void SetUp() override
     {
+        reset_program_state();
         ui_attach();
-        ASSERT_EQ(plat_make_temp_dir("zel-core-", dir), 0);
-        dir += "/";
+        ASSERT_TRUE(scratch.made());
         ASSERT_EQ(plat_getcwd(old_cwd), 0);
         ASSERT_EQ(plat_chdir(dir.c_str()), 0);
         env.set("HOME", dir.c_str()).set("RC_PREFIX", nullptr);
         con_set_backend(&con);
         con_open();
-        set_option_defaults();
-        work_mode = WM_NORMAL;
         work_path.assign(dir.c_str());
-        files_mask.assign("*");
-        files_mask_list.split("*");
     }
     void TearDown() override
     {
-        clear_files_list();
-        conf_candidates = saved_candidates;
+        reset_program_state();
         con_close();
         plat_chdir(old_cwd.c_str());
-        fs::remove_all(dir);
     }
     void touch(const std::string &name, const std::string &data = "")
     {
         std::ofstream(dir + name) << data;
     }
-    const char *const *saved_candidates = conf_candidates;
 };
 
 // ---------------------------------------------------------------- paths
@@ -192,8 +187,6 @@ TEST_F(Core, StateDirectoryMustBePrivate)
         EXPECT_FALSE(fs::exists(dir + "_zel/zel.hst")) << c.what;
         fs::remove_all(dir + "_zel");
     }
-    state_kept = true;
-    startup_notice.assign("");
 }
 
 TEST_F(Core, ShellChoice)
@@ -362,7 +355,6 @@ TEST_F(Core, LeavingThroughTheTreeSwitchHandsTheWorkPathToTheShell)
     std::string line;
     std::getline(in, line);
     EXPECT_EQ(line + "/", dir + "work/");
-    dir_tree.destroy_all();
 }
 
 // ---------------------------------------------------------------- entries
@@ -633,8 +625,6 @@ TEST_F(Core, FullNames)
     work_mode = WM_ARCHIVE;
     archive_path.assign("inner/");
     EXPECT_EQ(std::string(entry_full_name(&d, 1)), "inner/sub/");
-    work_mode = WM_NORMAL;
-    archive_path.assign("");
 }
 
 } // namespace

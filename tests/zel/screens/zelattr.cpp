@@ -42,15 +42,6 @@ protected:
         if (HasFatalFailure())
             return;
         opt.lynx_navigation = 0;
-        menu_look.action_key = 0;
-        history_remove(HID_ENTRY_TIME, -1);
-    }
-
-    void TearDown() override
-    {
-        plat_fake_no_xattr(false);
-        menu_look.action_key = 0;
-        FileListTest::TearDown();
     }
 
     void read_list()

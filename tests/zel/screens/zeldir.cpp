@@ -1,5 +1,7 @@
 // The path prompt (editing keys, completion, histories, the create
 // question), change_dir and the small path texts.
+#include "fixture.h"
+#include "program_state.h"
 #include "screen.h"
 
 #include "zel.h"
@@ -17,7 +19,6 @@
 #include "zelhist.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -26,30 +27,25 @@ namespace {
 
 class PathPrompt : public ScreenTest {
 protected:
-    std::string dir;
+    ScratchDir scratch{"zeldir"};
+    std::string dir = scratch.path();
 
     void SetUp() override
     {
+        reset_program_state();
         ui_attach();
         ScreenTest::SetUp();
-        set_option_defaults();
         opt.cd_tree = 0;
-        ASSERT_EQ(plat_make_temp_dir("zeldir", dir), 0);
+        ASSERT_TRUE(scratch.made());
         ASSERT_EQ(plat_chdir(dir.c_str()), 0);
         work_path.assign((dir + "/").c_str());
         home_path.assign((dir + "/home/").c_str());
-        work_mode = WM_NORMAL;
-        files_mask.assign("*");
-        files_mask_list.split("*");
-        history_remove(HID_PATH, -1);
-        history_remove(HID_CHDIR, -1);
     }
 
     void TearDown() override
     {
-        clear_files_list();
+        reset_program_state();
         plat_chdir("/");
-        std::system(("rm -rf '" + dir + "'").c_str());
         ScreenTest::TearDown();
     }
 

@@ -49,7 +49,6 @@ class FindScreen : public FileListTest {
 protected:
     std::string root; // dir + "/"
     QuietHook quiet;
-    OpHook *saved_hook = nullptr;
 
     void SetUp() override
     {
@@ -59,19 +58,8 @@ protected:
         root = dir + "/";
         ASSERT_EQ(plat_chdir(dir.c_str()), 0);
         work_path.assign(root.c_str());
-        for (int id : {HID_FIND_MASK, HID_FIND_PATTERN, HID_PATH, HID_CHDIR})
-            history_remove(id, -1);
-        find_results.destroy_all();
-        panelize_find_results = false;
         copy_poll_interval = 0;
         rescan_files(0);
-        saved_hook = op_hook;
-    }
-    void TearDown() override
-    {
-        op_hook = saved_hook;
-        find_results.destroy_all();
-        FileListTest::TearDown();
     }
     void put(const std::string &rel, int size = 0)
     {

@@ -34,7 +34,6 @@ protected:
         startup_path.assign(work_path);
         home_path.assign((dir + "/").c_str());
         file_list_index.smooth = 1;
-        history_remove(HID_CHDIR, -1);
         plat_unset_env("ZEL_LASTDIR");
     }
 

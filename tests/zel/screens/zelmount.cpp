@@ -37,14 +37,10 @@ protected:
         home_path.assign((dir + "/").c_str());
         mounts = dir + "/mounts";
         write_file(mounts, "");
-        system_mounts_file = saved_mounts_file;
-        menu_look.action_key = 0;
     }
 
     void TearDown() override
     {
-        system_mounts_file = saved_mounts_file;
-        menu_look.action_key = 0;
         if (!mounted.empty())
             std::system(("umount '" + mounted + "' 2>/dev/null").c_str());
         plat_chdir("/");
@@ -91,8 +87,6 @@ protected:
     {
         return read_file("/proc/self/mounts").find(" " + where + " ") != std::string::npos;
     }
-
-    const char *saved_mounts_file = system_mounts_file;
 };
 
 // ---------------------------------------------------------------- reading the lines

@@ -53,12 +53,6 @@ protected:
         opt.copy_free_space_check = 0;
     }
 
-    void TearDown() override
-    {
-        op_hook = &ui_hook();
-        FileListTest::TearDown();
-    }
-
     void read_list() { rescan_files(0); }
 
     void empty_dir()

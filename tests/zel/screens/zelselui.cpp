@@ -39,15 +39,7 @@ protected:
         if (HasFatalFailure())
             return;
         copy_poll_interval = 0;
-        history_remove(HID_SELECT_MASK, -1);
-        history_remove(HID_SELECT_SEARCH, -1);
-        history_remove(HID_PATH, -1);
         opt.mask_auto_expand = 1;
-    }
-    void TearDown() override
-    {
-        work_mode = WM_NORMAL;
-        FileListTest::TearDown();
     }
 
     void read_list() { rescan_files(0); }

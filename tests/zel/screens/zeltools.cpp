@@ -39,19 +39,6 @@ protected:
             return;
         startup_path.assign(work_path);
         file_list_index.smooth = 1;
-        user_externals.destroy_all();
-        for (String &b : path_bookmarks)
-            b.assign("");
-        line_history.destroy_all();
-    }
-
-    void TearDown() override
-    {
-        user_externals.destroy_all();
-        for (String &b : path_bookmarks)
-            b.assign("");
-        line_history.destroy_all();
-        FileListTest::TearDown();
     }
 
     void read_list() { rescan_files(0); }

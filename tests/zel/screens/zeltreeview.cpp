@@ -67,18 +67,10 @@ protected:
         copy_poll_interval = 0;
         state_kept = true;
         tree_file.assign((dir + "/zel.tre").c_str());
-        dir_tree.destroy_all();
-        tree_modified = 0;
         opt.auto_tree = 0;
         opt.tree_sizes = 0;
         work_path.assign((dir + "/").c_str());
         plat_chdir(dir.c_str());
-    }
-    void TearDown() override
-    {
-        dir_tree.destroy_all();
-        tree_modified = 0;
-        FileListTest::TearDown();
     }
     void tree(std::initializer_list<std::string> lines)
     {

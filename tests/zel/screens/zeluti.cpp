@@ -8,6 +8,7 @@
 #include "fixture.h"
 #include "modal.h"
 #include "platform.h"
+#include "program_state.h"
 #include "scroll.h"
 #include "zel.h"
 #include "zelopt.h"
@@ -20,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,34 +36,24 @@ class UtiTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        reset_program_state();
         ui_attach();
         copy_poll_interval = 0; // every break check looks at the keys
-        char templ[] = "/tmp/zeluti-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
+        ASSERT_TRUE(scratch.made());
         old_cwd = fs::current_path();
         fs::current_path(dir);
         work_path = (dir.string() + "/").c_str();
         startup_path = work_path;
-        work_mode = WM_NORMAL;
-        archive_name = "";
-        archive_path = "";
-        files_mask_list.split("*");
         con = &start_screen(80, 25);
-        line_history.destroy_all();
-        clear_files_list();
-        set_option_defaults();
         opt.allow_beep = 1;
         opt.auto_tree = 0;
     }
 
     void TearDown() override
     {
-        clear_files_list();
-        line_history.destroy_all();
+        reset_program_state();
         con_close();
         fs::current_path(old_cwd);
-        fs::remove_all(dir);
     }
 
     // The file list holds exactly these names (read from the work path),
@@ -88,7 +78,8 @@ protected:
         return t.c_text();
     }
 
-    fs::path dir, old_cwd;
+    ScratchDir scratch{"zeluti-"};
+    fs::path dir = scratch.path(), old_cwd;
     MemoryConsole *con = nullptr;
 };
 
@@ -417,7 +408,6 @@ TEST_F(UtiTest, ArchiveModeTakesMemberNamesAsListed)
     // The scratch value is not touched by %f here, so %e finds nothing.
     EXPECT_EQ(expand("%f%e"), "'doc/read me.txt'");
     EXPECT_EQ(expand("%a %A"), "x.tgz doc/");
-    work_mode = WM_NORMAL;
 }
 
 // Every hostile name reaches the command as exactly one argument.

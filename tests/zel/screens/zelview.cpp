@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "console_memory.h"
+#include "program_state.h"
 #include "zelview.h"
 #include "zelreport.h"
 
@@ -15,6 +16,7 @@ protected:
     MemoryConsole con{80, 25};
     void SetUp() override
     {
+        reset_program_state();
         ui_attach();
         con_set_backend(&con);
         con_open();
@@ -97,7 +99,10 @@ TEST_F(StatusLines, CopyRowsAreCutByCells)
     std::string name;
     for (int i = 0; i < 60; i++)
         name += "\xe4\xb8\xad"; // 120 cells
-    ui_hook().step(Step::copy_to, ("/" + name).c_str(), ("FILE OPERATION: " + name).c_str(), -1);
+    // A run starts the hook afresh: its first copy row is drawn at once.
+    OpHook &hook = ui_hook();
+    hook.start();
+    hook.step(Step::copy_to, ("/" + name).c_str(), ("FILE OPERATION: " + name).c_str(), -1);
     // "COPY TO: " and the path in 70 cells: 33, "...", 34.
     std::string row = con.row(24);
     std::string half;

@@ -29,7 +29,6 @@ protected:
         user_name.assign("u");
         group_name.assign("g");
         host_name.assign("h");
-        redraw_request = info_redraw = 0;
         file_list_index.smooth = opt.dynamic_scroll;
     }
 
