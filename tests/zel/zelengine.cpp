@@ -480,6 +480,57 @@ TEST_F(Engine, StopAfterTheLastBlockKeepsTheCompleteCopy)
     }
 }
 
+// A copy ends where reading the source ends, whatever size its status gave:
+// a sysfs file that says 4096 bytes and holds a few, or a file cut short
+// while it is copied (plain, or sparse with the cut inside its data), is
+// copied as the bytes read, never padded with zeros up to the old size.
+TEST_F(Engine, CopyEndsWhereReadingEnds)
+{
+    constexpr size_t MIB = COPY_BUFF_SIZE;
+    const std::string sysfs = "/sys/devices/system/cpu/online";
+    struct Row {
+        const char *name;
+        std::string source;
+        std::function<void(const std::string &)> make; // null: a file as it is
+        size_t cut_to;                                 // on the first block
+    } rows[] = {
+        {"status larger than its bytes", sysfs, nullptr, 0},
+        {"plain, cut while copied", src + "/plain",
+         [](const std::string &p) { write_file(p, std::string(3 * MIB, 'p')); }, MIB + MIB / 2},
+        {"sparse, cut inside its data", src + "/sparse",
+         [](const std::string &p) {
+             write_file(p, std::string(2 * MIB, 's'));
+             fs::resize_file(p, 3 * MIB);
+         },
+         MIB + MIB / 2},
+    };
+    for (const Row &r : rows) {
+        if (r.make)
+            r.make(r.source);
+        struct stat st{};
+        bool says_more = ::stat(r.source.c_str(), &st) == 0 && size_t(st.st_size) > read_file(r.source).size();
+        if (!r.make && !says_more)
+            continue; // no sysfs here, or one whose status tells the true size
+        hook = CountingHook{};
+        hook.on_progress = [&, cut = r.cut_to, done = false]() mutable {
+            if (cut && !done)
+                fs::resize_file(r.source, cut);
+            done = true;
+        };
+        state = CopyState{};
+        state.hook = &hook;
+        std::string target = dst + "/copy";
+        fs::remove(target);
+        EXPECT_EQ(copy_file(r.source.c_str(), target.c_str(), state), CR_OK) << r.name;
+        std::string bytes = read_file(r.source);
+        EXPECT_FALSE(bytes.empty()) << r.name;
+        std::error_code none;
+        EXPECT_EQ(fs::file_size(target, none), bytes.size()) << r.name;
+        EXPECT_TRUE(read_file(target) == bytes) << r.name << ": the bytes differ";
+        EXPECT_EQ(state.copied_bytes, double(bytes.size())) << r.name;
+    }
+}
+
 // A copy keeps what cp -a keeps: extended attributes (the stored flags and
 // ACLs among them), hard links inside the copied tree, and holes.
 TEST_F(Engine, CopyKeepsAttributesLinksAndHoles)
