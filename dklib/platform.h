@@ -141,6 +141,9 @@ const char *plat_read_dir(PlatDir *dir, unsigned &type);
 // The status of name (a name read from dir) as lstat gives it, looked up in
 // the open directory rather than through a whole path. 0 or an error number.
 int plat_dir_lstat(PlatDir *dir, const char *name, FileStatus &st);
+// The listing of a directory held open (plat_open_dir_fd, plat_open_subdir),
+// from its first name; the descriptor stays the caller's.
+PlatDir *plat_open_dir_of(int dir);
 
 // ---------------------------------------------------------------------------
 // Temporary names
@@ -242,6 +245,12 @@ int plat_open_write_new(const char *path, unsigned mode);
 // *_at forms name a file in such a directory, so that a tree of small files
 // costs a one-name lookup per file instead of a whole path.
 int plat_open_dir_fd(const char *path);
+// The same for a directory named in one held open, never through a link
+// (a link in its place gives ENOTDIR).
+int plat_open_subdir(int dir, const char *name);
+// As the directory of the *_at calls: names are taken as paths (from the
+// current directory).
+constexpr int PLAT_AT_CWD = -100;
 // A directory opened for reading and for setting its attributes on the
 // descriptor; -1 when it cannot be, or when path is a symbolic link.
 int plat_open_dir_read(const char *path);
