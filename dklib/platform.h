@@ -255,6 +255,10 @@ constexpr int PLAT_AT_CWD = -100;
 // descriptor; -1 when it cannot be, or when path is a symbolic link.
 int plat_open_dir_read(const char *path);
 int plat_open_read_at(int dir, const char *name);
+// A regular file named in a directory held open, as a stream for reading
+// (a link is followed); null for anything else, which is never read: a FIFO
+// would block.
+FILE *plat_open_file_at(int dir, const char *name);
 int plat_open_write_new_at(int dir, const char *name, unsigned mode);
 int plat_lstat_at(int dir, const char *name, FileStatus &st);
 // A target that must not be there yet: -1 with errno EEXIST when the name

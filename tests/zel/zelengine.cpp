@@ -394,6 +394,31 @@ TEST_F(Engine, DirSizeReportsEachDirectoryAndStops)
     EXPECT_EQ(dir_size(src.c_str(), hook), -1);
 }
 
+// A tree deeper than the system's path limit, through every engine that
+// walks it: its size counts the file at the bottom, a copy and a move to
+// another file system reach the bottom, and erase removes it whole.
+TEST_F(Engine, TreeDeeperThanThePathLimit)
+{
+    std::string bottom = make_deep_dirs(src, "d", 2100), below = bottom.substr(src.size());
+    write_file(bottom + "/leaf", "12345");
+    ASSERT_GT(bottom.size(), 4096u);
+
+    EXPECT_EQ(dir_size((src + "/d").c_str(), hook), 5);
+    EXPECT_EQ(copy_dir((src + "/d").c_str(), (dst + "/d").c_str(), state), CR_OK);
+    EXPECT_EQ(read_file(dst + below + "/leaf"), "12345");
+    EXPECT_EQ(erase_tree((dst + "/d").c_str(), nullptr, hook), 0);
+    EXPECT_FALSE(path_exists(dst + "/d"));
+
+    char other[] = "/dev/shm/zel_engine_XXXXXX";
+    if (mkdtemp(other) && drives_differ(src.c_str(), other)) {
+        EXPECT_EQ(move_dir((src + "/d").c_str(), (std::string(other) + "/d").c_str(), state), CR_OK);
+        EXPECT_EQ(read_file(other + below + "/leaf"), "12345");
+        EXPECT_FALSE(path_exists(src + "/d"));
+    }
+    std::system(("rm -rf '" + std::string(other) + "' '" + src + "/d'").c_str());
+    EXPECT_EQ(hook.error_paths.size(), 0u) << "questions asked";
+}
+
 // A move to another file system whose target directory is removed while
 // the file is copied: the bytes went into a file that has no name any more,
 // so the source stays and the move reports the failure. The same for a
