@@ -86,3 +86,7 @@ void text_fit_cells(String &s, int cells);
 // Within cells cells: a text that takes more keeps its start and its end
 // with "..." between them.
 void text_ellipsize(String &s, int cells);
+// Within cells cells: a path that takes more is shown by its last
+// components, "..." and the longest end that starts at a "/" and fits (the
+// end of its last component alone when not even that fits).
+void text_path_tail(String &s, int cells);
