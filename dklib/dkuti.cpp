@@ -288,6 +288,7 @@ public:
     DirChain &operator=(const DirChain &) = delete;
 
     size_t top() const { return levels_.size() - 1; }
+    bool is_open(size_t level) const { return levels_[level].fd >= 0; }
     const std::string &name(size_t level) const { return levels_[level].name; }
 
     // st: the directory's record as listed (type bits only will do).
@@ -312,7 +313,7 @@ public:
         Level &l = levels_[level];
         if (l.fd >= 0)
             return l.fd;
-        int got = level == 0 ? plat_open_dir_fd(l.name.c_str()) : open_in(level - 1, l.name);
+        int got = level == 0 ? plat_open_list(l.name.c_str()) : open_in(level - 1, l.name);
         if (!take(l, got))
             return -1;
         l.opened = true;
@@ -515,13 +516,21 @@ private:
 };
 
 // The listing of the chain's innermost directory dir (st its record): read
-// ahead when it was, else read now through the chain.
+// ahead when it was, else read now through the chain. A walk that takes
+// the listings read ahead opens no levels; one that was not ready is read
+// by its path as the threads read them, when that finds the directory the
+// walk listed, rather than opening every level above it.
 bool list_dir(Walk &w, const std::string &dir, const FileStatus &st, std::vector<Listed> &names,
               ReadAhead *ahead)
 {
     if (ahead && ahead->take(dir, st, names))
         return true;
-    int fd = w.chain.fd(w.chain.top());
+    FileStatus id;
+    size_t top = w.chain.top();
+    if (ahead && top > 0 && !w.chain.is_open(top - 1) && st.ino && read_names(dir, names, w.type_only, id) &&
+        same_file(id, st))
+        return true;
+    int fd = w.chain.fd(top);
     PlatDir *d = fd >= 0 ? plat_open_dir_of(fd) : nullptr;
     if (!d)
         return false;

@@ -642,73 +642,119 @@ int plat_chdir(const char *path)
     return chdir(path) == 0 ? 0 : errno;
 }
 
+// A listing: a stream of the C library, or a descriptor held by the caller
+// and read with getdents64 (no second descriptor, no checks of its own).
 struct PlatDir {
-    DIR *dir;
+    DIR *dir = nullptr;
+    int fd = -1;
+    std::vector<char> buf;
+    size_t at = 0, end = 0;
 };
+
+namespace {
+
+// The next name of a listing and its listed type, "." and ".." left out;
+// null at the end.
+const char *next_name(PlatDir *d, unsigned char &type)
+{
+    for (;;) {
+        const char *name;
+        if (d->dir) {
+            struct dirent *e = readdir(d->dir);
+            if (!e)
+                return nullptr;
+            name = e->d_name;
+            type = e->d_type;
+        } else {
+            if (d->at >= d->end) {
+                ssize_t n = getdents64(d->fd, d->buf.data(), d->buf.size());
+                if (n <= 0)
+                    return nullptr;
+                d->at = 0;
+                d->end = size_t(n);
+            }
+            auto *e = reinterpret_cast<struct dirent64 *>(d->buf.data() + d->at);
+            d->at += e->d_reclen;
+            name = e->d_name;
+            type = e->d_type;
+        }
+        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+            return name;
+    }
+}
+
+PlatDir *stream_listing(DIR *d)
+{
+    if (!d)
+        return nullptr;
+    PlatDir *listing = new PlatDir;
+    listing->dir = d;
+    return listing;
+}
+
+} // namespace
 
 PlatDir *plat_open_dir(const char *path)
 {
     AtPath at(path);
+    if (at.ok() && at.dir() == AT_FDCWD)
+        return stream_listing(opendir(path));
     int fd = at.ok() ? openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     DIR *d = fd >= 0 ? fdopendir(fd) : nullptr;
     if (!d && fd >= 0)
         close(fd);
-    return d ? new PlatDir{d} : nullptr;
+    return stream_listing(d);
+}
+
+PlatDir *plat_open_dir_of(int dir)
+{
+    // From the first name, whatever an earlier listing read.
+    if (lseek(dir, 0, SEEK_SET) != 0)
+        return nullptr;
+    PlatDir *d = new PlatDir;
+    d->fd = dir;
+    d->buf.resize(32768);
+    return d;
 }
 
 const char *plat_read_dir(PlatDir *dir)
 {
-    while (struct dirent *e = readdir(dir->dir)) {
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            return e->d_name;
-    }
-    return nullptr;
+    unsigned char type;
+    return next_name(dir, type);
 }
 
 int plat_dir_lstat(PlatDir *dir, const char *name, FileStatus &st)
 {
     struct stat s;
-    if (fstatat(dirfd(dir->dir), name, &s, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(dir->dir ? dirfd(dir->dir) : dir->fd, name, &s, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     fill_status(s, st);
     return 0;
 }
 
-PlatDir *plat_open_dir_of(int dir)
-{
-    // "." opened anew reads from the start, whatever was read before.
-    int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR *d = fd >= 0 ? fdopendir(fd) : nullptr;
-    if (!d && fd >= 0)
-        close(fd);
-    return d ? new PlatDir{d} : nullptr;
-}
-
 const char *plat_read_dir(PlatDir *dir, unsigned &type)
 {
-    while (struct dirent *e = readdir(dir->dir)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
-            continue;
-        switch (e->d_type) {
-        case DT_REG: type = MODE_REG; break;
-        case DT_DIR: type = MODE_DIR; break;
-        case DT_LNK: type = MODE_LINK; break;
-        case DT_FIFO: type = MODE_FIFO; break;
-        case DT_SOCK: type = MODE_SOCK; break;
-        case DT_CHR: type = MODE_CHR; break;
-        case DT_BLK: type = MODE_BLK; break;
-        default: type = 0; break;
-        }
-        return e->d_name;
+    unsigned char listed;
+    const char *name = next_name(dir, listed);
+    switch (listed) {
+    case DT_REG: type = MODE_REG; break;
+    case DT_DIR: type = MODE_DIR; break;
+    case DT_LNK: type = MODE_LINK; break;
+    case DT_FIFO: type = MODE_FIFO; break;
+    case DT_SOCK: type = MODE_SOCK; break;
+    case DT_CHR: type = MODE_CHR; break;
+    case DT_BLK: type = MODE_BLK; break;
+    default: type = 0; break;
     }
-    return nullptr;
+    return name;
 }
 
 void plat_close_dir(PlatDir *dir)
 {
     if (!dir)
         return;
-    closedir(dir->dir);
+    if (dir->dir)
+        closedir(dir->dir);
     delete dir;
 }
 
@@ -1230,9 +1276,15 @@ int plat_open_dir_fd(const char *path)
     return at.ok() ? openat(at.dir(), at.name(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
 }
 
+int plat_open_list(const char *path)
+{
+    AtPath at(path);
+    return at.ok() ? openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+}
+
 int plat_open_subdir(int dir, const char *name)
 {
-    return openat(dir, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 int plat_open_dir_read(const char *path)

@@ -141,8 +141,9 @@ const char *plat_read_dir(PlatDir *dir, unsigned &type);
 // The status of name (a name read from dir) as lstat gives it, looked up in
 // the open directory rather than through a whole path. 0 or an error number.
 int plat_dir_lstat(PlatDir *dir, const char *name, FileStatus &st);
-// The listing of a directory held open (plat_open_dir_fd, plat_open_subdir),
-// from its first name; the descriptor stays the caller's.
+// The listing of a directory held open (plat_open_list, plat_open_subdir),
+// from its first name; the descriptor stays the caller's and must stay
+// open until the listing is closed.
 PlatDir *plat_open_dir_of(int dir);
 
 // ---------------------------------------------------------------------------
@@ -245,8 +246,11 @@ int plat_open_write_new(const char *path, unsigned mode);
 // *_at forms name a file in such a directory, so that a tree of small files
 // costs a one-name lookup per file instead of a whole path.
 int plat_open_dir_fd(const char *path);
-// The same for a directory named in one held open, never through a link
-// (a link in its place gives ENOTDIR).
+// A directory held open to list it (plat_open_dir_of) and to name its
+// entries in the *_at calls: by path (a link to a directory is followed),
+// or by its name in one held open, never through a link (a link in its
+// place gives ENOTDIR). -1 on failure.
+int plat_open_list(const char *path);
 int plat_open_subdir(int dir, const char *name);
 // As the directory of the *_at calls: names are taken as paths (from the
 // current directory).
