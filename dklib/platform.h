@@ -2,6 +2,10 @@
 // the operating system goes through here, so that no other unit includes
 // system headers. Calls return 0 on success and the system error number
 // (errno) on failure unless they say otherwise; errno is left set as well.
+// The calls on files and directories of the walk, the copy and erase
+// (status, listing, open, create, remove, rename, links, mode, owner,
+// times, attributes) take paths of any length: a path longer than the
+// system's limit, deep in a tree, is opened a piece at a time.
 #pragma once
 
 #include <cstdint>
@@ -143,7 +147,8 @@ const char *plat_read_dir(PlatDir *dir, unsigned &type);
 int plat_dir_lstat(PlatDir *dir, const char *name, FileStatus &st);
 // The listing of a directory held open (plat_open_list, plat_open_subdir),
 // from its first name; the descriptor stays the caller's and must stay
-// open until the listing is closed.
+// open until the listing is closed (one listing of it at a time: they
+// share its position).
 PlatDir *plat_open_dir_of(int dir);
 
 // ---------------------------------------------------------------------------
