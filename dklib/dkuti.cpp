@@ -527,8 +527,8 @@ bool list_dir(Walk &w, const std::string &dir, const FileStatus &st, std::vector
         return true;
     FileStatus id;
     size_t top = w.chain.top();
-    if (ahead && top > 0 && !w.chain.is_open(top - 1) && st.ino && read_names(dir, names, w.type_only, id) &&
-        same_file(id, st))
+    bool above_closed = ahead && top > 0 && !w.chain.is_open(top - 1);
+    if (above_closed && st.ino && read_names(dir, names, w.type_only, id) && same_file(id, st))
         return true;
     int fd = w.chain.fd(top);
     PlatDir *d = fd >= 0 ? plat_open_dir_of(fd) : nullptr;

@@ -43,6 +43,30 @@ TEST(E2eCopy, SelectedTreeToANewDirectoryThroughThePrompt)
     EXPECT_EQ(t.wait_exit(5000), 0);
 }
 
+// A file whose status gives more bytes than reading it yields (a sysfs file
+// says 4096) is copied as the bytes read, and the summary counts those.
+TEST(E2eCopy, FileShorterThanItsStatusIsCopiedAsRead)
+{
+    REQUIRE_TMUX();
+    const std::string source = "/sys/devices/system/cpu/online";
+    std::string bytes = Tmux::read_file(source);
+    if (bytes.empty())
+        GTEST_SKIP() << source << " is not there to be read";
+    Tmux t(std::string(ZEL_BINARY) + " " + source);
+    ASSERT_TRUE(t.ok()) << t.error();
+    ASSERT_TRUE(t.wait_for("Path: /sys/devices/system/cpu/", 5000)) << t.capture();
+    t.send_keys("c");
+    ASSERT_TRUE(t.wait_for("COPY `online' to:", 5000)) << t.capture();
+    t.send_keys("C-u");
+    t.send_text(t.work());
+    t.send_keys("Enter");
+    std::string done = "FILE OPERATION: COPY DONE: " + std::to_string(bytes.size()) + " bytes copied.";
+    EXPECT_TRUE(t.wait_for(done, 10000)) << t.capture();
+    EXPECT_EQ(Tmux::read_file(t.work() + "/online"), bytes);
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(5000), 0);
+}
+
 // A copy of many small files shows its rate and time left on the title
 // row as it runs, as a copy of one big file does. The first directory's
 // file starts the run's clock; the overwrite question at the second keeps
