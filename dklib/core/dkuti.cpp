@@ -6,6 +6,7 @@
 #include "regexp.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -235,56 +236,172 @@ void take_record(PlatDir *d, const char *n, unsigned type, bool type_only, Liste
         l.err = plat_dir_lstat(d, n, l.st);
 }
 
-// The names of one directory (dir ends with "/") and their records, the
-// directory closed again; false when it cannot be read. The record is
-// asked for by name inside the open directory, which spares the system a
-// walk along the whole path for every entry.
-bool read_names(const std::string &dir, std::vector<Listed> &names, bool type_only)
+// The names of an open listing and their records, the listing closed
+// again. The record is asked for by name inside the open directory, which
+// spares the system a walk along the whole path for every entry.
+void read_listing(PlatDir *d, std::vector<Listed> &names, bool type_only)
 {
-    PlatDir *d = plat_open_dir(dir.c_str());
-    if (!d)
-        return false;
     unsigned type = 0;
     while (const char *n = plat_read_dir(d, type)) {
         names.push_back({n, FileStatus{}, 0});
         take_record(d, n, type, type_only, names.back());
     }
     plat_close_dir(d);
+}
+
+// The names of the directory at a path (dir ends with "/"), and in `id`
+// the record of the directory that was read; false when it cannot be read.
+bool read_names(const std::string &dir, std::vector<Listed> &names, bool type_only, FileStatus &id)
+{
+    PlatDir *d = plat_open_dir(dir.c_str());
+    if (!d)
+        return false;
+    if (plat_dir_lstat(d, ".", id) != 0)
+        id = FileStatus{};
+    read_listing(d, names, type_only);
     return true;
 }
 
+bool same_file(const FileStatus &a, const FileStatus &b)
+{
+    return a.dev == b.dev && a.ino == b.ino;
+}
+
+} // namespace
+
+// The directories from the walk's root down to the one being walked. Each
+// is opened by its name in the one above, never through a link, when it is
+// first needed. Only the innermost few stay open (a deep tree would use up
+// the descriptors); an outer one closed meanwhile is opened again through
+// ".." of the one below it, or else from the levels above it, and taken
+// only when it is the same directory (device and inode) as before.
+class DirChain {
+public:
+    static constexpr size_t MAX_OPEN = 16;
+
+    explicit DirChain(const std::string &root) { levels_.push_back({root, FileStatus{}, -1, false}); }
+    ~DirChain()
+    {
+        for (Level &l : levels_)
+            if (l.fd >= 0)
+                plat_close(l.fd);
+    }
+    DirChain(const DirChain &) = delete;
+    DirChain &operator=(const DirChain &) = delete;
+
+    size_t top() const { return levels_.size() - 1; }
+    bool is_open(size_t level) const { return levels_[level].fd >= 0; }
+    const std::string &name(size_t level) const { return levels_[level].name; }
+
+    // st: the directory's record as listed (type bits only will do).
+    void push(const std::string &name, const FileStatus &st) { levels_.push_back({name, st, -1, false}); }
+
+    void pop()
+    {
+        Level child = std::move(levels_.back());
+        levels_.pop_back();
+        Level &up = levels_.back();
+        if (up.fd < 0 && up.opened && child.fd >= 0)
+            take(up, plat_open_subdir(child.fd, ".."));
+        if (child.fd >= 0) {
+            plat_close(child.fd);
+            open_--;
+        }
+    }
+
+    // The descriptor of a level, opened if need be; -1 when it cannot be.
+    int fd(size_t level)
+    {
+        Level &l = levels_[level];
+        if (l.fd >= 0)
+            return l.fd;
+        int got = level == 0 ? plat_open_list(l.name.c_str()) : open_in(level - 1, l.name);
+        if (!take(l, got))
+            return -1;
+        l.opened = true;
+        close_outer(level);
+        return l.fd;
+    }
+
+private:
+    struct Level {
+        std::string name;
+        FileStatus id; // device and inode once known
+        int fd;
+        bool opened;
+    };
+
+    int open_in(size_t level, const std::string &name)
+    {
+        int dir = fd(level);
+        return dir < 0 ? -1 : plat_open_subdir(dir, name.c_str());
+    }
+
+    // fd becomes the level's own when it is the directory the level was.
+    bool take(Level &l, int fd)
+    {
+        if (fd < 0)
+            return false;
+        FileStatus now;
+        if (l.opened && l.id.ino && (plat_fstat(fd, now) != 0 || !same_file(now, l.id))) {
+            plat_close(fd);
+            plat_set_error(ESTALE);
+            return false;
+        }
+        l.fd = fd;
+        open_++;
+        return true;
+    }
+
+    // Closes the outermost open levels (never the root, nor `keep`, just
+    // opened for the caller) while too many are open; each keeps its device
+    // and inode to be recognised again.
+    void close_outer(size_t keep)
+    {
+        for (size_t i = 1; open_ > MAX_OPEN + 1 && i < levels_.size(); i++) {
+            Level &l = levels_[i];
+            if (i == keep || l.fd < 0)
+                continue;
+            FileStatus now;
+            if (!l.id.ino && plat_fstat(l.fd, now) == 0)
+                l.id = now;
+            plat_close(l.fd);
+            l.fd = -1;
+            open_--;
+        }
+    }
+
+    std::vector<Level> levels_;
+    size_t open_ = 0;
+};
+
+int WalkPlace::dir() const
+{
+    return level_ < 0 ? PLAT_AT_CWD : chain_->fd(size_t(level_));
+}
+
+namespace {
+
 class ReadAhead;
 
-int walk_level(const std::string &root, const std::string &entry, const Listed *listed,
-               const WalkCallback &cb, int depth, ReadAhead *ahead, bool type_only);
+// What one walk keeps from its start to its end.
+struct Walk {
+    std::string root;
+    const WalkAtCallback &cb;
+    ReadAhead *ahead;
+    bool type_only;
+    DirChain chain;
 
-// One level listed and visited at once: each entry is reported as it is
-// read, while the directory is open, so no listing is held in memory.
-int walk_streamed(const std::string &root, const std::string &dir, const std::string &entry,
-                  const FileStatus &st, const WalkCallback &cb, bool type_only)
-{
-    PlatDir *d;
-    while (!(d = plat_open_dir(dir.c_str()))) {
-        int r = cb(root.c_str(), entry.c_str(), st, 0, WALK_DIR_ERROR);
-        if (r != WALK_RETRY)
-            return r;
+    // The callback for an entry named name in the chain's level (-1: the
+    // root itself, named by its path).
+    int call(const std::string &path, const FileStatus &st, int link, int kind, int level, const char *name)
+    {
+        WalkPlace at(&chain, level, name);
+        return cb(root.c_str(), path.c_str(), st, link, kind, at);
     }
-    unsigned type = 0;
-    Listed l;
-    std::string path = dir;
-    int r = 0;
-    while (const char *n = plat_read_dir(d, type)) {
-        l.st = FileStatus();
-        l.err = 0;
-        take_record(d, n, type, type_only, l);
-        path.resize(dir.size());
-        path += n;
-        if ((r = walk_level(root, path, &l, cb, 0, nullptr, type_only)) != 0)
-            break;
-    }
-    plat_close_dir(d);
-    return r;
-}
+};
+
+int walk_level(Walk &w, const std::string &entry, const Listed *listed, int depth);
 
 // Reads listings of directories the walk will come to, on a few threads,
 // while the walk is busy elsewhere. The walk itself stays in one thread and
@@ -334,27 +451,31 @@ public:
             dirs.size() > 1 ? work_cv_.notify_all() : work_cv_.notify_one();
     }
 
-    // 1 with the listing read ahead, -1 when reading it failed, 0 when the
-    // caller reads it: a listing not read yet is never waited for (its
-    // reader may be held up by the system), the walk reads it itself.
-    int take(const std::string &dir, std::vector<Listed> &names)
+    // True with the listing read ahead of the directory st (its record as
+    // the walk listed it); false when the caller reads it. A listing not
+    // read yet is never waited for (its reader may be held up by the
+    // system), and one that failed, or that came from another directory
+    // than the walk's (the path led elsewhere meanwhile), the walk reads
+    // itself through its own chain.
+    bool take(const std::string &dir, const FileStatus &st, std::vector<Listed> &names)
     {
         std::lock_guard<std::mutex> lock(m_);
         auto it = slots_.find(dir);
         if (it == slots_.end())
-            return 0;
+            return false;
         std::shared_ptr<Slot> slot = it->second;
         slots_.erase(it);
         slot->started = true; // a worker that has not begun leaves it
-        if (!slot->done)
-            return 0;
+        if (!slot->done || !slot->ok || (st.ino && !same_file(slot->id, st)))
+            return false;
         names = std::move(slot->names);
-        return slot->ok ? 1 : -1;
+        return true;
     }
 
 private:
     struct Slot {
         bool started = false, done = false, ok = false;
+        FileStatus id;
         std::vector<Listed> names;
     };
 
@@ -376,9 +497,11 @@ private:
             slot->started = true;
             lock.unlock();
             std::vector<Listed> names;
-            bool ok = read_names(dir, names, type_only_);
+            FileStatus id;
+            bool ok = read_names(dir, names, type_only_, id);
             lock.lock();
             slot->names = std::move(names);
+            slot->id = id;
             slot->ok = ok;
             slot->done = true;
         }
@@ -394,79 +517,144 @@ private:
     std::vector<std::thread> workers_;
 };
 
-// The listing of dir: read ahead when it was, else read now.
-bool list_dir(const std::string &dir, std::vector<Listed> &names, ReadAhead *ahead, bool type_only)
+// The listing of the chain's innermost directory dir (st its record): read
+// ahead when it was, else read now through the chain. A walk that takes
+// the listings read ahead opens no levels; one that was not ready is read
+// by its path as the threads read them, when that finds the directory the
+// walk listed, rather than opening every level above it.
+bool list_dir(Walk &w, const std::string &dir, const FileStatus &st, std::vector<Listed> &names,
+              ReadAhead *ahead)
 {
-    int r = ahead ? ahead->take(dir, names) : 0;
-    if (r != 0)
-        return r > 0;
-    return read_names(dir, names, type_only);
+    if (ahead && ahead->take(dir, st, names))
+        return true;
+    FileStatus id;
+    size_t top = w.chain.top();
+    bool above_closed = ahead && top > 0 && !w.chain.is_open(top - 1);
+    if (above_closed && st.ino && read_names(dir, names, w.type_only, id) && same_file(id, st))
+        return true;
+    int fd = w.chain.fd(top);
+    PlatDir *d = fd >= 0 ? plat_open_dir_of(fd) : nullptr;
+    if (!d)
+        return false;
+    names.clear();
+    read_listing(d, names, w.type_only);
+    return true;
 }
 
-// The entries of a directory (entry is its path without the "/"): read,
-// reported as WALK_DIR_ERROR when that fails, and walked.
-int walk_entries(const std::string &root, const std::string &entry, const FileStatus &st,
-                 const WalkCallback &cb, int depth, ReadAhead *ahead, bool type_only, bool stream = false)
+// The place of the chain's innermost directory: the level above it, or
+// the root by its path.
+int own_level(const Walk &w) { return int(w.chain.top()) - 1; }
+
+const char *own_name(const Walk &w, const std::string &entry)
+{
+    return w.chain.top() == 0 ? entry.c_str() : w.chain.name(w.chain.top()).c_str();
+}
+
+// One level listed and visited at once: each entry is reported as it is
+// read, while the directory is open, so no listing is held in memory.
+int walk_streamed(Walk &w, const std::string &dir, const std::string &entry, const FileStatus &st)
+{
+    PlatDir *d;
+    for (;;) {
+        int fd = w.chain.fd(w.chain.top());
+        if (fd >= 0 && (d = plat_open_dir_of(fd)) != nullptr)
+            break;
+        int r = w.call(entry, st, 0, WALK_DIR_ERROR, own_level(w), own_name(w, entry));
+        if (r != WALK_RETRY)
+            return r;
+    }
+    unsigned type = 0;
+    Listed l;
+    std::string path = dir;
+    int r = 0;
+    while (const char *n = plat_read_dir(d, type)) {
+        l.st = FileStatus();
+        l.err = 0;
+        take_record(d, n, type, w.type_only, l);
+        path.resize(dir.size());
+        path += n;
+        if ((r = walk_level(w, path, &l, 0)) != 0)
+            break;
+    }
+    plat_close_dir(d);
+    return r;
+}
+
+// The entries of the chain's innermost directory (entry is its path
+// without the "/"): read, reported as WALK_DIR_ERROR when that fails, and
+// walked.
+int walk_entries(Walk &w, const std::string &entry, const FileStatus &st, int depth, bool stream = false)
 {
     std::string dir = entry;
     if (dir.empty() || dir.back() != '/')
         dir += '/';
     if (stream && depth == 1)
-        return walk_streamed(root, dir, entry, st, cb, type_only);
+        return walk_streamed(w, dir, entry, st);
     std::vector<Listed> names;
     // A retry after a failed listing reads it afresh.
-    for (ReadAhead *first = ahead; depth != 0 && !list_dir(dir, names, first, type_only); first = nullptr) {
-        int r = cb(root.c_str(), entry.c_str(), st, 0, WALK_DIR_ERROR);
+    for (ReadAhead *first = w.ahead; depth != 0 && !list_dir(w, dir, st, names, first); first = nullptr) {
+        int r = w.call(entry, st, 0, WALK_DIR_ERROR, own_level(w), own_name(w, entry));
         if (r == WALK_RETRY)
             continue;
         return r;
     }
     int below = depth < 0 ? -1 : depth - 1;
-    if (ahead && below != 0) {
+    if (w.ahead && below != 0) {
         std::vector<std::string> dirs;
         for (const Listed &l : names)
             if (l.err == 0 && mode_is_dir(l.st.mode) && !mode_is_link(l.st.mode))
                 dirs.push_back(dir + l.name + "/");
-        ahead->want(dirs);
+        w.ahead->want(dirs);
     }
     for (const Listed &l : names) {
-        if (int r = walk_level(root, dir + l.name, &l, cb, below, ahead, type_only))
+        if (int r = walk_level(w, dir + l.name, &l, below))
             return r;
     }
     return 0;
 }
 
-// One entry and, for a directory, everything below it with the given
-// remaining depth. The record comes from the listing; a retried entry is
-// looked at afresh.
-int walk_level(const std::string &root, const std::string &entry, const Listed *listed,
-               const WalkCallback &cb, int depth, ReadAhead *ahead, bool type_only)
+// The record of an entry looked at afresh (a retried entry): by its name
+// in its directory, or by its path when that cannot be opened.
+int look_again(Walk &w, const std::string &entry, const char *name, FileStatus &st)
 {
+    int fd = w.chain.fd(w.chain.top());
+    return fd >= 0 ? plat_lstat_at(fd, name, st) : listing_status(entry.c_str(), st);
+}
+
+// One entry of the chain's innermost directory and, for a directory,
+// everything below it with the given remaining depth. The record comes
+// from the listing; a retried entry is looked at afresh.
+int walk_level(Walk &w, const std::string &entry, const Listed *listed, int depth)
+{
+    int level = int(w.chain.top());
+    const char *name = entry.c_str() + entry.rfind('/') + 1;
     for (;;) {
         FileStatus st;
         // The kind comes from lstat: a link is never taken for what it
         // points at, so a link to a directory (or a loop) is not descended.
         int kind = WALK_NO_STATUS;
-        int err = listed ? listed->err : listing_status(entry.c_str(), st);
+        int err = listed ? listed->err : look_again(w, entry, name, st);
         if (listed)
             st = listed->st;
         listed = nullptr;
         if (err == 0)
             kind = mode_is_dir(st.mode) ? WALK_DIR : WALK_FILE;
         int link = kind != WALK_NO_STATUS && mode_is_link(st.mode) ? 1 : 0;
-        int r = cb(root.c_str(), entry.c_str(), st, link, kind);
+        int r = w.call(entry, st, link, kind, level, name);
         if (r == WALK_RETRY)
             continue;
         if (kind != WALK_DIR || r == WALK_SKIP)
             return r < 0 ? 0 : r;
         if (r)
             return r;
-        r = walk_entries(root, entry, st, cb, depth, ahead, type_only);
+        w.chain.push(name, st);
+        r = walk_entries(w, entry, st, depth);
+        w.chain.pop();
         if (r == WALK_SKIP)
             return 0;
         if (r)
             return r;
-        r = cb(root.c_str(), entry.c_str(), st, 0, WALK_DIR_DONE);
+        r = w.call(entry, st, 0, WALK_DIR_DONE, level, name);
         if (r == WALK_RETRY)
             continue;
         return r < 0 ? 0 : r;
@@ -475,7 +663,7 @@ int walk_level(const std::string &root, const std::string &entry, const Listed *
 
 } // namespace
 
-int walk_dir(const char *path, const WalkCallback &callback, int depth, int flags)
+int walk_dir(const char *path, const WalkAtCallback &callback, int depth, int flags)
 {
     if (!path || !*path || !callback || !is_dir(path))
         return 255;
@@ -489,8 +677,20 @@ int walk_dir(const char *path, const WalkCallback &callback, int depth, int flag
     std::unique_ptr<ReadAhead> ahead;
     if (flags & WALK_READ_AHEAD)
         ahead = std::make_unique<ReadAhead>(type_only);
-    int r = walk_entries(root, entry, st, callback, depth, ahead.get(), type_only, (flags & WALK_STREAM) != 0);
+    Walk w{root, callback, ahead.get(), type_only, DirChain(entry)};
+    int r = walk_entries(w, entry, st, depth, (flags & WALK_STREAM) != 0);
     return r < 0 ? 0 : r;
+}
+
+int walk_dir(const char *path, const WalkCallback &callback, int depth, int flags)
+{
+    if (!callback)
+        return 255;
+    return walk_dir(
+        path,
+        WalkAtCallback([&](const char *root, const char *p, const FileStatus &st, int link, int kind,
+                           const WalkPlace &) { return callback(root, p, st, link, kind); }),
+        depth, flags);
 }
 
 // ---------------------------------------------------------------------------

@@ -73,12 +73,40 @@ constexpr int WALK_RETRY = -2;    // do the entry again from its first event
 using WalkCallback =
     std::function<int(const char *root, const char *path, const FileStatus &st, int is_link, int kind)>;
 
+class DirChain;
+
+// Where the walk stands at an entry: the directory that holds it and the
+// entry's name there. The walk reaches every level by names, each
+// directory opened in the one above it, so that the *_at calls of the
+// platform layer reach an entry at any depth (a path longer than the
+// system's limit cannot be opened whole).
+class WalkPlace {
+public:
+    WalkPlace(DirChain *chain, int level, const char *name) : chain_(chain), level_(level), name_(name) {}
+    // The directory holding the entry, opened when first asked for and
+    // held by the walk while the callback runs; PLAT_AT_CWD for the root,
+    // whose name is its path; -1 when it cannot be opened (errno tells).
+    int dir() const;
+    const char *name() const { return name_; }
+
+private:
+    DirChain *chain_;
+    int level_;
+    const char *name_;
+};
+
+// The same callback told where the entry is as well.
+using WalkAtCallback = std::function<int(const char *root, const char *path, const FileStatus &st,
+                                         int is_link, int kind, const WalkPlace &at)>;
+
 // The one recursive walk of the program, below path: the names of a
-// directory are read and the directory closed before its entries are
-// visited, so a deep tree never holds one open directory per level. Kinds
-// come from lstat: links are reported as themselves and never descended
-// into. Depth 0 lists nothing, a negative depth has no limit. 255 when the
-// path is empty, not a directory, or the callback is absent; otherwise the
+// directory are read and the listing closed before its entries are
+// visited. Each directory is opened by its name in the one above it, never
+// through a link, so a tree deeper than the system's path limit is walked
+// whole; only the innermost few levels stay open. Kinds come from lstat:
+// links are reported as themselves and never descended into. Depth 0
+// lists nothing, a negative depth has no limit. 255 when the path is
+// empty, not a directory, or the callback is absent; otherwise the
 // callback's positive result that ended the walk, or 0. A directory that
 // cannot be read is reported as WALK_DIR_ERROR (path without a trailing
 // "/" for the root); answered with 0 it counts as empty.
@@ -102,6 +130,7 @@ constexpr int WALK_READ_AHEAD = 1;
 constexpr int WALK_TYPE_ONLY = 2;
 constexpr int WALK_STREAM = 4;
 int walk_dir(const char *path, const WalkCallback &callback, int depth, int flags = 0);
+int walk_dir(const char *path, const WalkAtCallback &callback, int depth, int flags = 0);
 
 // ---------------------------------------------------------------------------
 // Searching files for patterns

@@ -45,6 +45,78 @@ void fill_status(const struct stat &s, FileStatus &st)
     st.blocks = s.st_blocks;
 }
 
+// The longest path given to the system whole. A longer one is reached a
+// piece at a time; the room left is for the "/proc/self/fd/N/" that the
+// calls without an *at form put in front of the rest.
+constexpr size_t WHOLE_PATH_MAX = PATH_MAX - 64;
+
+static_assert(PLAT_AT_CWD == AT_FDCWD, "the platform's own name for AT_FDCWD");
+
+// A path of any length as a directory and a rest short enough for one
+// call: a path within the limit stays whole (relative to the current
+// directory); a longer one (a tree deeper than the system's limit) has its
+// leading pieces opened one after another, each within the limit, links in
+// them followed as the system follows them in a whole path.
+class AtPath {
+public:
+    explicit AtPath(const char *path) : rest_(path ? path : "")
+    {
+        while (std::strlen(rest_) > WHOLE_PATH_MAX && err_ == 0)
+            open_piece();
+        if (err_ == 0 && !*rest_ && dir_ != AT_FDCWD)
+            rest_ = ".";
+        errno = err_ ? err_ : errno;
+    }
+    ~AtPath()
+    {
+        if (dir_ >= 0)
+            close(dir_);
+    }
+    AtPath(const AtPath &) = delete;
+    AtPath &operator=(const AtPath &) = delete;
+
+    // False when a piece could not be opened (errno tells why).
+    bool ok() const { return err_ == 0; }
+    int dir() const { return dir_; }
+    const char *name() const { return rest_; }
+    // The same place as one path the system takes whole.
+    const char *text()
+    {
+        if (dir_ == AT_FDCWD)
+            return rest_;
+        text_ = "/proc/self/fd/" + std::to_string(dir_) + "/" + rest_;
+        return text_.c_str();
+    }
+
+private:
+    // The longest leading piece that ends before a "/" within the limit.
+    void open_piece()
+    {
+        const char *cut = nullptr;
+        for (const char *c = rest_ + 1; c <= rest_ + WHOLE_PATH_MAX; c++)
+            if (*c == '/')
+                cut = c;
+        if (!cut) {
+            err_ = ENAMETOOLONG;
+            return;
+        }
+        std::string piece(rest_, size_t(cut - rest_));
+        int fd = openat(dir_, piece.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        err_ = fd < 0 ? errno : 0;
+        if (dir_ >= 0)
+            close(dir_);
+        dir_ = fd < 0 ? AT_FDCWD : fd;
+        while (*cut == '/')
+            cut++;
+        rest_ = cut;
+    }
+
+    const char *rest_;
+    int dir_ = AT_FDCWD;
+    int err_ = 0;
+    std::string text_;
+};
+
 // ---- extended attribute calls, switchable to a file system without them
 
 ssize_t fake_get(const char *, const char *, void *, size_t)
@@ -74,7 +146,8 @@ int (*xattr_remove)(const char *, const char *) = ::removexattr;
 unsigned read_stored(const char *path)
 {
     char buf[32];
-    ssize_t n = xattr_get(path, XATTR_NAME, buf, sizeof buf - 1);
+    AtPath at(path);
+    ssize_t n = at.ok() ? xattr_get(at.text(), XATTR_NAME, buf, sizeof buf - 1) : -1;
     if (n <= 0)
         return 0;
     unsigned bits = 0;
@@ -98,12 +171,15 @@ int write_stored(const char *path, unsigned bits)
         text += 'S';
     if (bits & ATTR_ARCHIVE)
         text += 'A';
+    AtPath at(path);
+    if (!at.ok())
+        return errno;
     if (text.empty()) {
-        if (xattr_remove(path, XATTR_NAME) == 0 || errno == ENODATA)
+        if (xattr_remove(at.text(), XATTR_NAME) == 0 || errno == ENODATA)
             return 0;
         return errno;
     }
-    if (xattr_set(path, XATTR_NAME, text.data(), text.size(), 0) != 0)
+    if (xattr_set(at.text(), XATTR_NAME, text.data(), text.size(), 0) != 0)
         return errno;
     return 0;
 }
@@ -186,8 +262,9 @@ int make_temp(const char *prefix, std::string &out, bool dir)
 
 int plat_stat(const char *path, FileStatus &st)
 {
+    AtPath at(path);
     struct stat s;
-    if (stat(path, &s) != 0)
+    if (!at.ok() || fstatat(at.dir(), at.name(), &s, 0) != 0)
         return errno;
     fill_status(s, st);
     return 0;
@@ -195,8 +272,9 @@ int plat_stat(const char *path, FileStatus &st)
 
 int plat_lstat(const char *path, FileStatus &st)
 {
+    AtPath at(path);
     struct stat s;
-    if (lstat(path, &s) != 0)
+    if (!at.ok() || fstatat(at.dir(), at.name(), &s, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     fill_status(s, st);
     return 0;
@@ -213,14 +291,14 @@ int plat_fstat(int fd, FileStatus &st)
 
 int plat_is_link(const char *path)
 {
-    struct stat s;
-    return lstat(path, &s) == 0 && S_ISLNK(s.st_mode) ? 1 : 0;
+    FileStatus st;
+    return plat_lstat(path, st) == 0 && S_ISLNK(st.mode) ? 1 : 0;
 }
 
 int plat_exists(const char *path)
 {
-    struct stat s;
-    return lstat(path, &s) == 0 ? 1 : 0;
+    FileStatus st;
+    return plat_lstat(path, st) == 0 ? 1 : 0;
 }
 
 void *plat_map_aligned(size_t size, size_t align)
@@ -302,8 +380,8 @@ int plat_get_attrs(const char *path, unsigned &attrs)
 
 int plat_set_attrs(const char *path, unsigned attrs)
 {
-    struct stat s;
-    if (stat(path, &s) != 0)
+    FileStatus s;
+    if (plat_stat(path, s) != 0)
         return errno;
     const unsigned flags = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE;
     unsigned stored = read_stored(path);
@@ -313,7 +391,7 @@ int plat_set_attrs(const char *path, unsigned attrs)
     if ((wanted & ATTR_HIDDEN) && dot_name(path) && !(stored & ATTR_HIDDEN))
         wanted &= ~ATTR_HIDDEN;
 
-    mode_t mode = s.st_mode & 07777;
+    mode_t mode = s.mode & 07777;
     mode_t target = mode;
     if (attrs & ATTR_READONLY)
         target &= ~mode_t(0222);
@@ -323,18 +401,18 @@ int plat_set_attrs(const char *path, unsigned attrs)
     if (wanted != stored) {
         // Writing a user extended attribute needs write permission.
         mode_t during = mode | S_IWUSR;
-        if (during != mode && chmod(path, during) != 0)
+        if (during != mode && plat_chmod(path, during) != 0)
             return errno;
         int err = write_stored(path, wanted);
         if (err) {
             if (during != mode)
-                chmod(path, mode);
+                plat_chmod(path, mode);
             errno = err;
             return err;
         }
         mode = during;
     }
-    if (target != mode && chmod(path, target) != 0)
+    if (target != mode && plat_chmod(path, target) != 0)
         return errno;
     return 0;
 }
@@ -395,9 +473,13 @@ template <class List, class Get, class Set> bool copy_xattrs_with(List list, Get
 
 int plat_copy_xattrs(const char *src, const char *dst)
 {
-    copy_xattrs_with([&](char *l, size_t n) { return llistxattr(src, l, n); },
-                     [&](const char *k, void *v, size_t n) { return lgetxattr(src, k, v, n); },
-                     [&](const char *k, const void *v, size_t n) { lsetxattr(dst, k, v, n, 0); });
+    AtPath from(src), to(dst);
+    if (!from.ok() || !to.ok())
+        return errno;
+    const char *s = from.text(), *d = to.text();
+    copy_xattrs_with([&](char *l, size_t n) { return llistxattr(s, l, n); },
+                     [&](const char *k, void *v, size_t n) { return lgetxattr(s, k, v, n); },
+                     [&](const char *k, const void *v, size_t n) { lsetxattr(d, k, v, n, 0); });
     return 0;
 }
 
@@ -445,7 +527,10 @@ void plat_preserve_open_to(int in, int out, const FileStatus &st, const FileStat
 
 int plat_link(const char *existing, const char *path)
 {
-    return link(existing, path) == 0 ? 0 : errno;
+    AtPath from(existing), to(path);
+    if (!from.ok() || !to.ok())
+        return errno;
+    return linkat(from.dir(), from.name(), to.dir(), to.name(), 0) == 0 ? 0 : errno;
 }
 
 int64_t plat_seek_data(int fd, int64_t from, int64_t &hole)
@@ -476,7 +561,8 @@ int plat_fs_figures(const char *path, FsFigures &fs)
     // An existing directory is asked directly: the copy engine asks once
     // per file, and resolving the whole path each time costs a call per
     // component. Only a missing path needs the walk up to its ancestor.
-    bool direct = path && *path && statvfs(path, &v) == 0;
+    AtPath at(path);
+    bool direct = path && *path && at.ok() && statvfs(at.text(), &v) == 0;
     std::string p;
     if (!direct) {
         int err = plat_canonical_path(path, p);
@@ -539,7 +625,8 @@ int plat_canonical_path(const char *path, std::string &out)
 
 int plat_mkdir(const char *path, unsigned mode)
 {
-    return mkdir(path, mode_t(mode)) == 0 ? 0 : errno;
+    AtPath at(path);
+    return at.ok() && mkdirat(at.dir(), at.name(), mode_t(mode)) == 0 ? 0 : errno;
 }
 
 int plat_mkdir_at(int dir, const char *name, unsigned mode)
@@ -564,29 +651,91 @@ int plat_chdir(const char *path)
     return chdir(path) == 0 ? 0 : errno;
 }
 
+// A listing: a stream of the C library, or a descriptor held by the caller
+// and read with getdents64 (no second descriptor, no checks of its own).
 struct PlatDir {
-    DIR *dir;
+    DIR *dir = nullptr;
+    int fd = -1;
+    std::vector<char> buf;
+    size_t at = 0, end = 0;
 };
+
+namespace {
+
+// The next name of a listing and its listed type, "." and ".." left out;
+// null at the end.
+const char *next_name(PlatDir *d, unsigned char &type)
+{
+    for (;;) {
+        const char *name;
+        if (d->dir) {
+            struct dirent *e = readdir(d->dir);
+            if (!e)
+                return nullptr;
+            name = e->d_name;
+            type = e->d_type;
+        } else {
+            if (d->at >= d->end) {
+                ssize_t n = getdents64(d->fd, d->buf.data(), d->buf.size());
+                if (n <= 0)
+                    return nullptr;
+                d->at = 0;
+                d->end = size_t(n);
+            }
+            auto *e = reinterpret_cast<struct dirent64 *>(d->buf.data() + d->at);
+            d->at += e->d_reclen;
+            name = e->d_name;
+            type = e->d_type;
+        }
+        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+            return name;
+    }
+}
+
+PlatDir *stream_listing(DIR *d)
+{
+    if (!d)
+        return nullptr;
+    PlatDir *listing = new PlatDir;
+    listing->dir = d;
+    return listing;
+}
+
+} // namespace
 
 PlatDir *plat_open_dir(const char *path)
 {
-    DIR *d = opendir(path);
-    return d ? new PlatDir{d} : nullptr;
+    AtPath at(path);
+    if (at.ok() && at.dir() == AT_FDCWD)
+        return stream_listing(opendir(path));
+    int fd = at.ok() ? openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    DIR *d = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (!d && fd >= 0)
+        close(fd);
+    return stream_listing(d);
+}
+
+PlatDir *plat_open_dir_of(int dir)
+{
+    // From the first name, whatever an earlier listing read.
+    if (lseek(dir, 0, SEEK_SET) != 0)
+        return nullptr;
+    PlatDir *d = new PlatDir;
+    d->fd = dir;
+    d->buf.resize(32768);
+    return d;
 }
 
 const char *plat_read_dir(PlatDir *dir)
 {
-    while (struct dirent *e = readdir(dir->dir)) {
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            return e->d_name;
-    }
-    return nullptr;
+    unsigned char type;
+    return next_name(dir, type);
 }
 
 int plat_dir_lstat(PlatDir *dir, const char *name, FileStatus &st)
 {
     struct stat s;
-    if (fstatat(dirfd(dir->dir), name, &s, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(dir->dir ? dirfd(dir->dir) : dir->fd, name, &s, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     fill_status(s, st);
     return 0;
@@ -594,29 +743,27 @@ int plat_dir_lstat(PlatDir *dir, const char *name, FileStatus &st)
 
 const char *plat_read_dir(PlatDir *dir, unsigned &type)
 {
-    while (struct dirent *e = readdir(dir->dir)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
-            continue;
-        switch (e->d_type) {
-        case DT_REG: type = MODE_REG; break;
-        case DT_DIR: type = MODE_DIR; break;
-        case DT_LNK: type = MODE_LINK; break;
-        case DT_FIFO: type = MODE_FIFO; break;
-        case DT_SOCK: type = MODE_SOCK; break;
-        case DT_CHR: type = MODE_CHR; break;
-        case DT_BLK: type = MODE_BLK; break;
-        default: type = 0; break;
-        }
-        return e->d_name;
+    unsigned char listed;
+    const char *name = next_name(dir, listed);
+    switch (listed) {
+    case DT_REG: type = MODE_REG; break;
+    case DT_DIR: type = MODE_DIR; break;
+    case DT_LNK: type = MODE_LINK; break;
+    case DT_FIFO: type = MODE_FIFO; break;
+    case DT_SOCK: type = MODE_SOCK; break;
+    case DT_CHR: type = MODE_CHR; break;
+    case DT_BLK: type = MODE_BLK; break;
+    default: type = 0; break;
     }
-    return nullptr;
+    return name;
 }
 
 void plat_close_dir(PlatDir *dir)
 {
     if (!dir)
         return;
-    closedir(dir->dir);
+    if (dir->dir)
+        closedir(dir->dir);
     delete dir;
 }
 
@@ -1102,7 +1249,8 @@ void plat_set_error(int err)
 
 int plat_open_read(const char *path)
 {
-    return open(path, O_RDONLY | O_CLOEXEC);
+    AtPath at(path);
+    return at.ok() ? openat(at.dir(), at.name(), O_RDONLY | O_CLOEXEC) : -1;
 }
 
 int plat_open_regular(const char *path, bool update, int64_t &size)
@@ -1152,22 +1300,53 @@ bool plat_write_at(int fd, const void *buf, size_t n, int64_t off)
 
 int plat_open_write_new(const char *path, unsigned mode)
 {
-    return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
+    AtPath at(path);
+    return at.ok() ? plat_open_write_new_at(at.dir(), at.name(), mode) : -1;
 }
 
 int plat_open_dir_fd(const char *path)
 {
-    return open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    AtPath at(path);
+    return at.ok() ? openat(at.dir(), at.name(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
+}
+
+int plat_open_list(const char *path)
+{
+    AtPath at(path);
+    return at.ok() ? openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+}
+
+int plat_open_subdir(int dir, const char *name)
+{
+    return openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 int plat_open_dir_read(const char *path)
 {
-    return open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    AtPath at(path);
+    return at.ok() ? openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
 }
 
 int plat_open_read_at(int dir, const char *name)
 {
     return openat(dir, name, O_RDONLY | O_CLOEXEC);
+}
+
+FILE *plat_open_file_at(int dir, const char *name)
+{
+    int fd = openat(dir, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        close(fd);
+        fd = -1;
+    }
+    if (fd < 0)
+        return nullptr;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE *f = fdopen(fd, "rb");
+    if (!f)
+        close(fd);
+    return f;
 }
 
 int plat_open_write_new_at(int dir, const char *name, unsigned mode)
@@ -1257,49 +1436,62 @@ int64_t plat_copy_chunk(int in, int out, char *buf, size_t size)
 
 int plat_unlink(const char *path)
 {
-    return unlink(path) == 0 ? 0 : errno;
+    AtPath at(path);
+    return at.ok() && unlinkat(at.dir(), at.name(), 0) == 0 ? 0 : errno;
 }
 
 int plat_rmdir(const char *path)
 {
-    return rmdir(path) == 0 ? 0 : errno;
+    AtPath at(path);
+    return at.ok() && unlinkat(at.dir(), at.name(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 
 int plat_rename(const char *from, const char *to)
 {
-    return rename(from, to) == 0 ? 0 : errno;
+    AtPath a(from), b(to);
+    if (!a.ok() || !b.ok())
+        return errno;
+    return renameat(a.dir(), a.name(), b.dir(), b.name()) == 0 ? 0 : errno;
 }
 
 int plat_rename_new(const char *from, const char *to)
 {
-    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+    AtPath a(from), b(to);
+    if (!a.ok() || !b.ok())
+        return errno;
+    if (renameat2(a.dir(), a.name(), b.dir(), b.name(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
     // A file system without the flag: the check just before is all there is.
     struct stat s;
-    if (lstat(to, &s) == 0) {
+    if (fstatat(b.dir(), b.name(), &s, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return EEXIST;
     }
-    return rename(from, to) == 0 ? 0 : errno;
+    return renameat(a.dir(), a.name(), b.dir(), b.name()) == 0 ? 0 : errno;
 }
 
 int plat_mkfifo(const char *path, unsigned mode)
 {
-    return mkfifo(path, mode_t(mode)) == 0 ? 0 : errno;
+    AtPath at(path);
+    return at.ok() && mkfifoat(at.dir(), at.name(), mode_t(mode)) == 0 ? 0 : errno;
 }
 
 int plat_symlink(const char *target, const char *path)
 {
-    return symlink(target, path) == 0 ? 0 : errno;
+    AtPath at(path);
+    return at.ok() && symlinkat(target, at.dir(), at.name()) == 0 ? 0 : errno;
 }
 
 int plat_readlink(const char *path, std::string &out)
 {
+    AtPath at(path);
+    if (!at.ok())
+        return errno;
     std::vector<char> buf(256);
     for (;;) {
-        ssize_t n = readlink(path, buf.data(), buf.size());
+        ssize_t n = readlinkat(at.dir(), at.name(), buf.data(), buf.size());
         if (n < 0)
             return errno;
         if (size_t(n) < buf.size()) {
@@ -1312,12 +1504,14 @@ int plat_readlink(const char *path, std::string &out)
 
 int plat_chmod(const char *path, unsigned mode)
 {
-    return chmod(path, mode_t(mode)) == 0 ? 0 : errno;
+    AtPath at(path);
+    return at.ok() && fchmodat(at.dir(), at.name(), mode_t(mode), 0) == 0 ? 0 : errno;
 }
 
 int plat_lchown(const char *path, unsigned uid, unsigned gid)
 {
-    return lchown(path, uid_t(uid), gid_t(gid)) == 0 ? 0 : errno;
+    AtPath at(path);
+    return at.ok() && fchownat(at.dir(), at.name(), uid_t(uid), gid_t(gid), AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
 }
 
 int plat_set_times(const char *path, const FileStatus &st, bool nofollow)
@@ -1327,5 +1521,6 @@ int plat_set_times(const char *path, const FileStatus &st, bool nofollow)
     ts[0].tv_nsec = st.atime_ns;
     ts[1].tv_sec = time_t(st.mtime);
     ts[1].tv_nsec = st.mtime_ns;
-    return utimensat(AT_FDCWD, path, ts, nofollow ? AT_SYMLINK_NOFOLLOW : 0) == 0 ? 0 : errno;
+    AtPath at(path);
+    return at.ok() && utimensat(at.dir(), at.name(), ts, nofollow ? AT_SYMLINK_NOFOLLOW : 0) == 0 ? 0 : errno;
 }

@@ -2,6 +2,10 @@
 // the operating system goes through here, so that no other unit includes
 // system headers. Calls return 0 on success and the system error number
 // (errno) on failure unless they say otherwise; errno is left set as well.
+// The calls on files and directories of the walk, the copy and erase
+// (status, listing, open, create, remove, rename, links, mode, owner,
+// times, attributes) take paths of any length: a path longer than the
+// system's limit, deep in a tree, is opened a piece at a time.
 #pragma once
 
 #include <cstdint>
@@ -141,6 +145,11 @@ const char *plat_read_dir(PlatDir *dir, unsigned &type);
 // The status of name (a name read from dir) as lstat gives it, looked up in
 // the open directory rather than through a whole path. 0 or an error number.
 int plat_dir_lstat(PlatDir *dir, const char *name, FileStatus &st);
+// The listing of a directory held open (plat_open_list, plat_open_subdir),
+// from its first name; the descriptor stays the caller's and must stay
+// open until the listing is closed (one listing of it at a time: they
+// share its position).
+PlatDir *plat_open_dir_of(int dir);
 
 // ---------------------------------------------------------------------------
 // Temporary names
@@ -256,10 +265,23 @@ int plat_open_write_new(const char *path, unsigned mode);
 // *_at forms name a file in such a directory, so that a tree of small files
 // costs a one-name lookup per file instead of a whole path.
 int plat_open_dir_fd(const char *path);
+// A directory held open to list it (plat_open_dir_of) and to name its
+// entries in the *_at calls: by path (a link to a directory is followed),
+// or by its name in one held open, never through a link (a link in its
+// place gives ENOTDIR). -1 on failure.
+int plat_open_list(const char *path);
+int plat_open_subdir(int dir, const char *name);
+// As the directory of the *_at calls: names are taken as paths (from the
+// current directory).
+constexpr int PLAT_AT_CWD = -100;
 // A directory opened for reading and for setting its attributes on the
 // descriptor; -1 when it cannot be, or when path is a symbolic link.
 int plat_open_dir_read(const char *path);
 int plat_open_read_at(int dir, const char *name);
+// A regular file named in a directory held open, as a stream for reading
+// (a link is followed); null for anything else, which is never read: a FIFO
+// would block.
+FILE *plat_open_file_at(int dir, const char *name);
 int plat_open_write_new_at(int dir, const char *name, unsigned mode);
 int plat_lstat_at(int dir, const char *name, FileStatus &st);
 // A target that must not be there yet: -1 with errno EEXIST when the name

@@ -326,3 +326,35 @@ std::string text_quoted_for_terminal(const char *s)
     }
     return out + "'";
 }
+
+void text_path_tail(String &s, int cells)
+{
+    const char *t = s.c_text();
+    int n = s.length();
+    if (text_cells(t, n) <= cells || cells < 3)
+        return;
+    struct Piece {
+        int at, cells;
+    };
+    std::vector<Piece> pieces;
+    {
+        Utf8Ctype ctype;
+        TextGlyph g;
+        for (int at = 0; at < n; at += g.len) {
+            glyph_at(t + at, n - at, g);
+            pieces.push_back({at, g.cells});
+        }
+    }
+    // From the end, whole characters while they fit; the tail starts at the
+    // last "/" among them, or takes them all when there is none.
+    int room = cells - 3, tail = n, slash = -1;
+    for (int i = (int)pieces.size() - 1; i >= 0 && pieces[i].cells <= room; i--) {
+        room -= pieces[i].cells;
+        tail = pieces[i].at;
+        if (t[tail] == '/')
+            slash = tail;
+    }
+    String r("...");
+    r.append(t + (slash >= 0 ? slash : tail));
+    s.assign(r);
+}

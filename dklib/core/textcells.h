@@ -95,3 +95,8 @@ void text_ellipsize(String &s, int cells);
 // (\033, \a, \n, \302\233 ...) and backslash and quote escaped, as a shell
 // reads it back. A name can then never send the terminal a command.
 std::string text_quoted_for_terminal(const char *s);
+
+// Within cells cells: a path that takes more is shown by its last
+// components, "..." and the longest end that starts at a "/" and fits (the
+// end of its last component alone when not even that fits).
+void text_path_tail(String &s, int cells);

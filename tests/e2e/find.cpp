@@ -1,5 +1,6 @@
 // File find in a real terminal: a run, the results browser, Enter to a hit,
 // panelize, the menu's last results, and zel.ffr at the end.
+#include "fixture.h"
 #include "tmux.h"
 
 #include <gtest/gtest.h>
@@ -125,4 +126,37 @@ TEST(FindE2e, ContentSearchAndEscapeInTheBrowser)
     EXPECT_EQ(t.capture().find("ZEL File find results"), std::string::npos);
     t.send_keys("q");
     EXPECT_EQ(t.wait_exit(), 0);
+}
+
+// A tree deeper than the system's path limit: Ctrl+Z counts the file at its
+// bottom, and file find lists it, its path shown by its last components.
+TEST(FindE2e, TreeDeeperThanThePathLimit)
+{
+    REQUIRE_TMUX();
+    Tmux t(zel_command());
+    ASSERT_TRUE(t.ok()) << t.error();
+    struct Removed {
+        std::string dir;
+        ~Removed() { std::system(("rm -rf '" + dir + "'").c_str()); }
+    } deep{t.work() + "/d"};
+    write_file(make_deep_dirs(t.work(), "d", 2100) + "/leaf", "12345");
+    std::ofstream(t.dir() + "/ready") << "";
+    ASSERT_TRUE(t.wait_for("    1 of     1")) << t.capture();
+
+    t.send_keys("C-z");
+    ASSERT_TRUE(t.wait_for("              5 []>> d", 30000)) << t.capture();
+
+    t.send_keys("n");
+    ASSERT_TRUE(t.wait_for("Enter find mask(s):")) << t.capture();
+    t.send_text("leaf");
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for("Enter start path:")) << t.capture();
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for("ZEL File find results", 30000)) << t.capture();
+    EXPECT_TRUE(t.wait_for("/d/d/d/d/d/d/leaf")) << t.capture();
+    EXPECT_NE(t.capture().find("    5b | /tmp/"), std::string::npos) << t.capture();
+    t.send_keys("Escape");
+    ASSERT_TRUE(t.wait_for("Path: ")) << t.capture();
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(5000), 0);
 }

@@ -115,12 +115,13 @@ TEST_F(HostileTest, BrowseCopyEraseShellAndPanelizerRunNoName)
     t.send_text("echo SHELL-$((6*7)); exit\n");
     ASSERT_TRUE(t.wait_for("Path: " + w + "/\n")) << t.capture();
 
-    // The panelizer prints every name of the fixture as a full path (the
-    // list shows only their start).
+    // The panelizer prints every name of the fixture as a full path (too
+    // long for the name column, the list shows their last components).
     t.send_keys("Escape r");
     ASSERT_TRUE(t.wait_for("O dd names")) << t.capture();
     t.send_keys("o");
-    ASSERT_TRUE(t.wait_for("[]>> " + w.substr(0, 18))) << t.capture();
+    ASSERT_TRUE(t.wait_for("[]>> .../work/")) << t.capture();
+    EXPECT_TRUE(t.wait_for(".../work/-rf")) << t.capture();
 
     EXPECT_FALSE(marker_made()) << t.capture();
     t.send_keys("q");

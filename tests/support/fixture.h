@@ -13,7 +13,19 @@
 // The whole file, byte for byte (empty when it cannot be read).
 std::string read_file(const std::string &path);
 // Creates or truncates path and writes data to it, byte for byte.
+// Both take paths of any length.
 void write_file(const std::string &path, const std::string &data);
+
+// Paths longer than the system's limit (trees deeper than it) work in
+// both: they are opened a component at a time.
+//
+//   std::string bottom = make_deep_dirs(dir, "d", 2100);
+//   write_file(bottom + "/leaf", "12345");
+// The innermost of `levels` directories named `name`, made one inside the
+// other below dir; its path may be longer than the system's limit.
+std::string make_deep_dirs(const std::string &dir, const std::string &name, int levels);
+// True when something (a dangling link too) has that path, of any length.
+bool path_exists(const std::string &path);
 
 // prefix followed by n in decimal ("f" and 7 give "f7"). Built by appending:
 // g++ 12 at -O3 reports a false -Wrestrict on "literal" + std::to_string(n).

@@ -191,21 +191,36 @@ int walk_answer(CopyState &state, Fault kind, const char *path, int r, bool &inc
     return next;
 }
 
+// The length of a target whose source has only a hole left from pos: the
+// hole runs to the source's end as it is now, and never back over bytes
+// already read. Negative when the target cannot be given that length.
+int64_t end_with_hole(int in, int out, int64_t pos)
+{
+    FileStatus now;
+    int64_t end = plat_fstat(in, now) == 0 && now.size > pos ? now.size : pos;
+    return plat_truncate(out, end) == 0 ? end : -1;
+}
+
 // Copies the bytes of an open source into an open target in blocks of
 // COPY_BUFF_SIZE; the file's own progress figure follows every block.
-// A sparse source (fewer blocks in use than its size needs) is copied by
-// its data runs: the holes are skipped and stay holes in the target.
-// Answers the bytes dealt with; `aborted` is set when the user stopped it.
+// The copy ends where reading ends, whatever size the status gave (a sysfs
+// file reports 4096 bytes and holds a few; a file may be cut short while it
+// is copied). A sparse source (fewer blocks in use than its size needs) is
+// copied by its data runs: the holes the source reports are skipped and
+// stay holes in the target.
+// Answers the length of the target; `aborted` is set when the user stopped it.
 double copy_blocks(int in, int out, double size, bool sparse, CopyWay &way, CopyState &state,
                    bool &aborted, bool &failed)
 {
-    double copied = 0;
     int64_t pos = 0, hole = sparse ? 0 : INT64_MAX;
     for (;;) {
         if (pos >= hole) {
             int64_t data = plat_seek_data(in, pos, hole);
-            if (data == -1)
-                break;
+            if (data == -1) {
+                int64_t end = end_with_hole(in, out, pos);
+                failed = end < 0;
+                return failed ? double(pos) : double(end);
+            }
             if (data == -2) {
                 hole = INT64_MAX;
                 if (plat_seek(in, pos) != 0 || plat_seek(out, pos) != 0) {
@@ -217,13 +232,12 @@ double copy_blocks(int in, int out, double size, bool sparse, CopyWay &way, Copy
                     failed = true;
                     break;
                 }
-                copied += double(data - pos);
                 pos = data;
             }
         }
         // Once the expected bytes are in, a stop asked for now is left for
         // the next file: this one is complete and stays.
-        if (copied < size && stopped(state)) {
+        if (double(pos) < size && stopped(state)) {
             aborted = true;
             break;
         }
@@ -234,22 +248,17 @@ double copy_blocks(int in, int out, double size, bool sparse, CopyWay &way, Copy
             failed = true;
             break;
         }
+        if (n == 0)
+            break;
         pos += n;
-        copied += double(n);
+        double copied = double(pos);
         hook_of(state).progress(copied < size ? copied : size, size, state.done_bytes, state.total_bytes);
         // A short count is only the end when the expected size is reached;
         // the kernel copy may also stop early in the middle of a file.
-        if (n == 0 || (uint64_t(n) < chunk && copied >= size && hole == INT64_MAX))
+        if (uint64_t(n) < chunk && copied >= size && hole == INT64_MAX)
             break;
     }
-    // A hole at the end is the target's length.
-    if (sparse && !aborted && !failed) {
-        if (plat_truncate(out, int64_t(size)) != 0)
-            failed = true;
-        else if (copied < size)
-            copied = size;
-    }
-    return copied;
+    return double(pos);
 }
 
 // The target being written by copy_regular, empty between files.
@@ -416,11 +425,9 @@ int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopySt
         err = plat_last_error();
         failed = true;
     }
-    // A source that shrank meanwhile is a failed copy too; one that grew is
-    // copied as far as it reached.
-    if (aborted || failed || copied < size) {
-        if (!err && !aborted)
-            err = EIO;
+    // A source that ends before its status said (or shrank meanwhile) is
+    // copied as far as reading reached; one that grew, as far as it grew.
+    if (aborted || failed) {
         plat_unlink(dst);
         plat_set_error(err);
         return aborted ? CR_ABORTED : CR_ERROR;
@@ -432,12 +439,14 @@ int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopySt
     FileStatus now;
     int looked = dst_dir >= 0 ? plat_lstat_at(dst_dir, dst_name, now) : plat_lstat(dst, now);
     if (!known || looked != 0 || now.dev != written.dev || now.ino != written.ino ||
-        now.size < sst.size) {
+        double(now.size) < copied) {
         plat_set_error(ENOENT);
         return CR_ERROR;
     }
+    // The run's figure goes by the sizes it was counted with; the summary
+    // by the bytes written.
     state.done_bytes += size;
-    state.copied_bytes += size;
+    state.copied_bytes += copied;
     hook_of(state).progress(1, 1, state.done_bytes, state.total_bytes);
     return CR_OK;
 }

@@ -10,6 +10,7 @@
 #include "zelhook.h"
 #include "zelsizes.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -30,14 +31,21 @@ const char RESULT_SEPARATOR[] = " | ";
 
 // Only regular files are searched (a link by what it points at): a FIFO
 // without a writer would block the walk, and a directory holds no text.
-bool holds_pattern(const char *path, const FileStatus &st, int is_link)
+// The file is opened by its name in its directory, which reaches it at any
+// depth.
+bool holds_pattern(const char *path, const FileStatus &st, int is_link, const WalkPlace &at)
 {
     FileStatus target = st;
     if (is_link && plat_stat(path, target) != 0)
         return false;
     if (!mode_is_reg(target.mode))
         return false;
-    return search_file(find_pattern.c_text(), path, find_pattern_nocase ? 1 : 0, 0) >= 0;
+    FILE *f = plat_open_file_at(at.dir(), at.name());
+    if (!f)
+        return false;
+    bool found = search_open_file(find_pattern.c_text(), f, find_pattern_nocase ? 1 : 0, 0) >= 0;
+    std::fclose(f);
+    return found;
 }
 
 } // namespace
@@ -84,7 +92,8 @@ bool find_name_matches(const char *path)
     return false;
 }
 
-int find_visit(const char *, const char *path, const FileStatus &st, int is_link, int kind)
+int find_visit(const char *, const char *path, const FileStatus &st, int is_link, int kind,
+               const WalkPlace &at)
 {
     OpHook &hook = find_hook ? *find_hook : *op_hook;
     if (hook.cancel()) {
@@ -99,12 +108,12 @@ int find_visit(const char *, const char *path, const FileStatus &st, int is_link
     if (!find_name_matches(path))
         return 0;
     if (find_pattern.length()) {
-        if (kind == WALK_DIR || kind == WALK_NO_STATUS || !holds_pattern(path, st, is_link))
+        if (kind == WALK_DIR || kind == WALK_NO_STATUS || !holds_pattern(path, st, is_link, at))
             return 0;
     }
     // The walk gave the kind alone; a hit's line needs its size and time.
     FileStatus full;
-    if (kind == WALK_NO_STATUS || listing_status(path, full) != 0)
+    if (kind == WALK_NO_STATUS || plat_lstat_at(at.dir(), at.name(), full) != 0)
         full = st;
     std::string line = find_result_line(path, full, find_now);
     find_results.append(line.c_str());

@@ -275,6 +275,9 @@ std::string rate_text(double bytes, double seconds, double left_bytes)
     return text;
 }
 
+// Seconds after the run's first byte before its rate is shown.
+constexpr double RATE_AFTER = 0.5;
+
 double steady_seconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -300,11 +303,15 @@ public:
     {
         if (progress_pending_ && progress_first_)
             draw_progress();
+        bool titled = step_pending_;
         if (step_pending_) {
             step_pending_ = false;
             show_step(Step::copy_to, step_path_.c_str(), step_title_.c_str(), -1);
         }
-        if (progress_pending_)
+        // The title is written over the whole row: the latest figures go
+        // back on it, or a run of small files (a new title for each) would
+        // never show its rate.
+        if (progress_pending_ || (titled && rate_started_))
             draw_progress();
     }
 
@@ -400,11 +407,12 @@ private:
     }
 
     // The rate and time left stand on the title row just before the
-    // progress figure, where the row has room for them.
+    // progress figure, where the row has room for them, once the run has
+    // gone on long enough for a rate to mean something.
     void show_rate(double bytes, double total_bytes)
     {
         double now = copy_clock();
-        if (now == rate_t0_)
+        if (now - rate_t0_ < RATE_AFTER)
             return;
         double left = total_bytes >= 1 ? total_bytes - bytes : -1;
         std::string text = rate_text(bytes - rate_bytes0_, now - rate_t0_, left < 0 ? -1 : left);

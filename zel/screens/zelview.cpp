@@ -292,7 +292,13 @@ const char *entry_view(FileEntry *fi)
     if (c.type)
         line.append(fi->_type_str);
     line.append("   ");
-    line.append(fi->name());
+    // A name that is a path (a panelized or found entry) and too long for
+    // its room is shown by its last components: its start is the part that
+    // the entries of a deep tree share.
+    String name = fi->name();
+    if (std::strchr(name.c_text(), '/'))
+        text_path_tail(name, con_max_x() - text_cells(line.c_text()));
+    line.append(name.c_text());
 
     // Cut and padded by cells: a row is as wide as the screen whatever
     // bytes its name takes, and never ends inside a character.

@@ -1,11 +1,14 @@
 // The walk's type-only option: the same entries, kinds and order as the
-// full walk, with only the type bits of each status filled in.
+// full walk, with only the type bits of each status filled in; and trees
+// deeper than the system's path limit.
 #include <gtest/gtest.h>
 
 #include "dkuti.h"
 #include "fixture.h"
 #include "platform.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -66,4 +69,104 @@ TEST(WalkTypeOnly, SameEntriesAndKindsWithTypeBitsOnly)
             EXPECT_EQ(full[i].size, 5);
         }
     }
+}
+
+namespace {
+
+// 2100 directories "d" one inside the other, a file at the bottom: its
+// path is longer than the system's limit (4096 bytes).
+constexpr int DEEP_LEVELS = 2100;
+
+struct DeepTree {
+    std::string root, bottom;
+    DeepTree()
+    {
+        char tmpl[] = "/tmp/zel_walk_XXXXXX";
+        if (mkdtemp(tmpl))
+            root = tmpl;
+        bottom = make_deep_dirs(root, "d", DEEP_LEVELS);
+        write_file(bottom + "/leaf", "12345");
+    }
+    ~DeepTree() { std::system(("rm -rf '" + root + "'").c_str()); }
+};
+
+} // namespace
+
+// Every level of a tree deeper than the path limit is walked, with each of
+// the walk's ways of reading, and nothing in it is reported unreadable.
+TEST(WalkDeep, ReachesTheBottomOfATreeDeeperThanThePathLimit)
+{
+    DeepTree t;
+    ASSERT_GT(t.bottom.size(), 4096u);
+    ASSERT_EQ(read_file(t.bottom + "/leaf"), "12345");
+    for (int options : {0, WALK_READ_AHEAD, WALK_TYPE_ONLY}) {
+        int dirs = 0, done = 0, errors = 0;
+        std::vector<Seen> files;
+        walk_dir(
+            t.root.c_str(),
+            [&](const char *, const char *path, const FileStatus &st, int link, int kind) {
+                dirs += kind == WALK_DIR;
+                done += kind == WALK_DIR_DONE;
+                errors += kind == WALK_DIR_ERROR || kind == WALK_NO_STATUS;
+                if (kind == WALK_FILE)
+                    files.push_back({path, kind, link, st.mode & MODE_TYPE, st.size, st.mtime});
+                return 0;
+            },
+            -1, options);
+        EXPECT_EQ(dirs, DEEP_LEVELS) << options;
+        EXPECT_EQ(done, DEEP_LEVELS) << options;
+        EXPECT_EQ(errors, 0) << options;
+        ASSERT_EQ(files.size(), 1u) << options;
+        EXPECT_EQ(files[0].path, t.bottom + "/leaf") << options;
+        EXPECT_EQ(files[0].type, MODE_REG) << options;
+        if (options != WALK_TYPE_ONLY) {
+            EXPECT_EQ(files[0].size, 5) << options;
+        }
+    }
+}
+
+namespace {
+
+// The number of descriptors this process has open.
+int open_descriptors()
+{
+    int n = 0;
+    for (const auto &e : fs::directory_iterator("/proc/self/fd"))
+        n += e.path().filename() != "." ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// The place handed with each entry names it at any depth: the entry is
+// found by its name in the directory given, also on the way back up, where
+// the outer directories were closed meanwhile and opened again. Only a few
+// directories are open at any time, however deep the walk is.
+TEST(WalkDeep, PlaceNamesTheEntryAtAnyDepthWithFewDescriptorsOpen)
+{
+    DeepTree t;
+    int before = open_descriptors(), most = 0, found = 0, missed = 0;
+    std::string leaf;
+    walk_dir(
+        t.root.c_str(),
+        [&](const char *, const char *, const FileStatus &st, int, int kind, const WalkPlace &at) {
+            FileStatus there;
+            bool same = at.dir() >= 0 && plat_lstat_at(at.dir(), at.name(), there) == 0 &&
+                        there.ino == st.ino && there.dev == st.dev;
+            (same ? found : missed)++;
+            most = std::max(most, open_descriptors());
+            if (kind == WALK_FILE) {
+                int fd = plat_open_read_at(at.dir(), at.name());
+                char buf[8] = {};
+                leaf.assign(buf, size_t(fd >= 0 ? plat_read_at(fd, buf, 8, 0) : 0));
+                plat_close(fd);
+            }
+            return 0;
+        },
+        -1);
+    EXPECT_EQ(leaf, "12345");
+    EXPECT_EQ(found, 2 * DEEP_LEVELS + 1);
+    EXPECT_EQ(missed, 0);
+    EXPECT_LT(most - before, 40) << "descriptors held for a walk " << DEEP_LEVELS << " levels deep";
+    EXPECT_EQ(open_descriptors(), before) << "the walk leaves nothing open";
 }

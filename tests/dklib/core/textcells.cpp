@@ -119,6 +119,32 @@ TEST(TextCells, QuotedForTerminal)
         EXPECT_EQ(text_quoted_for_terminal(c.text.c_str()), c.quoted) << c.text;
 }
 
+// A path too long for its room keeps its last components whole, after
+// "..."; a last component that alone is too long keeps its end.
+TEST(TextCells, PathTooLongIsShownByItsLastComponents)
+{
+    const struct {
+        std::string path;
+        int cells;
+        std::string shown;
+    } cases[] = {
+        {"/a/b/c", 6, "/a/b/c"},
+        {"/tmp/work/d/d/d/leaf", 12, ".../d/d/leaf"},
+        {"/tmp/work/d/d/d/leaf", 11, ".../d/leaf"},
+        {"/tmp/work/d/d/d/leaf", 8, ".../leaf"},
+        {"/tmp/work/d/d/d/leaf", 6, "...eaf"},
+        {"/xyz/" + zhong + wen + "/" + zhong, 10, ".../" + zhong},
+        {"/xyz/" + zhong + wen + "/" + zhong, 11, ".../" + zhong + wen + "/" + zhong},
+        {"/xyz/" + zhong + wen + "/" + zhong, 12, "/xyz/" + zhong + wen + "/" + zhong},
+    };
+    for (const auto &c : cases) {
+        String s(c.path.c_str());
+        text_path_tail(s, c.cells);
+        EXPECT_EQ(std::string(s.c_text()), c.shown) << c.path << " in " << c.cells;
+        EXPECT_LE(text_cells(s.c_text()), c.cells) << c.path;
+    }
+}
+
 // ---------------------------------------------------------------- memory console
 
 class MemoryCells : public ScreenTest {};

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 
 #include "zelsignal.h"
 #include "zeluti.h"
@@ -555,6 +556,47 @@ TEST_F(Copy, TitleRowShowsRateAndTimeLeft)
     hook.progress(100e6, 100e6, 0, 0);
     EXPECT_NE(row(25).find("25.0 MB/s"), std::string::npos) << row(25);
     EXPECT_EQ(row(25).find("left"), std::string::npos) << row(25);
+}
+
+// A copy of many small files: every look at the keys (when the screen goes
+// to the terminal) finds the rate and the time left on the title row, from
+// half a second after the first byte to the end, beside the progress
+// figure in its own format; not only while one big file is copied.
+TEST_F(Copy, RateAndTimeLeftStayThroughACopyOfManySmallFiles)
+{
+    plat_mkdir((src + "many").c_str(), 0755);
+    for (int i = 0; i < 40; i++)
+        write_file(src + "many/" + numbered("f", 100 + i), std::string(64 << 10, 'm'));
+    list({"many"});
+    static double now;
+    now = 100;
+    copy_clock = [] { return now += 0.05; };
+    struct Look {
+        double when;
+        std::string row;
+    };
+    std::vector<Look> looks;
+    console->break_when = [&] {
+        looks.push_back({now, row(25)});
+        return false;
+    };
+    copy_move_files(true, CM_COPY);
+    copy_clock = nullptr;
+    console->break_when = nullptr;
+    ASSERT_EQ(read_file(dst + "many/f139"), std::string(64 << 10, 'm'));
+
+    const std::regex figure(R"(( {5}|[ \d]{2}\d\.\d)%[ \d]{2}\d\.\d)");
+    int checked = 0;
+    for (const Look &l : looks) {
+        if (l.when < looks.front().when + 1)
+            continue;
+        checked++;
+        EXPECT_EQ(l.row.rfind("FILE OPERATION: COPY", 0), 0u) << l.row;
+        EXPECT_NE(l.row.find(" MB/s  0:"), std::string::npos) << "at " << l.when << ": " << l.row;
+        EXPECT_NE(l.row.find(" left"), std::string::npos) << "at " << l.when << ": " << l.row;
+        EXPECT_TRUE(std::regex_match(l.row.substr(80 - 13, 11), figure)) << l.row;
+    }
+    EXPECT_GE(checked, 20) << "the copy looked at the keys for every file";
 }
 
 // The file being copied and its figures are drawn at most as often as the

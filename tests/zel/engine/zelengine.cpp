@@ -391,6 +391,31 @@ TEST_F(Engine, DirSizeReportsEachDirectoryAndStops)
     EXPECT_EQ(dir_size(src.c_str(), hook), -1);
 }
 
+// A tree deeper than the system's path limit, through every engine that
+// walks it: its size counts the file at the bottom, a copy and a move to
+// another file system reach the bottom, and erase removes it whole.
+TEST_F(Engine, TreeDeeperThanThePathLimit)
+{
+    std::string bottom = make_deep_dirs(src, "d", 2100), below = bottom.substr(src.size());
+    write_file(bottom + "/leaf", "12345");
+    ASSERT_GT(bottom.size(), 4096u);
+
+    EXPECT_EQ(dir_size((src + "/d").c_str(), hook), 5);
+    EXPECT_EQ(copy_dir((src + "/d").c_str(), (dst + "/d").c_str(), state), CR_OK);
+    EXPECT_EQ(read_file(dst + below + "/leaf"), "12345");
+    EXPECT_EQ(erase_tree((dst + "/d").c_str(), nullptr, hook), 0);
+    EXPECT_FALSE(path_exists(dst + "/d"));
+
+    char other[] = "/dev/shm/zel_engine_XXXXXX";
+    if (mkdtemp(other) && drives_differ(src.c_str(), other)) {
+        EXPECT_EQ(move_dir((src + "/d").c_str(), (std::string(other) + "/d").c_str(), state), CR_OK);
+        EXPECT_EQ(read_file(other + below + "/leaf"), "12345");
+        EXPECT_FALSE(path_exists(src + "/d"));
+    }
+    std::system(("rm -rf '" + std::string(other) + "' '" + src + "/d'").c_str());
+    EXPECT_EQ(hook.error_paths.size(), 0u) << "questions asked";
+}
+
 // A move to another file system whose target directory is removed while
 // the file is copied: the bytes went into a file that has no name any more,
 // so the source stays and the move reports the failure. The same for a
@@ -472,6 +497,57 @@ TEST_F(Engine, StopAfterTheLastBlockKeepsTheCompleteCopy)
         EXPECT_EQ(copy_file((src + "/whole").c_str(), (dst + "/whole").c_str(), state), CR_OK) << r.name;
         EXPECT_EQ(read_file(dst + "/whole"), data) << r.name;
         EXPECT_TRUE(fs::exists(dst + "/whole")) << r.name;
+    }
+}
+
+// A copy ends where reading the source ends, whatever size its status gave:
+// a sysfs file that says 4096 bytes and holds a few, or a file cut short
+// while it is copied (plain, or sparse with the cut inside its data), is
+// copied as the bytes read, never padded with zeros up to the old size.
+TEST_F(Engine, CopyEndsWhereReadingEnds)
+{
+    constexpr size_t MIB = COPY_BUFF_SIZE;
+    const std::string sysfs = "/sys/devices/system/cpu/online";
+    struct Row {
+        const char *name;
+        std::string source;
+        std::function<void(const std::string &)> make; // null: a file as it is
+        size_t cut_to;                                 // on the first block
+    } rows[] = {
+        {"status larger than its bytes", sysfs, nullptr, 0},
+        {"plain, cut while copied", src + "/plain",
+         [](const std::string &p) { write_file(p, std::string(3 * MIB, 'p')); }, MIB + MIB / 2},
+        {"sparse, cut inside its data", src + "/sparse",
+         [](const std::string &p) {
+             write_file(p, std::string(2 * MIB, 's'));
+             fs::resize_file(p, 3 * MIB);
+         },
+         MIB + MIB / 2},
+    };
+    for (const Row &r : rows) {
+        if (r.make)
+            r.make(r.source);
+        struct stat st{};
+        bool says_more = ::stat(r.source.c_str(), &st) == 0 && size_t(st.st_size) > read_file(r.source).size();
+        if (!r.make && !says_more)
+            continue; // no sysfs here, or one whose status tells the true size
+        hook = CountingHook{};
+        hook.on_progress = [&, cut = r.cut_to, done = false]() mutable {
+            if (cut && !done)
+                fs::resize_file(r.source, cut);
+            done = true;
+        };
+        state = CopyState{};
+        state.hook = &hook;
+        std::string target = dst + "/copy";
+        fs::remove(target);
+        EXPECT_EQ(copy_file(r.source.c_str(), target.c_str(), state), CR_OK) << r.name;
+        std::string bytes = read_file(r.source);
+        EXPECT_FALSE(bytes.empty()) << r.name;
+        std::error_code none;
+        EXPECT_EQ(fs::file_size(target, none), bytes.size()) << r.name;
+        EXPECT_TRUE(read_file(target) == bytes) << r.name << ": the bytes differ";
+        EXPECT_EQ(state.copied_bytes, double(bytes.size())) << r.name;
     }
 }
 

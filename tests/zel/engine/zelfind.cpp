@@ -293,6 +293,20 @@ TEST_F(FindEngine, LinksAreHitsThemselvesAndLoopsEnd)
     EXPECT_EQ(run("*"), (Paths{root + "dangling.c", root + "sub", root + "sub/a.c", root + "sub/loop"}));
 }
 
+// A file at the bottom of a tree deeper than the system's path limit is
+// found by its name and by its contents, and its line tells its size.
+TEST_F(FindEngine, TreeDeeperThanThePathLimitIsSearchedToItsBottom)
+{
+    std::string leaf = make_deep_dirs(root, "d", 2100) + "/leaf";
+    write_file(leaf, "a needle");
+    EXPECT_EQ(run("leaf"), Paths{leaf});
+    find_pattern.assign("\\needle");
+    EXPECT_EQ(run("leaf"), Paths{leaf});
+    ASSERT_EQ(find_results.count(), 1);
+    EXPECT_NE(std::string(find_results.get(0)).find("   8b | "), std::string::npos) << find_results.get(0);
+    std::system(("rm -rf '" + root + "d'").c_str());
+}
+
 TEST_F(FindEngine, StartPathWithoutSlashGetsOne)
 {
     put("a.c");

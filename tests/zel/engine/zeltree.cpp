@@ -344,6 +344,18 @@ TEST_F(TreeTest, ADamagedFileLoadsOnlyItsTreeLines)
         EXPECT_EQ(l.back(), '/');
 }
 
+// A tree deeper than the system's path limit has a line for each of its
+// directories, the deepest with the file inside it.
+TEST_F(TreeTest, ATreeDeeperThanThePathLimitHasALineForEveryLevel)
+{
+    std::string bottom = make_deep_dirs(root, "d", 2100) + "/";
+    write_file(bottom + "leaf", "12345");
+    EXPECT_EQ(tree_rebuild(root.c_str(), hook), 0);
+    EXPECT_EQ(dir_tree.count(), 2100);
+    EXPECT_EQ(tree_size_of(bottom.c_str()), 5);
+    std::system(("rm -rf '" + root + "d'").c_str());
+}
+
 TEST_F(TreeTest, ARebuildDropsPathsThatAreGone)
 {
     mkdir("A");

@@ -521,6 +521,14 @@ TEST_F(Core, DisplayLineNormalAndLongNameView)
     FileEntry &d = *d_owner;
     std::string dl = std::string(9, ' ') + "[DIR] []   " + std::string(100, 'n');
     EXPECT_EQ(std::string(entry_view(&d)), dl.substr(0, 80));
+    // A name that is a path too long for its room (a panelized entry deep
+    // in a tree) shows its last components.
+    std::string deep = "/tmp/work";
+    for (int i = 0; i < 40; i++)
+        deep += "/d";
+    OwnedEntry p_owner(FileEntry::make((deep + "/leaf").c_str(), &ds, 0));
+    std::string pl = std::string(9, ' ') + "[DIR] []   ..." + deep.substr(deep.size() - 52) + "/leaf";
+    EXPECT_EQ(std::string(entry_view(&*p_owner)), pl);
     unsetenv("TZ");
     tzset();
 }
