@@ -19,6 +19,7 @@
 #include "zelview.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -265,7 +266,7 @@ std::string rate_text(double bytes, double seconds, double left_bytes)
     char text[64];
     int n = std::snprintf(text, sizeof text, "%.1f MB/s", rate / 1e6);
     if (left_bytes >= 0) {
-        long left = long(left_bytes / rate + 0.5);
+        long left = std::lround(left_bytes / rate);
         if (left >= 3600)
             std::snprintf(text + n, sizeof text - size_t(n), "  %ld:%02ld:%02ld left", left / 3600,
                           left / 60 % 60, left % 60);
