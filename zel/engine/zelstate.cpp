@@ -14,6 +14,7 @@ String conf_file;
 String tree_file;
 String history_file;
 String find_results_file;
+String clipboard_file;
 String shell_prog;
 String user_name;
 String group_name;

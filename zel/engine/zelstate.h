@@ -33,6 +33,7 @@ extern String conf_file;         // state_dir + "zel.cfg" or a system-wide file
 extern String tree_file;         // state_dir + "zel.tre"
 extern String history_file;      // state_dir + "zel.hst"
 extern String find_results_file; // state_dir + "zel.ffr"
+extern String clipboard_file;    // state_dir + "zel.clp"
 
 extern String shell_prog;
 extern String user_name;

@@ -137,6 +137,8 @@ void init_paths()
     history_file.append("zel.hst");
     find_results_file.assign(state_dir.c_text());
     find_results_file.append("zel.ffr");
+    clipboard_file.assign(state_dir.c_text());
+    clipboard_file.append("zel.clp");
 
     choose_conf_file();
     choose_shell();

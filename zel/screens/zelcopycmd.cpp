@@ -1,24 +1,30 @@
 // The commands of the copy, move, link and erase keys: the target prompt,
 // the questions of the whole run and the walk over the taken entries; the
 // per-entry work is the engine's (zelcopy).
+#include "zelcopycmd.h"
+
 #include "console.h"
 #include "dkstring.h"
 #include "fatal.h"
 #include "modal.h"
+#include "platform.h"
 #include "zelcolors.h"
 #include "zelcopy.h"
 #include "zeldir.h"
+#include "zelfiles.h"
 #include "zelhook.h"
 #include "zellist.h"
 #include "zelopt.h"
 #include "zelprompt.h"
 #include "zelreport.h"
+#include "zelsizes.h"
 #include "zeluti.h"
 #include "zelview.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 CopyTargetPrompt copy_target_prompt = copy_target_path_prompt;
 
@@ -65,6 +71,110 @@ void compute_totals(CopyState &state, bool one)
     }
 }
 
+// The totals of a run over full paths, counted as the list counts its
+// entries: a link takes nothing, a directory what its tree holds.
+void paths_totals(CopyState &state, const std::vector<std::string> &paths)
+{
+    state.total_count = int(paths.size());
+    state.total_bytes = 0;
+    state.done_bytes = 0;
+    for (const std::string &p : paths) {
+        FileStatus st;
+        if (plat_lstat(p.c_str(), st) != 0 || mode_is_link(st.mode))
+            continue;
+        double size = mode_is_dir(st.mode) ? dir_size(p.c_str()) : double(st.size);
+        if (size < 0) {
+            state.no_totals = 1;
+            state.total_bytes = 0;
+            return;
+        }
+        state.total_bytes += size;
+    }
+}
+
+// One run of a copy, move or link command once its target is known.
+struct CopyRun {
+    int mode;
+    std::string target; // canonical, ending in "/"
+    CopyState state{};
+};
+
+// The checks and the buffer before the first entry; false when the run
+// ends before it.
+bool begin_run(CopyRun &run)
+{
+    CopyState &state = run.state;
+    bool link = run.mode == CM_LINK;
+    state.no_free_check = opt.copy_free_space_check ? 0 : 1;
+    state.over_mode = OM_ASK;
+    state.abort = 0;
+
+    if (!link && opt.copy_free_space_check && !state.no_totals) {
+        double free_bytes;
+        if (free_space_of(run.target.c_str(), free_bytes) && free_bytes < state.total_bytes &&
+            !ask_space_for_run(run.target.c_str(), free_bytes, state.total_bytes))
+            return false;
+    }
+
+    std::snprintf(state.title, sizeof state.title, "FILE OPERATION: %s", MODE_NAMES[run.mode]);
+    if (!copy_buff_acquire()) {
+        status_line1("Copy error: cannot allocate copy buffer :( ...", STATUS_ATTR);
+        return false;
+    }
+    return true;
+}
+
+// One entry of the run: src (a full path) goes into the target as name.
+int run_entry(CopyRun &run, const char *src, const char *name, bool dir)
+{
+    std::string dst = run.target + name;
+    CopyState &state = run.state;
+    if (run.mode == CM_LINK)
+        return link_entry(src, dst.c_str(), state);
+    if (run.mode == CM_MOVE)
+        return dir ? move_dir(src, dst.c_str(), state) : move_file(src, dst.c_str(), state);
+    return dir ? copy_dir(src, dst.c_str(), state) : copy_file(src, dst.c_str(), state);
+}
+
+// What the run does after an entry's result; drop: the entry moved.
+AfterEntry after_entry(const CopyRun &run, int r)
+{
+    if (r == CR_OK && run.mode == CM_MOVE)
+        return AfterEntry::drop;
+    if (r == CR_OK || r == CR_SKIPPED)
+        return AfterEntry::keep;
+    if (r == CR_ABORTED)
+        return AfterEntry::stop;
+    if (!ask_continue_run(run.target.c_str(), false))
+        return AfterEntry::stop;
+    return AfterEntry::keep;
+}
+
+// The buffer given back and the summary of the run.
+void end_run(const CopyRun &run)
+{
+    copy_buff_release();
+    status_line1("", STATUS_ATTR);
+    std::string summary = run.state.title;
+    // Only what was written: files kept at the overwrite question count
+    // for the progress, not here.
+    if (run.state.copied_bytes > 0)
+        summary += " DONE: " + grouped_number(run.state.copied_bytes) + " bytes copied.";
+    else
+        summary += " DONE";
+    status_line2(summary.c_str(), STATUS_ATTR);
+}
+
+// The last part of a full path, without the slashes that may end it.
+std::string last_part(const std::string &path)
+{
+    size_t end = path.find_last_not_of('/');
+    if (end == std::string::npos)
+        return "";
+    size_t slash = path.rfind('/', end);
+    return path.substr(slash + 1, end - slash);
+}
+
 } // namespace
 
 bool copy_target_path_prompt(const char *question, String &text)
@@ -73,7 +183,7 @@ bool copy_target_path_prompt(const char *question, String &text)
 }
 
 // ---------------------------------------------------------------------------
-// The command
+// The commands
 
 void copy_move_files(bool one, int a_mode)
 {
@@ -83,11 +193,11 @@ void copy_move_files(bool one, int a_mode)
     if (files_count <= 0)
         return;
     const char *mode_name = MODE_NAMES[a_mode];
-    CopyState state{};
+    CopyRun run{a_mode, std::string()};
     bool link = a_mode == CM_LINK;
     op_hook->start();
     if (!link && opt.copy_calc_totals == 2)
-        compute_totals(state, one);
+        compute_totals(run.state, one);
 
     std::string question = mode_name;
     if (one) {
@@ -100,53 +210,23 @@ void copy_move_files(bool one, int a_mode)
     String text = opt.last_target[a_mode];
     if (!copy_target_prompt(question.c_str(), text) || text.length() == 0)
         return;
-    std::string target = canonical_dir(text.c_text());
+    run.target = canonical_dir(text.c_text());
     // The options record keeps a target of limited length; a longer one is
     // used but not remembered, since a cut path names another directory.
-    if (target.size() < LAST_TARGET_SIZE)
-        std::snprintf(opt.last_target[a_mode], LAST_TARGET_SIZE, "%s", target.c_str());
+    if (run.target.size() < LAST_TARGET_SIZE)
+        std::snprintf(opt.last_target[a_mode], LAST_TARGET_SIZE, "%s", run.target.c_str());
     else
         opt.last_target[a_mode][0] = 0;
 
     if (!link && opt.copy_calc_totals == 1)
-        compute_totals(state, one);
-    state.no_free_check = opt.copy_free_space_check ? 0 : 1;
-    state.over_mode = OM_ASK;
-    state.abort = 0;
-
-    if (!link && opt.copy_free_space_check && !state.no_totals) {
-        double free_bytes;
-        if (free_space_of(target.c_str(), free_bytes) && free_bytes < state.total_bytes &&
-            !ask_space_for_run(target.c_str(), free_bytes, state.total_bytes))
-            return;
-    }
-
-    std::snprintf(state.title, sizeof state.title, "FILE OPERATION: %s", mode_name);
-    if (!copy_buff_acquire()) {
-        status_line1("Copy error: cannot allocate copy buffer :( ...", STATUS_ATTR);
+        compute_totals(run.state, one);
+    if (!begin_run(run))
         return;
-    }
 
     each_taken_entry(one, [&](FileEntry *e) {
         std::string src = entry_full_name(e, 0);
-        std::string dst = target + e->name_ext();
         bool dir = e->_is_dir && !e->_is_link;
-        int r;
-        if (link)
-            r = link_entry(src.c_str(), dst.c_str(), state);
-        else if (a_mode == CM_MOVE)
-            r = dir ? move_dir(src.c_str(), dst.c_str(), state) : move_file(src.c_str(), dst.c_str(), state);
-        else
-            r = dir ? copy_dir(src.c_str(), dst.c_str(), state) : copy_file(src.c_str(), dst.c_str(), state);
-        if (r == CR_OK && a_mode == CM_MOVE)
-            return AfterEntry::drop;
-        if (r == CR_OK || r == CR_SKIPPED)
-            return AfterEntry::keep;
-        if (r == CR_ABORTED)
-            return AfterEntry::stop;
-        if (!ask_continue_run(target.c_str(), false))
-            return AfterEntry::stop;
-        return AfterEntry::keep;
+        return after_entry(run, run_entry(run, src.c_str(), e->name_ext(), dir));
     });
 
     ui_hook_flush();
@@ -156,16 +236,41 @@ void copy_move_files(bool one, int a_mode)
     else
         update_totals();
     redraw_request = 2;
-    copy_buff_release();
-    status_line1("", STATUS_ATTR);
-    std::string summary = state.title;
-    // Only what was written: files kept at the overwrite question count
-    // for the progress, not here.
-    if (state.copied_bytes > 0)
-        summary += " DONE: " + grouped_number(state.copied_bytes) + " bytes copied.";
-    else
-        summary += " DONE";
-    status_line2(summary.c_str(), STATUS_ATTR);
+    end_run(run);
+}
+
+void copy_paths_into(const std::vector<std::string> &paths, int a_mode, const char *target,
+                     std::vector<std::string> &moved)
+{
+    DK_ASSERT_TEXT(a_mode == CM_COPY || a_mode == CM_MOVE, "a_mode == CM_COPY || a_mode == CM_MOVE");
+    DK_ASSERT_TEXT(!copy_buff, "!copy_buff");
+    moved.clear();
+    if (paths.empty())
+        return;
+    CopyRun run{a_mode, canonical_dir(target)};
+    op_hook->start();
+    if (opt.copy_calc_totals != 0)
+        paths_totals(run.state, paths);
+    if (!begin_run(run))
+        return;
+
+    for (const std::string &src : paths) {
+        if (op_hook->cancel())
+            break;
+        FileStatus st;
+        bool dir = plat_lstat(src.c_str(), st) == 0 && mode_is_dir(st.mode);
+        AfterEntry next = after_entry(run, run_entry(run, src.c_str(), last_part(src).c_str(), dir));
+        if (next == AfterEntry::drop)
+            moved.push_back(src);
+        if (next == AfterEntry::stop)
+            break;
+    }
+
+    ui_hook_flush();
+    // Read before the summary, which the reading would clear.
+    rescan_keep_selection(0);
+    redraw_request = 2;
+    end_run(run);
 }
 
 void erase_files(bool one)

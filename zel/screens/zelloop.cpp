@@ -9,6 +9,7 @@
 #include "pekview.h"
 #include "zelarcui.h"
 #include "zelattr.h"
+#include "zelclipui.h"
 #include "zelcolors.h"
 #include "zelcopy.h"
 #include "zeldir.h"
@@ -187,10 +188,14 @@ const KeyRow group_both[] = {
     {KC_RIGHT, KC_RIGHT, key_right},
 };
 
-// Only inside an archive.
+// Only inside an archive. The clipboard keys only say that it is not
+// there: a member has no path to put in or to paste into.
 const KeyRow group_archive[] = {
     {'c', 'c', key_extract},
     {KC_ALT_C, KC_ALT_C, stay<archive_extract, true>},
+    {KC_CTRL_C, KC_CTRL_C, stay<clipboard_command, 'c'>},
+    {KC_CTRL_X, KC_CTRL_X, stay<clipboard_command, 'x'>},
+    {KC_CTRL_V, KC_CTRL_V, stay<clipboard_command, 'v'>},
 };
 
 // Only in a directory.

@@ -1,4 +1,4 @@
-// The mount points menu and the file clipboard menu.
+// The mount points menu.
 #include "zelmount.h"
 
 #include "clusters.h"
@@ -218,24 +218,4 @@ void mount_points_menu(int flag)
             change_dir(point.c_text());
     }
     points.destroy_all();
-}
-
-// ---------------------------------------------------------------- the clipboard
-
-void clipboard_command(int what)
-{
-    if (what != 0)
-        return;
-    static const char *const rows[] = {
-        "P Clipboard files list",
-        "C Copy files to clipboard",
-        "X Cut  files to clipboard",
-        "V Paste files from clipbrd",
-        "E Clear/flush clipboard",
-    };
-    StringArray items(8, 8);
-    for (const char *r : rows)
-        items.append(r);
-    app_pick(50, 5, "File Clipboard", items);
-    items.destroy_all();
 }

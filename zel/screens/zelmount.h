@@ -1,5 +1,5 @@
-// The mount points menu (the user's table _zel.mtb and the system's mounted
-// file systems) and the file clipboard menu and keys.
+// The mount points menu: the user's table _zel.mtb and the system's mounted
+// file systems.
 #pragma once
 
 class String;
@@ -23,7 +23,3 @@ void system_mount_points(StringArray &out);
 extern const char *system_mounts_file;
 // A menu row: "%c | %8.1fM | %8.1fM | %-20s " for the row number n.
 String mount_row(int n, const char *point);
-
-// P (what 0) opens the clipboard menu; Ctrl+C, Ctrl+X and Ctrl+V ('c',
-// 'x', 'v') do nothing: the clipboard holds nothing.
-void clipboard_command(int what);

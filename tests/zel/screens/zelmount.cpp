@@ -1,11 +1,10 @@
-// The mount points menu (the user's table, the system's list, unmounting)
-// and the clipboard menu and keys, on the memory console.
+// The mount points menu (the user's table, the system's list, unmounting),
+// on the memory console.
 #include "file_list.h"
 #include "fixture.h"
 
 #include "zel.h"
 #include "zelfiles.h"
-#include "zelloop.h"
 #include "zelmount.h"
 #include "zelopt.h"
 #include "zelview.h"
@@ -293,61 +292,6 @@ TEST_F(Mounts, UnmountGetsThePathAsOneWord)
     // "--" first: a mount point that begins with "-" is no option.
     EXPECT_EQ(read_file(dir + "/log"), "2|--|" + where + "|");
     EXPECT_EQ(strip(screen_row(25)), "") << "its error output is discarded";
-}
-
-// ---------------------------------------------------------------- the clipboard
-
-class Clipboard : public Mounts {};
-
-TEST_F(Clipboard, KeysLeaveEverythingUntouched)
-{
-    file("a", 1);
-    file("b", 2);
-    rescan_files(0);
-    file_list_index.go(1);
-    toggle_select();
-    redraw_pending();
-    std::string before;
-    for (int y = 1; y <= 25; y++)
-        before += screen_row(y) + "\n";
-    int pos = file_list_index.pos, count = files_count;
-    for (int key : {KC_CTRL_C, KC_CTRL_X, KC_CTRL_V}) {
-        EXPECT_EQ(handle_key(key), 1);
-        redraw_pending();
-        std::string after;
-        for (int y = 1; y <= 25; y++)
-            after += screen_row(y) + "\n";
-        EXPECT_EQ(after, before) << key;
-        EXPECT_EQ(file_list_index.pos, pos);
-        EXPECT_EQ(totals.sel_count, 1);
-        EXPECT_EQ(files_count, count);
-    }
-}
-
-TEST_F(Clipboard, MenuRowsAndEveryChoiceChangesNothing)
-{
-    file("a", 1);
-    rescan_files(0);
-    int count = files_count;
-    EXPECT_THROW(clipboard_command(0), MemoryKeysEmpty);
-    EXPECT_EQ(strip(screen_text(50, 5, 30)), "File Clipboard");
-    const char *rows[] = {"P Clipboard files list", "C Copy files to clipboard",
-                          "X Cut  files to clipboard", "V Paste files from clipbrd",
-                          "E Clear/flush clipboard"};
-    for (int i = 0; i < 5; i++)
-        EXPECT_EQ(strip(screen_text(52, 6 + i, 28)), rows[i]) << i;
-    for (int key : {int('p'), int('c'), int('x'), int('v'), int('e'), KC_ESC}) {
-        redraw_request = 0;
-        push_keys({key});
-        clipboard_command(0);
-        EXPECT_EQ(redraw_request, 0) << key;
-        EXPECT_EQ(files_count, count);
-        EXPECT_EQ(totals.sel_count, 0);
-    }
-    // P in the loop opens it; a nonzero argument returns at once.
-    push_keys({KC_ESC});
-    EXPECT_EQ(handle_key('p'), 1);
-    clipboard_command('c');
 }
 
 } // namespace
