@@ -5,6 +5,7 @@
 #include "fixture.h"
 
 #include "zelbulkui.h"
+#include "zelhelp.h"
 #include "zelfiles.h"
 #include "zellist.h"
 #include "zelloop.h"
@@ -136,4 +137,19 @@ TEST_F(BulkRenameUi, WithoutASelectionTheCurrentEntryIsRenamed)
     EXPECT_EQ(on_disk(dir), (std::set<std::string>{"first", "second2"}));
     EXPECT_STREQ(current(), "second2");
     EXPECT_EQ(line(24), "Bulk rename: 1 renamed, 0 failed");
+}
+
+TEST_F(BulkRenameUi, TheHelpListNamesW)
+{
+    std::string shown;
+    for (int pages = 0; pages < 5; pages++) {
+        for (int i = 0; i < pages; i++)
+            push_keys({KC_PGDN});
+        EXPECT_THROW(help_screen(), MemoryKeysEmpty);
+        for (int y = 5; y <= 23; y++)
+            shown += screen_row(y) + "\n";
+    }
+    EXPECT_NE(shown.find("W       -- Bulk rename selected/current file(s) in the editor"),
+              std::string::npos)
+        << shown;
 }
