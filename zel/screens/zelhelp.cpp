@@ -53,6 +53,7 @@ static const char *const help_lines[] = {
     "Ctrl+V  -- paste (copy) files from clipboard to current directory",
     "T       -- tools menu",
     "U       -- UserMenu (user external commands bound to menu instead of key)  ",
+    "W       -- Bulk rename selected/current file(s) in the editor",
     "X       -- exit to old/startup directory ",
     "Alt+X   -- exit to old/startup directory ",
     "Z       -- calculate directories sizes menu",

@@ -9,6 +9,7 @@
 #include "pekview.h"
 #include "zelarcui.h"
 #include "zelattr.h"
+#include "zelbulkui.h"
 #include "zelclipui.h"
 #include "zelcolors.h"
 #include "zelcopy.h"
@@ -223,6 +224,7 @@ const KeyRow group_directory[] = {
     {KC_ALT_N, KC_ALT_N, stay<file_find, true>},
     {'p', 'p', stay<clipboard_command, 0>},
     {'t', 't', stay<tools_menu>},
+    {'w', 'w', stay<bulk_rename>},
     {'~', '~', key_home_dir},
     {KC_ALT_1, KC_ALT_0, stay_key<bookmark_key>},
 };
