@@ -8,6 +8,7 @@
 #include "zelopt.h"
 #include "zelreport.h"
 #include "zelview.h"
+#include "zelwatch.h"
 
 #include "modal.h"
 
@@ -45,6 +46,8 @@ void FileListTest::SetUp()
 
 void FileListTest::TearDown()
 {
+    // The directory goes: its watch must not take a later test elsewhere.
+    watch_stop();
     clear_files_list();
     plat_chdir("/");
     std::system(("rm -rf '" + dir + "'").c_str());

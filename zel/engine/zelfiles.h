@@ -14,6 +14,11 @@ extern bool panelize_find_results;
 
 void rescan_files(int recursive);
 void rescan_keep_selection(int recursive);
+// The directory read again after others changed it: without a word on the
+// status lines, the selection kept by name, the cursor on its entry (on the
+// nearest neighbour left when the entry went) and the window onto the list
+// where it was while it still shows the cursor.
+void rescan_live();
 // 0: the entry is listed or left out by the masks and the hidden rule (the
 // list has no fixed limit; 1 is kept for a source that must stop).
 int add_entry(const char *name, const FileStatus *st, int link);

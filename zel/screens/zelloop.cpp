@@ -15,6 +15,7 @@
 #include "zelfiles.h"
 #include "zelfindui.h"
 #include "zelhelp.h"
+#include "zellive.h"
 #include "zellist.h"
 #include "zelmount.h"
 #include "zelopen.h"
@@ -269,7 +270,7 @@ int main_loop()
     startup_notice.assign("");
     for (;;) {
         redraw_pending();
-        if (handle_key(con_read_key()) == 0)
+        if (handle_key(live_read_key()) == 0)
             return 0;
     }
 }

@@ -12,6 +12,7 @@
 #include "zelopt.h"
 #include "zelview.h"
 #include "zelreport.h"
+#include "zelwatch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,6 +49,7 @@ protected:
     }
     void TearDown() override
     {
+        watch_stop();
         clear_files_list();
         panelize_list.destroy_all();
         external_panelizer.assign("");
@@ -317,6 +319,98 @@ TEST_F(Files, KeepSelectionWindowFollowsTheClampedCursor)
     ASSERT_EQ(files_count, 5);
     EXPECT_EQ(file_list_index.pos, 4);
     EXPECT_EQ(file_list_index.page, 0);
+}
+
+// A re-read after changes made from outside: nothing on the status lines,
+// the selection kept by name (keep_selection or not), the cursor on its
+// entry or the nearest one left, the window where it was while it still
+// shows the cursor.
+TEST_F(Files, LiveRereadKeepsTheCursorEntryTheSelectionAndTheWindow)
+{
+    for (int i = 0; i < 40; i++)
+        touch(numbered("f", 100 + i));
+    rescan_files(0);
+    opt.keep_selection = 0;
+    files_list[5]->_sel = 1; // f105
+    update_totals();
+    file_list_index.go(25);
+    ASSERT_EQ(file_list_index.page, 18);
+    con_put_at(1, 24, "COPY: ok.", 15);
+
+    struct Step {
+        const char *what;
+        void (*change)(const std::string &dir);
+        const char *cursor;
+        int pos, page;
+    };
+    const Step steps[] = {
+        {"an entry before it", [](const std::string &d) { std::ofstream(d + "a00"); }, "f125", 26, 18},
+        {"its own entry went", [](const std::string &d) { fs::remove(d + "f125"); }, "f126", 26, 18},
+        {"every entry after it went",
+         [](const std::string &d) {
+             for (int i = 126; i < 140; i++)
+                 fs::remove(d + "f" + std::to_string(i));
+         },
+         "f124", 25, 18},
+        {"thirty entries before it",
+         [](const std::string &d) {
+             for (int i = 1; i <= 30; i++)
+                 std::ofstream(d + numbered("a", 100 + i));
+         },
+         "f124", 55, 54},
+    };
+    for (const Step &st : steps) {
+        st.change(dir);
+        rescan_live();
+        ASSERT_GT(files_count, 0) << st.what;
+        EXPECT_STREQ(current_entry()->name(), st.cursor) << st.what;
+        EXPECT_EQ(file_list_index.pos, st.pos) << st.what;
+        EXPECT_EQ(file_list_index.page, st.page) << st.what;
+        EXPECT_EQ(totals.sel_count, 1) << st.what;
+        EXPECT_EQ(con.row(24).substr(0, 9), "COPY: ok.") << st.what;
+    }
+    int selected = -1;
+    for (int i = 0; i < files_count; i++)
+        if (files_list[i]->_sel)
+            selected = i;
+    ASSERT_GE(selected, 0);
+    EXPECT_STREQ(files_list[selected]->name(), "f105");
+
+    // Everything went: an empty list, the cursor at 0.
+    for (auto &e : fs::directory_iterator(dir))
+        fs::remove(e.path());
+    rescan_live();
+    EXPECT_EQ(files_count, 0);
+    EXPECT_EQ(file_list_index.pos, 0);
+}
+
+// Only a plain listing of the work path is followed: not a recursive read,
+// not a panelized list, not with AutoRefresh off; what the directory
+// reported before a read is in that read.
+TEST_F(Files, OnlyAPlainListingOfTheWorkPathIsWatched)
+{
+    touch("a");
+    rescan_files(0);
+    EXPECT_GE(watch_descriptor(), 0);
+    touch("b");
+    watch_collect();
+    EXPECT_TRUE(watch_changed());
+    rescan_files(0);
+    EXPECT_FALSE(watch_changed());
+
+    rescan_files(1);
+    EXPECT_EQ(watch_descriptor(), -1) << "recursive";
+    rescan_files(0);
+    EXPECT_GE(watch_descriptor(), 0);
+    panelize_list.append((dir + "a").c_str());
+    rescan_files(0);
+    EXPECT_EQ(watch_descriptor(), -1) << "panelized";
+    auto_refresh = false;
+    rescan_files(0);
+    EXPECT_EQ(watch_descriptor(), -1) << "AutoRefresh=off";
+    auto_refresh = true;
+    rescan_files(0);
+    EXPECT_GE(watch_descriptor(), 0);
 }
 
 TEST_F(Files, AutomountFailureShowsReasonAndStaysInWorkPath)
