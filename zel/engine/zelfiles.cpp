@@ -423,21 +423,58 @@ int best_listed(const std::vector<std::string> &names)
     return at;
 }
 
-// An engine that reports nothing: a re-read nobody asked for shows no
-// progress and leaves the status lines as they are.
-OpHook quiet_hook;
+// The list as it was, kept while a re-read that may give up runs.
+struct HeldList {
+    FileSlots slots;
+    int count = 0;
+    FileTotals totals;
+    ScrollRange index{};
+};
+
+void hold_list(HeldList &held)
+{
+    held.slots.swap(files_list);
+    held.count = files_count;
+    held.totals = totals;
+    held.index = file_list_index;
+    files_count = 0;
+}
+
+void drop_held(HeldList &held)
+{
+    for (int i = 0; i < held.slots.slots(); i++)
+        delete held.slots[i];
+    held.slots.forget();
+}
+
+void restore_held(HeldList &held)
+{
+    clear_files_list();
+    files_list.swap(held.slots);
+    files_count = held.count;
+    totals = held.totals;
+    file_list_index = held.index;
+    list_changed(LIST_ROWS);
+}
 
 } // namespace
 
-void rescan_live()
+bool rescan_live(OpHook &hook)
 {
     int pos = file_list_index.pos, page = file_list_index.page;
     std::vector<std::string> names = cursor_names();
     NameSet selected = selected_names();
-    OpHook *hook = op_hook;
-    op_hook = &quiet_hook;
+    HeldList held;
+    hold_list(held);
+    OpHook *saved = op_hook;
+    op_hook = &hook;
     rescan_files(0);
-    op_hook = hook;
+    op_hook = saved;
+    if (walk_stopped) {
+        restore_held(held);
+        return false;
+    }
+    drop_held(held);
     select_names(selected);
 
     int at = best_listed(names);
@@ -448,6 +485,7 @@ void rescan_live()
     if (page <= at && at < page + file_list_index.page_size)
         file_list_index.page = page;
     clamp_cursor();
+    return true;
 }
 
 // ---------------------------------------------------------------- sorting

@@ -132,6 +132,12 @@ bool watch_gone()
     return (watch.seen & WATCH_GONE) != 0;
 }
 
+void watch_unread()
+{
+    if (watching())
+        watch.seen |= WATCH_CHANGED;
+}
+
 void watch_stop()
 {
     watch.plain = false;

@@ -17,6 +17,8 @@ void watch_collect();
 // itself is gone (removed, moved away, or another one in its place).
 bool watch_changed();
 bool watch_gone();
+// A re-read gave up before its end: what was seen is still to be read.
+void watch_unread();
 // Nothing is watched until the next plain read.
 void watch_stop();
 

@@ -8,6 +8,7 @@
 #include "zelcolors.h"
 #include "zeldir.h"
 #include "zelfiles.h"
+#include "zelhook.h"
 #include "zelstate.h"
 #include "zelview.h"
 #include "zelwatch.h"
@@ -16,10 +17,27 @@ RefreshPace live_pace;
 
 namespace {
 
+// A re-read gives way to a key: the list stays as it was and is read again
+// after the key, so that keys are answered however long a read takes.
+class GiveWayToKeys : public OpHook {
+public:
+    bool cancel() override
+    {
+        // A look at the terminal costs a call; entries cost far less.
+        return ++calls_ % KEY_LOOK_EVERY == 0 && con_key_waiting();
+    }
+
+private:
+    static constexpr int KEY_LOOK_EVERY = 256;
+    int calls_ = 0;
+};
+
 void reread()
 {
     long long start = refresh_clock();
-    rescan_live();
+    GiveWayToKeys hook;
+    if (!rescan_live(hook))
+        watch_unread();
     refresh_note(live_pace, start, refresh_clock());
     redraw_pending();
 }

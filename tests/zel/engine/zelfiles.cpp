@@ -9,6 +9,7 @@
 #include "scroll.h"
 #include "zel.h"
 #include "zelfiles.h"
+#include "zelhook.h"
 #include "zelopt.h"
 #include "zelview.h"
 #include "zelreport.h"
@@ -359,9 +360,10 @@ TEST_F(Files, LiveRereadKeepsTheCursorEntryTheSelectionAndTheWindow)
          },
          "f124", 55, 54},
     };
+    OpHook quiet;
     for (const Step &st : steps) {
         st.change(dir);
-        rescan_live();
+        EXPECT_TRUE(rescan_live(quiet)) << st.what;
         ASSERT_GT(files_count, 0) << st.what;
         EXPECT_STREQ(current_entry()->name(), st.cursor) << st.what;
         EXPECT_EQ(file_list_index.pos, st.pos) << st.what;
@@ -379,9 +381,40 @@ TEST_F(Files, LiveRereadKeepsTheCursorEntryTheSelectionAndTheWindow)
     // Everything went: an empty list, the cursor at 0.
     for (auto &e : fs::directory_iterator(dir))
         fs::remove(e.path());
-    rescan_live();
+    EXPECT_TRUE(rescan_live(quiet));
     EXPECT_EQ(files_count, 0);
     EXPECT_EQ(file_list_index.pos, 0);
+}
+
+// A re-read stopped by its hook (a key is waiting) leaves the list as it
+// was: the same entries, cursor, window, selection and totals.
+TEST_F(Files, LiveRereadStoppedLeavesTheListAsItWas)
+{
+    for (int i = 0; i < 40; i++)
+        touch(numbered("f", 100 + i), 3);
+    rescan_files(0);
+    files_list[30]->_sel = 1;
+    update_totals();
+    file_list_index.go(33);
+    Names before = names();
+    for (int i = 0; i < 10; i++)
+        touch(numbered("a", 100 + i));
+    struct StopAfter : OpHook {
+        int left = 5;
+        bool cancel() override { return --left < 0; }
+    } stop;
+    EXPECT_FALSE(rescan_live(stop));
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(file_list_index.pos, 33);
+    EXPECT_EQ(file_list_index.page, 18);
+    EXPECT_EQ(files_list[30]->_sel, 1);
+    EXPECT_EQ(totals.sel_count, 1);
+    EXPECT_EQ(totals.files_size, 120);
+    // Let through, the next one shows the change.
+    OpHook quiet;
+    EXPECT_TRUE(rescan_live(quiet));
+    EXPECT_EQ(files_count, 50);
+    EXPECT_STREQ(current_entry()->name(), "f133");
 }
 
 // Only a plain listing of the work path is followed: not a recursive read,
