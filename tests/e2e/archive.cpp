@@ -97,7 +97,9 @@ TEST_F(ArchiveE2e, LinkMembersLeadNowhere)
               0);
     t.send_keys("R");
     ASSERT_TRUE(t.wait_for("links.tar.gz")) << t.capture();
-    t.send_keys("Enter"); // links.tar.gz sorts first
+    // The list followed the archive's making with the cursor on the entry
+    // it was on; links.tar.gz sorts first.
+    t.send_keys("Home Enter");
     ASSERT_TRUE(t.wait_for("ARCHIVE mode activated.")) << t.capture();
     ASSERT_TRUE(t.wait_for(">> abs.txt")) << t.capture();
 
