@@ -138,7 +138,7 @@ TEST_F(ArchiveE2e, DamagedArchiveIsEnteredEmpty)
     write_file(t.work() + "/broken.tar.gz", "this is no archive");
     t.send_keys("R");
     ASSERT_TRUE(t.wait_for("broken.tar.gz")) << t.capture();
-    t.send_keys("Enter"); // broken.tar.gz sorts first
+    t.send_keys("Home Enter"); // broken.tar.gz sorts first
     ASSERT_TRUE(t.wait_for("Archive cannot be recognized or cannot be read")) << t.capture();
     ASSERT_TRUE(t.wait_for("[-ARCHIVE-]")) << t.capture();
     ASSERT_TRUE(t.wait_for("ARCHIVE mode activated.")) << t.capture();
