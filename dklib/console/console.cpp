@@ -298,6 +298,11 @@ int con_read_key()
     return key;
 }
 
+ConWait con_wait(int fd, int timeout_ms)
+{
+    return kept_ready() ? ConWait::key : backend().wait(fd, timeout_ms);
+}
+
 void con_keep_key(int key)
 {
     kept_keys.push_back(key);

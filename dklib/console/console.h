@@ -155,6 +155,15 @@ void con_bell();
 int con_key_waiting();
 int con_read_key();
 
+// What a wait for input ended on.
+enum class ConWait { timeout, key, ready };
+// Waits until a key can be read (a kept key counts), the descriptor fd is
+// ready to read (fd < 0: keys only) or timeout_ms have passed (< 0: no
+// limit). The screen is brought up to date first, as for a key read; a key
+// wins over a ready descriptor. A signal that interrupts the wait goes to
+// the interrupt hook, as during con_read_key.
+ConWait con_wait(int fd, int timeout_ms);
+
 // Type-ahead: a key a long operation read while it looked for Escape is kept
 // here and handed out by con_read_key before any new key, in the order typed.
 void con_keep_key(int key);
@@ -203,6 +212,7 @@ public:
     virtual void bell() = 0;
     virtual int key_waiting() = 0;
     virtual int read_key() = 0;
+    virtual ConWait wait(int fd, int timeout_ms) = 0;
     virtual void restore_terminal() = 0;
 };
 

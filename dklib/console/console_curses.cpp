@@ -11,6 +11,7 @@
 #include "textcells.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <clocale>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <wchar.h>
 
 // ---- code page 437 ----------------------------------------------------------------
@@ -390,6 +392,7 @@ public:
     void bell() override;
     int key_waiting() override;
     int read_key() override;
+    ConWait wait(int fd, int timeout_ms) override;
     void restore_terminal() override;
 
     void take_size();
@@ -405,6 +408,7 @@ private:
 
     bool active_ = false;
     SCREEN *screen_ = nullptr;
+    int tty_fd_ = -1;
     int w_ = 80, h_ = 25;
     int x_ = 1, y_ = 1;
     int attr_ = PLAIN_ATTR;
@@ -476,6 +480,7 @@ void CursesBackend::open_terminal()
         std::exit(1);
     }
     const char *term = std::getenv("TERM");
+    tty_fd_ = fileno(tty);
     screen_ = newterm(nullptr, tty, tty);
     if (!screen_) {
         std::fprintf(stderr, "zel: the terminal type '%s' is not known\n", term ? term : "");
@@ -697,6 +702,39 @@ int CursesBackend::read_key()
         return KC_ESC;
     flush();
     return decoder_.read_key();
+}
+
+// The terminal is polled together with fd; keys the terminal library or the
+// decoder already holds are found first, since poll cannot see them.
+ConWait CursesBackend::wait(int fd, int timeout_ms)
+{
+    if (!active_ || key_waiting())
+        return ConWait::key;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
+    int left = timeout_ms;
+    struct pollfd p[2] = {{tty_fd_, POLLIN, 0}, {fd, POLLIN, 0}};
+    for (;;) {
+        int n = poll(p, fd >= 0 ? 2 : 1, left);
+        if (n == 0)
+            return ConWait::timeout;
+        // A hung-up terminal or a failed poll is left to the key read, which
+        // knows what to make of it.
+        if (n < 0 && errno != EINTR)
+            return ConWait::key;
+        if (n > 0)
+            return p[0].revents ? ConWait::key : ConWait::ready;
+        if (con_interrupt_hook())
+            con_interrupt_hook()();
+        // A new terminal size is a key the library makes when the signal
+        // that tells of it has interrupted the wait.
+        if (key_waiting())
+            return ConWait::key;
+        if (timeout_ms >= 0) {
+            auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            left = rest > 0 ? int(rest) : 0;
+        }
+    }
 }
 
 struct CursesKey {

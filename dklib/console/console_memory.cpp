@@ -158,8 +158,45 @@ void MemoryConsole::resize(int w, int h)
     h_ = h;
 }
 
+void MemoryConsole::pass_event()
+{
+    Queued q = std::move(keys_.front());
+    keys_.pop_front();
+    if (q.kind == Queued::PAUSE) {
+        clock_ms_ += q.key;
+        return;
+    }
+    if (q.happen)
+        q.happen();
+    ready_ = true;
+}
+
+ConWait MemoryConsole::wait(int fd, int timeout_ms)
+{
+    for (;;) {
+        if (ready_ && fd >= 0) {
+            ready_ = false;
+            return ConWait::ready;
+        }
+        // The key read that follows ends a script that has run out.
+        if (keys_.empty() || keys_.front().kind == Queued::KEY)
+            return ConWait::key;
+        Queued &q = keys_.front();
+        if (q.kind == Queued::PAUSE && timeout_ms >= 0 && q.key >= timeout_ms) {
+            q.key -= timeout_ms;
+            clock_ms_ += timeout_ms;
+            return ConWait::timeout;
+        }
+        if (q.kind == Queued::PAUSE && timeout_ms >= 0)
+            timeout_ms -= q.key;
+        pass_event();
+    }
+}
+
 int MemoryConsole::read_key()
 {
+    while (!keys_.empty() && keys_.front().kind != Queued::KEY)
+        pass_event();
     if (keys_.empty()) {
         g_empty_hook();
         std::exit(3);
@@ -173,7 +210,17 @@ int MemoryConsole::read_key()
 
 void MemoryConsole::push_key(int key)
 {
-    keys_.push_back({key, 0, 0});
+    keys_.push_back({Queued::KEY, key, 0, 0, nullptr});
+}
+
+void MemoryConsole::push_ready(std::function<void()> happen)
+{
+    keys_.push_back({Queued::READY, 0, 0, 0, std::move(happen)});
+}
+
+void MemoryConsole::push_pause(int ms)
+{
+    keys_.push_back({Queued::PAUSE, ms, 0, 0, nullptr});
 }
 
 void MemoryConsole::push_keys(std::initializer_list<int> keys)
@@ -190,5 +237,5 @@ void MemoryConsole::push_text(const char *text)
 
 void MemoryConsole::push_resize(int width, int height)
 {
-    keys_.push_back({KC_RESIZE, width, height});
+    keys_.push_back({Queued::KEY, KC_RESIZE, width, height, nullptr});
 }

@@ -6,6 +6,7 @@
 #include "console.h"
 
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -45,8 +46,9 @@ public:
     void clear() override;
     void cursor(int visible) override { cursor_visible_ = visible != 0; }
     void bell() override { bells_++; }
-    int key_waiting() override { return !keys_.empty(); }
+    int key_waiting() override { return !keys_.empty() && keys_.front().kind == Queued::KEY; }
     int read_key() override;
+    ConWait wait(int fd, int timeout_ms) override;
     void restore_terminal() override {}
 
     // The test's side.
@@ -55,6 +57,16 @@ public:
     void push_text(const char *text); // one key per byte, as a signed char
     // Queues KC_RESIZE; the grid takes the new size when that key is read.
     void push_resize(int width, int height);
+    // Events of the world outside, in order with the keys. A descriptor
+    // gets ready: happen (the test's change, when given) runs when the
+    // script reaches it, and the next wait that watches a descriptor ends
+    // on it, also when a key read went past it first. Or ms milliseconds of
+    // the console's clock pass: a wait with a shorter timeout ends on it
+    // and leaves the rest. A key read passes both.
+    void push_ready(std::function<void()> happen = nullptr);
+    void push_pause(int ms);
+    // The console's clock: the pauses passed so far.
+    long long now_ms() const { return clock_ms_; }
     size_t keys_left() const { return keys_.size(); }
 
     const MemCell &cell(int x, int y) const; // 1-based
@@ -75,9 +87,13 @@ public:
 
 private:
     struct Queued {
-        int key;
+        enum Kind { KEY, READY, PAUSE } kind;
+        int key; // a pause: its milliseconds
         int w, h;
+        std::function<void()> happen;
     };
+    // Passes a scripted event at the front of the queue.
+    void pass_event();
     MemCell &at(int x, int y) { return cells_[size_t(y - 1) * w_ + (x - 1)]; }
     void set_cell(int x, int y, const MemCell &c);
     void put_glyph(const char *text, int len, int cells);
@@ -92,6 +108,8 @@ private:
     bool open_ = false;
     int bells_ = 0, pauses_ = 0, resumes_ = 0, cleared_pauses_ = 0;
     std::deque<Queued> keys_;
+    bool ready_ = false;
+    long long clock_ms_ = 0;
 };
 
 // Called when a key is read from an empty queue. It must not return (the

@@ -14,6 +14,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -1523,4 +1524,90 @@ int plat_set_times(const char *path, const FileStatus &st, bool nofollow)
     ts[1].tv_nsec = st.mtime_ns;
     AtPath at(path);
     return at.ok() && utimensat(at.dir(), at.name(), ts, nofollow ? AT_SYMLINK_NOFOLLOW : 0) == 0 ? 0 : errno;
+}
+
+// ---------------------------------------------------------------------------
+// Watching a directory
+
+namespace {
+
+// The reports of a directory's own entries, and of the directory itself.
+constexpr uint32_t WATCH_ENTRY_EVENTS = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB |
+                                        IN_CLOSE_WRITE;
+constexpr uint32_t WATCH_SELF_EVENTS = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;
+// In the parent: the directory's name removed or renamed, or the parent
+// itself moved, which takes the path away too.
+constexpr uint32_t WATCH_PARENT_EVENTS = IN_DELETE | IN_MOVED_FROM | IN_MOVE_SELF;
+
+unsigned watch_bits(const struct inotify_event &e, const char *name, const PlatWatch &w)
+{
+    if (e.mask & IN_Q_OVERFLOW)
+        return WATCH_LOST;
+    if (e.wd == w.dir) {
+        unsigned bits = (e.mask & WATCH_ENTRY_EVENTS) ? WATCH_CHANGED : 0;
+        return bits | ((e.mask & WATCH_SELF_EVENTS) ? WATCH_GONE : 0);
+    }
+    if (e.wd != w.parent || w.parent < 0)
+        return 0;
+    if (e.mask & IN_MOVE_SELF)
+        return WATCH_GONE;
+    return (e.mask & (IN_DELETE | IN_MOVED_FROM)) && e.len > 0 && w.name == name ? WATCH_GONE : 0;
+}
+
+} // namespace
+
+int plat_watch_open(int &fd)
+{
+    fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    return fd < 0 ? errno : 0;
+}
+
+int plat_watch_add(int fd, const char *path, PlatWatch &w)
+{
+    w = PlatWatch();
+    // Reports of entries already unlinked (a file still open elsewhere)
+    // say nothing about the listing.
+    w.dir = inotify_add_watch(fd, path, WATCH_ENTRY_EVENTS | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
+                                            IN_EXCL_UNLINK);
+    if (w.dir < 0)
+        return errno;
+    std::string canon;
+    if (plat_canonical_path(path, canon) != 0 || canon == "/")
+        return 0;
+    size_t slash = canon.rfind('/');
+    w.name = canon.substr(slash + 1);
+    std::string parent = slash == 0 ? "/" : canon.substr(0, slash);
+    // Without the parent's watch (a parent that cannot be read) a move is
+    // still seen, a removal only by the entries it takes with it.
+    w.parent = inotify_add_watch(fd, parent.c_str(), WATCH_PARENT_EVENTS | IN_ONLYDIR);
+    return 0;
+}
+
+void plat_watch_remove(int fd, PlatWatch &w)
+{
+    if (w.dir >= 0)
+        inotify_rm_watch(fd, w.dir);
+    if (w.parent >= 0)
+        inotify_rm_watch(fd, w.parent);
+    w = PlatWatch();
+}
+
+int plat_watch_read(int fd, const PlatWatch &w, unsigned &what)
+{
+    alignas(struct inotify_event) char buf[16384];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno == EAGAIN ? 0 : errno;
+        if (n == 0)
+            return 0;
+        for (ssize_t at = 0; at < n;) {
+            struct inotify_event e;
+            std::memcpy(&e, buf + at, sizeof e);
+            what |= watch_bits(e, buf + at + sizeof e, w);
+            at += ssize_t(sizeof e) + ssize_t(e.len);
+        }
+    }
 }

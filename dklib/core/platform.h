@@ -332,3 +332,36 @@ int plat_set_times(const char *path, const FileStatus &st, bool nofollow);
 // it was made): an owner it has already is not set again, nor a mode it has
 // already when no attribute that could change the mode (an ACL) came over.
 void plat_preserve_open_to(int in, int out, const FileStatus &st, const FileStatus &now, bool owner);
+
+// ---------------------------------------------------------------------------
+// Watching a directory for changes made by others (inotify)
+
+// What the reports of a watched directory said, as bits.
+constexpr unsigned WATCH_CHANGED = 1; // an entry came, went, was renamed, got
+                                      // new attributes or was written and closed
+constexpr unsigned WATCH_GONE = 2;    // the directory itself was removed or
+                                      // moved away, or its file system unmounted
+constexpr unsigned WATCH_LOST = 4;    // the system dropped reports (its queue
+                                      // was full): anything may have happened
+
+// A descriptor that becomes ready to read when a directory watched through
+// it reports. Never blocks on reading. 0 or an error number.
+int plat_watch_open(int &fd);
+
+// The watch of one directory: its entries and itself, and through its
+// parent its own name there, since a directory that is some process's
+// current directory (ours) tells of its removal only once nobody holds it.
+struct PlatWatch {
+    int dir = -1;         // watch numbers on the descriptor; -1: none
+    int parent = -1;
+    std::string name;     // the directory's name in its parent
+};
+// Watches the directory path on fd.
+int plat_watch_add(int fd, const char *path, PlatWatch &w);
+// Ends the watch (w is empty afterwards); a watch the system ended itself
+// (the directory is gone) is no error.
+void plat_watch_remove(int fd, PlatWatch &w);
+// Takes every report waiting on fd without blocking and adds to what the
+// bits of those of w (reports of other watches are dropped). 0 or an error
+// number; nothing waiting is no error.
+int plat_watch_read(int fd, const PlatWatch &w, unsigned &what);

@@ -94,7 +94,9 @@ TEST_F(ArchiveE2e, LinkMembersLeadNowhere)
               0);
     t.send_keys("R");
     ASSERT_TRUE(t.wait_for("links.tar.gz")) << t.capture();
-    t.send_keys("Enter"); // links.tar.gz sorts first
+    // The list followed the archive's making with the cursor on the entry
+    // it was on; links.tar.gz sorts first.
+    t.send_keys("Home Enter");
     ASSERT_TRUE(t.wait_for("ARCHIVE mode activated.")) << t.capture();
     ASSERT_TRUE(t.wait_for(">> abs.txt")) << t.capture();
 
@@ -133,7 +135,7 @@ TEST_F(ArchiveE2e, DamagedArchiveIsEnteredEmpty)
     write_file(t.work() + "/broken.tar.gz", "this is no archive");
     t.send_keys("R");
     ASSERT_TRUE(t.wait_for("broken.tar.gz")) << t.capture();
-    t.send_keys("Enter"); // broken.tar.gz sorts first
+    t.send_keys("Home Enter"); // broken.tar.gz sorts first
     ASSERT_TRUE(t.wait_for("Archive cannot be recognized or cannot be read")) << t.capture();
     ASSERT_TRUE(t.wait_for("[-ARCHIVE-]")) << t.capture();
     ASSERT_TRUE(t.wait_for("ARCHIVE mode activated.")) << t.capture();

@@ -305,6 +305,99 @@ TEST_F(Browse, ResizeUnderTheExitMenuRedrawsTheList)
     EXPECT_EQ(last_dir(t), w);
 }
 
+// Another process creates, removes and renames entries while the list is
+// shown: each change shows by itself, the cursor staying on its entry (on
+// the next one when its own went).
+TEST_F(Browse, LiveRefreshFollowsChangesMadeFromOutside)
+{
+    Tmux t(zel_command());
+    ASSERT_TRUE(t.ok()) << t.error();
+    std::string w = t.work();
+    sh("cd '" + w + "' && touch a.txt c.txt e.txt g.txt");
+    start(t);
+    ASSERT_TRUE(t.wait_for("    1 of     4")) << t.capture();
+    t.send_keys("Down Down");
+    ASSERT_TRUE(t.wait_for("    3 of     4")) << t.capture();
+
+    sh("touch '" + w + "/b.txt'");
+    ASSERT_TRUE(t.wait_for("    4 of     5")) << t.capture();
+    EXPECT_NE(row(t, 7).find(">> e.txt"), std::string::npos) << t.capture();
+    EXPECT_NE(row(t, 5).find(" b.txt"), std::string::npos) << t.capture();
+
+    sh("rm '" + w + "/a.txt'");
+    ASSERT_TRUE(t.wait_for("    3 of     4")) << t.capture();
+    EXPECT_NE(row(t, 6).find(">> e.txt"), std::string::npos) << t.capture();
+    EXPECT_EQ(t.capture().find("a.txt"), std::string::npos) << t.capture();
+
+    sh("mv '" + w + "/e.txt' '" + w + "/f.txt'");
+    ASSERT_TRUE(t.wait_for(" f.txt")) << t.capture();
+    EXPECT_NE(row(t, 7).find(">> g.txt"), std::string::npos) << t.capture();
+    EXPECT_TRUE(t.wait_for("    4 of     4")) << t.capture();
+
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+// The work path moved away, then removed, from outside: each time the list
+// goes to the nearest parent that is still there and says why.
+TEST_F(Browse, LiveRefreshLeavesAWorkPathRemovedFromOutside)
+{
+    Tmux t(zel_command());
+    ASSERT_TRUE(t.ok()) << t.error();
+    std::string w = t.work();
+    sh("mkdir -p '" + w + "/deep/sub' && touch '" + w + "/deep/sub/x'");
+    start(t);
+    ASSERT_TRUE(t.wait_for("    1 of     1")) << t.capture();
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for("Path: " + w + "/deep/")) << t.capture();
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for("Path: " + w + "/deep/sub/")) << t.capture();
+
+    sh("mv '" + w + "/deep/sub' '" + w + "/moved'");
+    ASSERT_TRUE(t.wait_for("Directory removed: " + w + "/deep/sub/")) << t.capture();
+    EXPECT_TRUE(wait_row(t, 2, "Path: " + w + "/deep/")) << t.capture();
+    EXPECT_TRUE(t.wait_for("*** No files found ***")) << t.capture();
+
+    sh("rm -r '" + w + "/deep'");
+    ASSERT_TRUE(t.wait_for("Directory removed: " + w + "/deep/")) << t.capture();
+    EXPECT_TRUE(wait_row(t, 2, "Path: " + w + "/")) << t.capture();
+    EXPECT_TRUE(t.wait_for(">> moved")) << t.capture();
+
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_EQ(last_dir(t), w);
+}
+
+// AutoRefresh=off in zel.cfg: the list stays as read until R. A value that
+// is neither on nor off is named on the status line and changes nothing.
+TEST_F(Browse, AutoRefreshOffLeavesTheListAsRead)
+{
+    for (const char *value : {"off", "maybe"}) {
+        Tmux t(zel_command());
+        ASSERT_TRUE(t.ok()) << t.error();
+        std::string w = t.work();
+        sh("mkdir -p '" + t.home() + "/_zel' && echo 'AutoRefresh=" + value + "' > '" + t.home() +
+           "/_zel/zel.cfg' && touch '" + w + "/a'");
+        start(t);
+        ASSERT_TRUE(t.wait_for("    1 of     1")) << t.capture();
+        sh("touch '" + w + "/b'");
+        if (std::string(value) == "maybe") {
+            EXPECT_TRUE(t.wait_for("zel.cfg: AutoRefresh=maybe is not on or off, AutoRefresh stays on"))
+                << t.capture();
+            EXPECT_TRUE(t.wait_for("    1 of     2")) << t.capture();
+        } else {
+            // Long enough for a refresh to have shown it, were one made.
+            Tmux::sleep_ms(1500);
+            t.send_keys("End");
+            ASSERT_TRUE(t.wait_for("    1 of     1")) << t.capture();
+            t.send_keys("r");
+            EXPECT_TRUE(t.wait_for("    1 of     2")) << t.capture();
+        }
+        t.send_keys("q");
+        EXPECT_EQ(t.wait_exit(), 0);
+    }
+}
+
 // In a narrow terminal the list leaves columns out until the name gets
 // 16 cells: at 62 columns every name still shows whole, and the header
 // follows the rows.

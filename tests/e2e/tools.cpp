@@ -44,7 +44,8 @@ TEST(ToolsE2E, FunctionKeyExternalRunsOnTheFileUnderTheCursor)
         Tmux::sleep_ms(50);
     EXPECT_EQ(Tmux::read_file(t.work() + "/out"), "1\nit's $(x).txt\n");
     ASSERT_TRUE(t.wait_for("Mask: *")) << t.capture();
-    t.send_keys("Down F3");
+    // The file the command wrote is listed too by now: plain.c sorts last.
+    t.send_keys("End F3");
     ASSERT_TRUE(t.wait_for("No user external defined for this key and extension (1061,.c)"))
         << t.capture();
     t.send_keys("q");

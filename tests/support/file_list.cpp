@@ -5,6 +5,7 @@
 #include "zelopt.h"
 #include "zelreport.h"
 #include "zelview.h"
+#include "zelwatch.h"
 
 #include "modal.h"
 #include "program_state.h"

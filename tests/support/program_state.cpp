@@ -19,6 +19,7 @@
 #include "zelstate.h"
 #include "zeltree.h"
 #include "zelview.h"
+#include "zelwatch.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,9 @@ void reset_configuration()
 
 void reset_list()
 {
+    // A directory of one test goes with it: its watch must not take a
+    // later test elsewhere.
+    watch_stop();
     clear_files_list();
     file_list_index = ScrollRange{};
     work_mode = WM_NORMAL;

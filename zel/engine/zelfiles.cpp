@@ -15,11 +15,14 @@
 #include "zelopt.h"
 #include "zelstate.h"
 #include "zeltree.h"
+#include "zelwatch.h"
 
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -295,6 +298,7 @@ void rescan_files(int recursive)
 
     ColorCache colors;
     ListSource source = list_source();
+    watch_list_read(source == ListSource::directory && !recursive);
     if (source == ListSource::archive)
         DK_ASSERT_TEXT(work_mode == WM_ARCHIVE, "work_mode == WM_ARCHIVE");
     else
@@ -333,23 +337,40 @@ void rescan_files(int recursive)
     list_changed(LIST_ROWS);
 }
 
+namespace {
+
+// Names are kept in a set rather than a ":a:b:" text: a name holding ":"
+// must not select its neighbours, and a large selection stays fast.
+using NameSet = std::unordered_set<std::string>;
+
+NameSet selected_names()
+{
+    NameSet selected;
+    for (int i = 0; i < files_count; i++)
+        if (files_list[i]->_sel)
+            selected.insert(files_list[i]->name());
+    return selected;
+}
+
+void select_names(const NameSet &selected)
+{
+    if (selected.empty())
+        return;
+    for (int i = 0; i < files_count; i++)
+        files_list[i]->_sel = selected.count(files_list[i]->name()) ? 1 : 0;
+    update_totals();
+}
+
+} // namespace
+
 void rescan_keep_selection(int recursive)
 {
     int index = file_list_index.pos;
-    // Names are kept in a set rather than a ":a:b:" text: a name holding ":"
-    // must not select its neighbours, and a large selection stays fast.
-    std::unordered_set<std::string> selected;
-    if (opt.keep_selection) {
-        for (int i = 0; i < files_count; i++)
-            if (files_list[i]->_sel)
-                selected.insert(files_list[i]->name());
-    }
+    NameSet selected;
+    if (opt.keep_selection)
+        selected = selected_names();
     rescan_files(recursive);
-    if (!selected.empty()) {
-        for (int i = 0; i < files_count; i++)
-            files_list[i]->_sel = selected.count(files_list[i]->name()) ? 1 : 0;
-        update_totals();
-    }
+    select_names(selected);
     // Clamped before the window is placed: a list that shrank below the old
     // index would otherwise keep a window past its end and show no entry.
     if (index > files_count - 1)
@@ -358,6 +379,113 @@ void rescan_keep_selection(int recursive)
         index = 0;
     file_list_index.go(index);
     clamp_cursor();
+}
+
+namespace {
+
+// How far on each side of the cursor an entry may stand to take the
+// cursor when the cursor's own entry went.
+constexpr int CURSOR_NEIGHBOURS = 16;
+
+// The names the cursor may land on after a re-read, the best first: its
+// own entry, then those after and before it in turns.
+std::vector<std::string> cursor_names()
+{
+    std::vector<std::string> names;
+    int pos = file_list_index.pos;
+    if (files_count == 0)
+        return names;
+    names.emplace_back(files_list[pos]->name());
+    for (int d = 1; d <= CURSOR_NEIGHBOURS; d++) {
+        if (pos + d < files_count)
+            names.emplace_back(files_list[pos + d]->name());
+        if (pos - d >= 0)
+            names.emplace_back(files_list[pos - d]->name());
+    }
+    return names;
+}
+
+// The index of the best of names still listed; -1 when none is. One look
+// at each entry, however long the list.
+int best_listed(const std::vector<std::string> &names)
+{
+    std::unordered_map<std::string_view, int> rank;
+    for (size_t i = 0; i < names.size(); i++)
+        rank.emplace(names[i], int(i));
+    int best = int(names.size()), at = -1;
+    for (int i = 0; i < files_count && best > 0; i++) {
+        auto it = rank.find(files_list[i]->name());
+        if (it != rank.end() && it->second < best) {
+            best = it->second;
+            at = i;
+        }
+    }
+    return at;
+}
+
+// The list as it was, kept while a re-read that may give up runs.
+struct HeldList {
+    FileSlots slots;
+    int count = 0;
+    FileTotals totals;
+    ScrollRange index{};
+};
+
+void hold_list(HeldList &held)
+{
+    held.slots.swap(files_list);
+    held.count = files_count;
+    held.totals = totals;
+    held.index = file_list_index;
+    files_count = 0;
+}
+
+void drop_held(HeldList &held)
+{
+    for (int i = 0; i < held.slots.slots(); i++)
+        delete held.slots[i];
+    held.slots.forget();
+}
+
+void restore_held(HeldList &held)
+{
+    clear_files_list();
+    files_list.swap(held.slots);
+    files_count = held.count;
+    totals = held.totals;
+    file_list_index = held.index;
+    list_changed(LIST_ROWS);
+}
+
+} // namespace
+
+bool rescan_live(OpHook &hook)
+{
+    int pos = file_list_index.pos, page = file_list_index.page;
+    std::vector<std::string> names = cursor_names();
+    NameSet selected = selected_names();
+    HeldList held;
+    hold_list(held);
+    OpHook *saved = op_hook;
+    op_hook = &hook;
+    rescan_files(0);
+    op_hook = saved;
+    if (walk_stopped) {
+        restore_held(held);
+        return false;
+    }
+    drop_held(held);
+    select_names(selected);
+
+    int at = best_listed(names);
+    if (at < 0)
+        at = pos < files_count ? pos : files_count - 1;
+    file_list_index.go(at < 0 ? 0 : at);
+    // The window stays where it was while it still shows the cursor.
+    if (page <= at && at < page + file_list_index.page_size)
+        file_list_index.page = page;
+    clamp_cursor();
+    return true;
 }
 
 // ---------------------------------------------------------------- sorting

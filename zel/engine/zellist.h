@@ -130,6 +130,7 @@ public:
         slots_.clear();
         slots_.shrink_to_fit();
     }
+    void swap(FileSlots &other) { slots_.swap(other.slots_); }
 
 private:
     std::vector<FileEntry *> slots_;

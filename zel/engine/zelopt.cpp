@@ -24,6 +24,8 @@ StringArray view_filters(16, 16);
 StringArray panelizers(16, 16);
 TextSplitter trim_tree;
 TextSplitter trim_locate;
+bool auto_refresh = true;
+String config_notice;
 
 // ---------------------------------------------------------------- options
 
@@ -213,7 +215,9 @@ void save_options()
 
 namespace {
 
-enum KeywordKind { KW_VIEWER, KW_ARCHIVE, KW_EDITOR, KW_BOOKMARK, KW_COLOR, KW_TRIM_TREE, KW_TRIM_LOCATE };
+enum KeywordKind {
+    KW_VIEWER, KW_ARCHIVE, KW_EDITOR, KW_BOOKMARK, KW_COLOR, KW_TRIM_TREE, KW_TRIM_LOCATE, KW_AUTO_REFRESH
+};
 
 struct Keyword {
     const char *name;
@@ -234,6 +238,7 @@ const Keyword keywords[] = {
     {"chCYAN", KW_COLOR, 11},     {"chRED", KW_COLOR, 12},      {"chMAGENTA", KW_COLOR, 13},
     {"chYELLOW", KW_COLOR, 14},   {"chWHITE", KW_COLOR, 15},
     {"TrimTree", KW_TRIM_TREE, 0}, {"TrimLocate", KW_TRIM_LOCATE, 0},
+    {"AutoRefresh", KW_AUTO_REFRESH, 0},
 };
 
 constexpr int MAX_VALUE = 255;
@@ -282,6 +287,18 @@ void to_upper(String &s)
         s.set_char(i, char(ascii_upper((unsigned char)s.char_at(i))));
 }
 
+// "on" or "off", in any case; anything else keeps the setting and says so.
+void switch_value(const char *keyword, String value, bool &setting)
+{
+    value.trim(" \t");
+    if (text_compare_nocase(value.c_text(), "on") == 0 || text_compare_nocase(value.c_text(), "off") == 0) {
+        setting = text_compare_nocase(value.c_text(), "on") == 0;
+        return;
+    }
+    config_notice.format("%s: %s=%s is not on or off, %s stays %s", CONF_FILE_NAME, keyword, value.c_text(),
+                         keyword, setting ? "on" : "off");
+}
+
 // A keyword line whose keyword is known; false lets the other kinds try it.
 bool keyword_line(const char *line)
 {
@@ -309,6 +326,7 @@ bool keyword_line(const char *line)
     case KW_COLOR: ext_colors[kw->slot] = value; break;
     case KW_TRIM_TREE: trim_tree.split(value.c_text()); break;
     case KW_TRIM_LOCATE: trim_locate.split(value.c_text()); break;
+    case KW_AUTO_REFRESH: switch_value(kw->name, value, auto_refresh); break;
     }
     return true;
 }
@@ -593,6 +611,8 @@ bool load_config()
     archive_masks.destroy_all();
 
     set_option_defaults();
+    auto_refresh = true;
+    config_notice.assign("");
     bool loaded = !state_kept || load_options();
     settle_view_options();
 

@@ -138,6 +138,11 @@ extern StringArray view_filters;      // "mask,command"
 extern StringArray panelizers;        // "title,command"
 extern TextSplitter trim_tree;        // paths the directory tree skips
 extern TextSplitter trim_locate;
+// AutoRefresh: the list follows the changes others make to the work path.
+extern bool auto_refresh;
+// What the configuration file holds that cannot be taken (a value out of
+// its range), for the status lines; empty when nothing.
+extern String config_notice;
 
 void set_option_defaults();
 bool load_options();                  // true when zel.opt was valid and loaded

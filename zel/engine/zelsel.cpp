@@ -8,6 +8,7 @@
 #include "zellist.h"
 #include "zelopt.h"
 #include "zelstate.h"
+#include "zelwatch.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -79,13 +80,19 @@ static bool hidden_by(const FileEntry *fi, HideWhat what)
 
 void hide_entries(HideWhat what)
 {
+    bool any = false;
     for (int i = 0; i < files_count; i++) {
         if (!hidden_by(files_list[i], what))
             continue;
         delete files_list[i];
         files_list[i] = nullptr;
+        any = true;
     }
     pack_files_list();
+    // A list with entries hidden stays as it is: reading the directory again
+    // on a change made elsewhere would bring them back.
+    if (any)
+        watch_stop();
 }
 
 // ---------------------------------------------------------------- different

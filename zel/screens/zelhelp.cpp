@@ -70,6 +70,7 @@ static const char *const help_lines[] = {
     "        4. /etc/zel.cfg",
     "        5. /usr/local/etc/zel.cfg",
     "        6. /usr/local/zel.cfg",
+    "AutoRefresh=off in zel.cfg: no live refresh of the list",
     "",
 };
 

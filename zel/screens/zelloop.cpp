@@ -17,6 +17,7 @@
 #include "zelfiles.h"
 #include "zelfindui.h"
 #include "zelhelp.h"
+#include "zellive.h"
 #include "zellist.h"
 #include "zelmount.h"
 #include "zelopen.h"
@@ -276,7 +277,7 @@ int main_loop()
     startup_notice.assign("");
     for (;;) {
         redraw_pending();
-        if (handle_key(con_read_key()) == 0)
+        if (handle_key(live_read_key()) == 0)
             return 0;
     }
 }

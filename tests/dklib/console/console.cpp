@@ -137,6 +137,47 @@ TEST_F(Console, PatternErrorsReachStandardOutputAgainAfterClose)
     EXPECT_EQ(stdout_of_bad_pattern(), "");
 }
 
+// The scripted world of the memory console: descriptor events and pauses
+// in order with the keys, each wait ending on what comes first.
+TEST_F(Console, WaitEndsOnAKeyAReadyDescriptorOrItsTimeout)
+{
+    static int happened;
+    happened = 0;
+    constexpr int FD = 5;
+    screen().push_ready([] { happened++; });
+    screen().push_pause(100);
+    push_keys({'a'});
+    screen().push_pause(50);
+    screen().push_ready([] { happened++; });
+    push_keys({'b'});
+
+    EXPECT_EQ(con_wait(FD, -1), ConWait::ready);
+    EXPECT_EQ(happened, 1);
+    EXPECT_EQ(con_key_waiting(), 0) << "time passes before the key comes";
+    EXPECT_EQ(con_wait(FD, 30), ConWait::timeout);
+    EXPECT_EQ(screen().now_ms(), 30);
+    EXPECT_EQ(con_wait(-1, 100), ConWait::key) << "the key comes 70 ms later";
+    EXPECT_EQ(screen().now_ms(), 100);
+    EXPECT_EQ(con_read_key(), 'a');
+
+    // A key read goes past the pause and the event; the descriptor stays
+    // ready for the next wait that watches it, and only for that one.
+    EXPECT_EQ(con_read_key(), 'b');
+    EXPECT_EQ(screen().now_ms(), 150);
+    EXPECT_EQ(happened, 2);
+    push_keys({'c'});
+    EXPECT_EQ(con_wait(-1, -1), ConWait::key);
+    EXPECT_EQ(con_wait(FD, -1), ConWait::ready);
+    EXPECT_EQ(con_wait(FD, -1), ConWait::key);
+
+    // A kept key is there before anything else.
+    screen().push_ready();
+    con_keep_key('k');
+    EXPECT_EQ(con_wait(FD, 10), ConWait::key);
+    EXPECT_EQ(con_read_key(), 'k');
+    EXPECT_EQ(con_read_key(), 'c');
+}
+
 TEST(MemoryConsole, EmptyKeyQueueEndsTheProgramWithAMessage)
 {
     EXPECT_EXIT(

@@ -317,4 +317,100 @@ TEST_F(Platform, DirectoryListingSkipsDots)
     EXPECT_EQ(plat_open_dir((dir + "x").c_str()), nullptr);
 }
 
+// What each kind of change to a watched directory reports: every change of
+// the listing, and the directory itself going away (also while it is the
+// current directory, which delays the system's own report), but not a file
+// read nor a change beside it in its parent.
+TEST_F(Platform, WatchReportsWhatChangedInTheDirectory)
+{
+    using Change = void (*)(const std::string &w, const std::string &parent);
+    struct Case {
+        const char *name;
+        Change change;
+        unsigned bits;
+    };
+    const Case cases[] = {
+        {"create", [](const std::string &w, const std::string &) { write_file(w + "new", ""); }, WATCH_CHANGED},
+        {"delete", [](const std::string &w, const std::string &) { fs::remove(w + "old"); }, WATCH_CHANGED},
+        {"rename", [](const std::string &w, const std::string &) { fs::rename(w + "old", w + "other"); },
+         WATCH_CHANGED},
+        {"move in", [](const std::string &w, const std::string &p) { fs::rename(p + "x", w + "x"); },
+         WATCH_CHANGED},
+        {"move out", [](const std::string &w, const std::string &p) { fs::rename(w + "old", p + "old"); },
+         WATCH_CHANGED},
+        {"attributes",
+         [](const std::string &w, const std::string &) { fs::permissions(w + "old", fs::perms::owner_read); },
+         WATCH_CHANGED},
+        {"written",
+         [](const std::string &w, const std::string &) { std::ofstream(w + "old", std::ios::app) << "more"; },
+         WATCH_CHANGED},
+        {"read", [](const std::string &w, const std::string &) { std::ifstream f(w + "old"); f.get(); }, 0},
+        {"beside it", [](const std::string &, const std::string &p) { fs::remove(p + "x"); }, 0},
+        {"removed itself", [](const std::string &w, const std::string &) { fs::remove_all(w); },
+         WATCH_CHANGED | WATCH_GONE},
+        {"removed, current directory",
+         [](const std::string &w, const std::string &) {
+             fs::remove(w + "old");
+             fs::current_path(w);
+             fs::remove(w);
+         },
+         WATCH_CHANGED | WATCH_GONE},
+        {"moved away", [](const std::string &w, const std::string &p) { fs::rename(w, p + "moved"); }, WATCH_GONE},
+        {"parent moved",
+         [](const std::string &, const std::string &p) {
+             std::string from = p.substr(0, p.size() - 1);
+             fs::rename(from, from + "-moved");
+         },
+         WATCH_GONE},
+    };
+    fs::path cwd = fs::current_path();
+    int n = 0;
+    for (const Case &c : cases) {
+        std::string parent = dir + "p" + std::to_string(n++) + "/", w = parent + "w/";
+        fs::create_directories(w);
+        write_file(w + "old", "x");
+        write_file(parent + "x", "x");
+        int fd = -1;
+        PlatWatch watch;
+        ASSERT_EQ(plat_watch_open(fd), 0);
+        ASSERT_EQ(plat_watch_add(fd, w.c_str(), watch), 0) << w;
+        EXPECT_EQ(watch.name, "w");
+        unsigned what = 0;
+        EXPECT_EQ(plat_watch_read(fd, watch, what), 0);
+        EXPECT_EQ(what, 0u) << c.name << ": nothing happened yet";
+        c.change(w, parent);
+        EXPECT_EQ(plat_watch_read(fd, watch, what), 0);
+        EXPECT_EQ(what, c.bits) << c.name;
+        fs::current_path(cwd);
+        plat_watch_remove(fd, watch);
+        EXPECT_EQ(watch.dir, -1);
+        plat_close(fd);
+    }
+}
+
+// One descriptor, two directories: each watch hears only its own.
+TEST_F(Platform, WatchKeepsTheReportsOfEachDirectoryApart)
+{
+    fs::create_directory(dir + "a");
+    fs::create_directory(dir + "b");
+    int fd = -1;
+    PlatWatch a, b, none;
+    ASSERT_EQ(plat_watch_open(fd), 0);
+    ASSERT_EQ(plat_watch_add(fd, (dir + "a").c_str(), a), 0);
+    ASSERT_EQ(plat_watch_add(fd, (dir + "b").c_str(), b), 0);
+    write_file(dir + "b/new", "");
+    unsigned what = 0;
+    EXPECT_EQ(plat_watch_read(fd, a, what), 0);
+    EXPECT_EQ(what, 0u);
+    write_file(dir + "b/newer", "");
+    EXPECT_EQ(plat_watch_read(fd, b, what), 0);
+    EXPECT_EQ(what, WATCH_CHANGED);
+    EXPECT_EQ(plat_watch_add(fd, (dir + "b/new").c_str(), none), ENOTDIR);
+    EXPECT_EQ(plat_watch_add(fd, (dir + "none").c_str(), none), ENOENT);
+    PlatWatch root;
+    ASSERT_EQ(plat_watch_add(fd, "/", root), 0);
+    EXPECT_EQ(root.parent, -1);
+    plat_close(fd);
+}
+
 } // namespace

@@ -10,9 +10,11 @@
 #include "scroll.h"
 #include "zel.h"
 #include "zelfiles.h"
+#include "zelhook.h"
 #include "zelopt.h"
 #include "zelview.h"
 #include "zelreport.h"
+#include "zelwatch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -305,6 +307,130 @@ TEST_F(Files, KeepSelectionWindowFollowsTheClampedCursor)
     ASSERT_EQ(files_count, 5);
     EXPECT_EQ(file_list_index.pos, 4);
     EXPECT_EQ(file_list_index.page, 0);
+}
+
+// A re-read after changes made from outside: nothing on the status lines,
+// the selection kept by name (keep_selection or not), the cursor on its
+// entry or the nearest one left, the window where it was while it still
+// shows the cursor.
+TEST_F(Files, LiveRereadKeepsTheCursorEntryTheSelectionAndTheWindow)
+{
+    for (int i = 0; i < 40; i++)
+        touch(numbered("f", 100 + i));
+    rescan_files(0);
+    opt.keep_selection = 0;
+    files_list[5]->_sel = 1; // f105
+    update_totals();
+    file_list_index.go(25);
+    ASSERT_EQ(file_list_index.page, 18);
+    con_put_at(1, 24, "COPY: ok.", 15);
+
+    struct Step {
+        const char *what;
+        void (*change)(const std::string &dir);
+        const char *cursor;
+        int pos, page;
+    };
+    const Step steps[] = {
+        {"an entry before it", [](const std::string &d) { std::ofstream(d + "a00"); }, "f125", 26, 18},
+        {"its own entry went", [](const std::string &d) { fs::remove(d + "f125"); }, "f126", 26, 18},
+        {"every entry after it went",
+         [](const std::string &d) {
+             for (int i = 126; i < 140; i++)
+                 fs::remove(d + "f" + std::to_string(i));
+         },
+         "f124", 25, 18},
+        {"thirty entries before it",
+         [](const std::string &d) {
+             for (int i = 1; i <= 30; i++)
+                 std::ofstream(d + numbered("a", 100 + i));
+         },
+         "f124", 55, 54},
+    };
+    OpHook quiet;
+    for (const Step &st : steps) {
+        st.change(dir);
+        EXPECT_TRUE(rescan_live(quiet)) << st.what;
+        ASSERT_GT(files_count, 0) << st.what;
+        EXPECT_STREQ(current_entry()->name(), st.cursor) << st.what;
+        EXPECT_EQ(file_list_index.pos, st.pos) << st.what;
+        EXPECT_EQ(file_list_index.page, st.page) << st.what;
+        EXPECT_EQ(totals.sel_count, 1) << st.what;
+        EXPECT_EQ(con.row(24).substr(0, 9), "COPY: ok.") << st.what;
+    }
+    int selected = -1;
+    for (int i = 0; i < files_count; i++)
+        if (files_list[i]->_sel)
+            selected = i;
+    ASSERT_GE(selected, 0);
+    EXPECT_STREQ(files_list[selected]->name(), "f105");
+
+    // Everything went: an empty list, the cursor at 0.
+    for (auto &e : fs::directory_iterator(dir))
+        fs::remove(e.path());
+    EXPECT_TRUE(rescan_live(quiet));
+    EXPECT_EQ(files_count, 0);
+    EXPECT_EQ(file_list_index.pos, 0);
+}
+
+// A re-read stopped by its hook (a key is waiting) leaves the list as it
+// was: the same entries, cursor, window, selection and totals.
+TEST_F(Files, LiveRereadStoppedLeavesTheListAsItWas)
+{
+    for (int i = 0; i < 40; i++)
+        touch(numbered("f", 100 + i), 3);
+    rescan_files(0);
+    files_list[30]->_sel = 1;
+    update_totals();
+    file_list_index.go(33);
+    Names before = names();
+    for (int i = 0; i < 10; i++)
+        touch(numbered("a", 100 + i));
+    struct StopAfter : OpHook {
+        int left = 5;
+        bool cancel() override { return --left < 0; }
+    } stop;
+    EXPECT_FALSE(rescan_live(stop));
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(file_list_index.pos, 33);
+    EXPECT_EQ(file_list_index.page, 18);
+    EXPECT_EQ(files_list[30]->_sel, 1);
+    EXPECT_EQ(totals.sel_count, 1);
+    EXPECT_EQ(totals.files_size, 120);
+    // Let through, the next one shows the change.
+    OpHook quiet;
+    EXPECT_TRUE(rescan_live(quiet));
+    EXPECT_EQ(files_count, 50);
+    EXPECT_STREQ(current_entry()->name(), "f133");
+}
+
+// Only a plain listing of the work path is followed: not a recursive read,
+// not a panelized list, not with AutoRefresh off; what the directory
+// reported before a read is in that read.
+TEST_F(Files, OnlyAPlainListingOfTheWorkPathIsWatched)
+{
+    touch("a");
+    rescan_files(0);
+    EXPECT_GE(watch_descriptor(), 0);
+    touch("b");
+    watch_collect();
+    EXPECT_TRUE(watch_changed());
+    rescan_files(0);
+    EXPECT_FALSE(watch_changed());
+
+    rescan_files(1);
+    EXPECT_EQ(watch_descriptor(), -1) << "recursive";
+    rescan_files(0);
+    EXPECT_GE(watch_descriptor(), 0);
+    panelize_list.append((dir + "a").c_str());
+    rescan_files(0);
+    EXPECT_EQ(watch_descriptor(), -1) << "panelized";
+    auto_refresh = false;
+    rescan_files(0);
+    EXPECT_EQ(watch_descriptor(), -1) << "AutoRefresh=off";
+    auto_refresh = true;
+    rescan_files(0);
+    EXPECT_GE(watch_descriptor(), 0);
 }
 
 TEST_F(Files, AutomountFailureShowsReasonAndStaysInWorkPath)

@@ -235,6 +235,51 @@ TEST_F(ConfigTest, KeywordLines)
     EXPECT_EQ(std::string(ext_colors[7].c_text()), "");
 }
 
+// AutoRefresh takes on or off in any case; any other value keeps what was
+// set before and names itself in config_notice. Every load starts from on.
+TEST_F(ConfigTest, AutoRefreshOnOrOff)
+{
+    valid_opt_file();
+    struct Case {
+        const char *text;
+        bool on;
+        const char *notice;
+    };
+    const Case cases[] = {
+        {"", true, ""},
+        {"AutoRefresh=off\n", false, ""},
+        {"autorefresh = OFF \n", false, ""},
+        {"AutoRefresh=off\nAutoRefresh=On\n", true, ""},
+        {"AutoRefresh=maybe\n", true, "zel.cfg: AutoRefresh=maybe is not on or off, AutoRefresh stays on"},
+        {"AutoRefresh=off\nAUTOREFRESH=0\n", false, "zel.cfg: AutoRefresh=0 is not on or off, AutoRefresh stays off"},
+    };
+    for (const Case &c : cases) {
+        config(c.text);
+        load_config();
+        EXPECT_EQ(auto_refresh, c.on) << c.text;
+        EXPECT_STREQ(config_notice.c_text(), c.notice) << c.text;
+    }
+}
+
+// The notice is shown on status line two when the file is read, also after
+// editing it with V.
+TEST_F(ConfigTest, AutoRefreshNoticeOnTheStatusLine)
+{
+    valid_opt_file();
+    config("AutoRefresh=maybe\n");
+    load_config_or_warn();
+    EXPECT_EQ(trimmed(screen_row(25)), "zel.cfg: AutoRefresh=maybe is not on or off, AutoRefresh stays on");
+    opt.internal_editor = 0;
+    editor_cmd = "printf 'AutoRefresh=sometimes\\n' > %f";
+    edit_config();
+    EXPECT_EQ(trimmed(screen_row(25)), "zel.cfg: AutoRefresh=sometimes is not on or off, AutoRefresh stays on");
+    editor_cmd = "printf 'AutoRefresh=off\\n' > %f";
+    edit_config();
+    EXPECT_EQ(trimmed(screen_row(25)), "");
+    EXPECT_FALSE(auto_refresh);
+    auto_refresh = true;
+}
+
 TEST_F(ConfigTest, RecordListsCommentsAndIgnoredLines)
 {
     valid_opt_file();

@@ -14,6 +14,7 @@
 #include "zelopt.h"
 #include "zelsel.h"
 #include "zelstate.h"
+#include "zelwatch.h"
 
 #include <ctime>
 #include <filesystem>
@@ -124,6 +125,23 @@ TEST_F(SelectList, PackAndHide)
     EXPECT_EQ(file_list_index.max, 1);
     hide_entries(HideWhat::selected);
     EXPECT_EQ(files_count, 0);
+}
+
+// A list with entries hidden no longer follows its directory; one that
+// hid nothing still does.
+TEST_F(SelectList, HidingEntriesStopsTheLiveRefresh)
+{
+    std::string dir;
+    ASSERT_EQ(plat_make_temp_dir("zel-hide-", dir), 0);
+    work_path.assign((dir + "/").c_str());
+    watch_list_read(true);
+    ASSERT_GE(watch_descriptor(), 0);
+    make_list({{"a", false, 0}, {"b", false, 0}});
+    hide_entries(HideWhat::selected);
+    EXPECT_GE(watch_descriptor(), 0);
+    hide_entries(HideWhat::unselected);
+    EXPECT_EQ(watch_descriptor(), -1);
+    fs::remove_all(dir);
 }
 
 TEST_F(SelectList, PackWithNothingSelectedEmptiesTheList)

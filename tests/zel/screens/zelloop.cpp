@@ -6,6 +6,7 @@
 #include "zel.h"
 #include "zeldir.h"
 #include "zelfiles.h"
+#include "zellive.h"
 #include "zelloop.h"
 #include "zelopt.h"
 #include "zeluti.h"
@@ -16,10 +17,13 @@
 #include "scroll.h"
 #include "zelreport.h"
 #include "zelhist.h"
+#include "zelwatch.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -179,6 +183,7 @@ TEST_F(KeyLoop, HelpNamesTheConfigurationFilesRead)
     EXPECT_NE(shown.find("2. $HOME/_zel/zel.cfg"), std::string::npos) << shown;
     EXPECT_NE(shown.find(std::string("3. ") + ZEL_SYSCONFDIR + "/zel.cfg"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("zel.conf"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("AutoRefresh=off in zel.cfg: no live refresh of the list"), std::string::npos) << shown;
 }
 
 TEST_F(KeyLoop, ArrangeBySizeDescending)
@@ -478,6 +483,113 @@ TEST_F(KeyLoop, LeavingWritesTheDirectoryForTheShell)
     EXPECT_EQ(handle_key(KC_ESC), 1);
     push_keys({'q'});
     EXPECT_EQ(handle_key(KC_ESC), 0);
+}
+
+// ---------------------------------------------------------------- live refresh
+
+// The key loop over scripted changes of the work path, on the memory
+// console's clock: each change script records when it ran and how many
+// entries the list had then.
+class LiveRefresh : public KeyLoop {
+protected:
+    void SetUp() override
+    {
+        KeyLoop::SetUp();
+        saved_clock = refresh_clock;
+        refresh_clock = [] { return screen().now_ms(); };
+        live_pace = RefreshPace();
+        auto_refresh = true;
+    }
+    void TearDown() override
+    {
+        refresh_clock = saved_clock;
+        auto_refresh = true;
+        KeyLoop::TearDown();
+    }
+
+    // The descriptor gets ready once name (when given) is made.
+    void change(const char *name)
+    {
+        screen().push_ready([this, name] {
+            seen.emplace_back(screen().now_ms(), files_count);
+            if (name)
+                file(name, 0);
+        });
+    }
+
+    using Seen = std::vector<std::pair<long long, int>>;
+    Seen seen;
+    long long (*saved_clock)() = nullptr;
+};
+
+// The first change is read at once; later ones wait for the 250 ms gap and
+// are read together.
+TEST_F(LiveRefresh, ChangesAreReadAtMostFourTimesASecond)
+{
+    file("a", 1);
+    file("b", 1);
+    read_list();
+    change("c");
+    change("d");
+    screen().push_pause(249);
+    change("e");
+    screen().push_pause(1);
+    change(nullptr);
+    change("f");
+    screen().push_pause(300);
+    change(nullptr);
+    EXPECT_THROW(main_loop(), MemoryKeysEmpty);
+    EXPECT_EQ(seen, (Seen{{0, 2}, {0, 3}, {249, 3}, {250, 5}, {250, 5}, {550, 6}}));
+    EXPECT_EQ(live_pace.count, 3);
+    EXPECT_EQ(files_count, 6);
+    EXPECT_NE(screen_row(9).find(" f"), std::string::npos) << screen_row(9);
+    EXPECT_EQ(screen_text(66, 3, 14), "    1 of     6");
+}
+
+// A change while a menu is open waits for the menu to close.
+TEST_F(LiveRefresh, NothingIsReadWhileAMenuIsOpen)
+{
+    file("a", 1);
+    file("b", 1);
+    read_list();
+    push_keys({'a'}); // the Arrange menu
+    change("c");
+    screen().push_pause(1000);
+    change(nullptr);
+    push_keys({KC_ESC});
+    EXPECT_THROW(main_loop(), MemoryKeysEmpty);
+    EXPECT_EQ(seen, (Seen{{0, 2}, {1000, 2}}));
+    EXPECT_EQ(live_pace.count, 1);
+    EXPECT_EQ(files_count, 3);
+}
+
+// The work path removed from outside: the loop goes to its nearest parent
+// that is still there and says so.
+TEST_F(LiveRefresh, AWorkPathRemovedGoesToTheNearestParentLeft)
+{
+    subdir("deep");
+    subdir("deep/sub");
+    ASSERT_EQ(change_dir((dir + "/deep/sub/").c_str()), 0);
+    std::string gone = dir + "/deep";
+    screen().push_ready([gone] { std::system(("rm -r '" + gone + "'").c_str()); });
+    EXPECT_THROW(main_loop(), MemoryKeysEmpty);
+    EXPECT_EQ(std::string(work_path.c_text()), dir + "/");
+    EXPECT_EQ(screen_row(24).substr(0, 19 + gone.size() + 5), "Directory removed: " + gone + "/sub/");
+    EXPECT_EQ(screen_row(2).substr(0, 6 + dir.size() + 2), "Path: " + dir + "/ ");
+}
+
+// AutoRefresh=off: the list stays as read.
+TEST_F(LiveRefresh, OffLeavesTheListAsRead)
+{
+    auto_refresh = false;
+    file("a", 1);
+    read_list();
+    change("b");
+    screen().push_pause(1000);
+    change(nullptr);
+    EXPECT_THROW(main_loop(), MemoryKeysEmpty);
+    EXPECT_EQ(seen, (Seen{{0, 1}, {1000, 1}}));
+    EXPECT_EQ(live_pace.count, 0);
 }
 
 } // namespace
