@@ -118,9 +118,10 @@ TEST(Startup, PlainArgumentsAndLongOptions)
                " there/b.txt");
         ASSERT_TRUE(t.ok()) << t.error();
         ASSERT_TRUE(t.wait_for("a.txt", 10000)) << t.capture();
-        EXPECT_NE(t.capture().find("/there/"), std::string::npos) << t.capture();
+        // The screen may still be on its way: each text is waited for.
+        EXPECT_TRUE(t.wait_for("/there/", 5000)) << t.capture();
         // The cursor stands on b.txt.
-        EXPECT_NE(t.capture().find(">> b.txt"), std::string::npos) << t.capture();
+        EXPECT_TRUE(t.wait_for(">> b.txt", 5000)) << t.capture();
         t.send_keys("q");
         EXPECT_EQ(t.wait_exit(10000), 0) << t.capture();
         EXPECT_EQ(Tmux::read_file(t.work() + "/../exit-status"), "0\n");
