@@ -351,6 +351,18 @@ void add_dir(std::vector<TrashDir> &out, std::set<std::pair<uint64_t, uint64_t>>
         out.push_back({path, top});
 }
 
+// The trashes at the top of a mounted file system: the user's own in a
+// shared .Trash, and .Trash-$uid.
+void add_top_dirs(std::vector<TrashDir> &out, std::set<std::pair<uint64_t, uint64_t>> &seen,
+                  const std::string &top)
+{
+    std::string shared = top + ".Trash";
+    std::string mine = uid_text() + "/";
+    if (shared_trash(shared))
+        add_dir(out, seen, shared + "/" + mine, top, true);
+    add_dir(out, seen, shared + "-" + mine, top, true);
+}
+
 bool newer_first(const TrashItem &a, const TrashItem &b)
 {
     if (a.deleted != b.deleted)
@@ -520,13 +532,8 @@ std::vector<TrashDir> trash_dirs(const std::vector<std::string> &points)
     std::string home = trash_data_home();
     if (!home.empty())
         add_dir(out, seen, home + "/Trash/", home + "/", false);
-    std::string uid = uid_text();
-    for (const std::string &point : points) {
-        std::string top = with_slash(point);
-        if (shared_trash(top + ".Trash"))
-            add_dir(out, seen, top + ".Trash/" + uid + "/", top, true);
-        add_dir(out, seen, top + ".Trash-" + uid + "/", top, true);
-    }
+    for (const std::string &point : points)
+        add_top_dirs(out, seen, with_slash(point));
     return out;
 }
 
