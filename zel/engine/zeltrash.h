@@ -1,4 +1,4 @@
-// The trash, laid out as the freedesktop.org Trash specification (1.0) says,
+// The trash, as the freedesktop.org Trash standard (1.0) lays it out,
 // so that the desktop's tools and ZEL share it: which trash directory takes
 // an entry, moving an entry in (its info file first, then one rename),
 // listing every trash of the user, putting an entry back and erasing it for
