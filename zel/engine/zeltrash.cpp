@@ -537,20 +537,24 @@ std::vector<TrashDir> trash_dirs(const std::vector<std::string> &points)
     return out;
 }
 
-std::vector<TrashItem> trash_list(const std::vector<TrashDir> &dirs, OpHook &hook)
+std::vector<TrashItem> trash_list(const std::vector<TrashDir> &dirs)
 {
     std::vector<TrashItem> items;
     for (const TrashDir &d : dirs)
         read_trash(d, items);
     std::sort(items.begin(), items.end(), newer_first);
-    bool stopped = false;
+    return items;
+}
+
+void trash_fill_sizes(std::vector<TrashItem> &items, OpHook &hook)
+{
     for (TrashItem &item : items) {
-        if (!item.is_dir || stopped)
+        if (item.size >= 0)
             continue;
         item.size = dir_size(item.file_path.c_str(), hook);
-        stopped = item.size < 0;
+        if (item.size < 0)
+            return;
     }
-    return items;
 }
 
 int trash_restore(const TrashItem &item, const char *target, OpHook &hook)

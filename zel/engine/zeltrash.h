@@ -67,10 +67,12 @@ bool trash_parse_info(const std::string &text, std::string &path, std::string &d
 // Every trash directory of the user that exists, each once: the home trash,
 // then those of the file systems mounted at points.
 std::vector<TrashDir> trash_dirs(const std::vector<std::string> &points);
-// What those trashes hold, newest first. A directory's size comes from a
-// walk that reports to the hook; once the hook stops a walk, the sizes left
-// stay unknown.
-std::vector<TrashItem> trash_list(const std::vector<TrashDir> &dirs, OpHook &hook);
+// What those trashes hold, newest first; the size of a directory is not
+// known yet.
+std::vector<TrashItem> trash_list(const std::vector<TrashDir> &dirs);
+// The sizes not known yet, each from a walk of the directory that reports
+// to the hook; once the hook stops a walk, the sizes left stay unknown.
+void trash_fill_sizes(std::vector<TrashItem> &items, OpHook &hook);
 
 // Puts the item back at target, making the directories above it: 0,
 // EEXIST when target is taken (nothing changes then), ESTALE when the item

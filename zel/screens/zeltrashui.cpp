@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // ---------------------------------------------------------------- Delete
@@ -133,6 +134,21 @@ std::vector<std::string> mounted_points()
     return points;
 }
 
+// The directory sizes walked for the last listing, kept for the entries
+// that are still there: a reload after each key walks only what is new.
+void carry_sizes(const std::vector<TrashItem> &old, std::vector<TrashItem> &fresh)
+{
+    std::map<std::pair<uint64_t, uint64_t>, double> known;
+    for (const TrashItem &item : old)
+        if (item.size >= 0)
+            known[{item.dev, item.ino}] = item.size;
+    for (TrashItem &item : fresh) {
+        auto it = known.find({item.dev, item.ino});
+        if (it != known.end() && item.size < 0)
+            item.size = it->second;
+    }
+}
+
 // The row of one entry: when, how big, where from.
 String item_row(const TrashItem &item)
 {
@@ -164,7 +180,10 @@ public:
     void load(int pos)
     {
         op_hook->start();
-        items = trash_list(trash_dirs(mounted_points()), *op_hook);
+        std::vector<TrashItem> fresh = trash_list(trash_dirs(mounted_points()));
+        carry_sizes(items, fresh);
+        trash_fill_sizes(fresh, *op_hook);
+        items = std::move(fresh);
         // What the walks showed on the way is over; the key's own report
         // comes after.
         status_line1("", STATUS_ATTR);
@@ -198,7 +217,9 @@ private:
     void draw_heading()
     {
         put_row(1, "ZEL Trash ( newest first )", HEADER_ATTR);
-        put_row(2, text_one_row(("Home trash: " + trash_data_home() + "/Trash/").c_str()), HEADER_ATTR);
+        std::string home = trash_data_home();
+        home = home.empty() ? "none (no HOME)" : home + "/Trash/";
+        put_row(2, text_one_row(("Home trash: " + home).c_str()), HEADER_ATTR);
         String heading;
         heading.format(ROW_FORMAT, "DELETED", "SiZE", "ORIGINAL PATH");
         put_row(COLUMN_HEAD_ROW, heading, COLUMN_HEAD_ATTR);

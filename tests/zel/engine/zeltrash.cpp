@@ -366,8 +366,10 @@ TEST_F(Trash, TheListIsNewestFirstWithSizes)
     write_file(data + "/Trash/info/lost.trashinfo", "[Trash Info]\nPath=/lost\nDeletionDate=2030-01-01T00:00:00\n");
     write_file(data + "/Trash/info/junk.trashinfo", "no info");
 
-    std::vector<TrashItem> items = trash_list(trash_dirs({}), hook);
+    std::vector<TrashItem> items = trash_list(trash_dirs({}));
     ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1].size, -1);
+    trash_fill_sizes(items, hook);
     EXPECT_EQ(items[0].original, work("plain"));
     EXPECT_EQ(items[0].size, 2);
     EXPECT_FALSE(items[0].is_dir);
@@ -396,7 +398,7 @@ TEST_F(Trash, ATopDirectoryTrashIsListedWithItsRelativePaths)
     std::vector<TrashDir> dirs = trash_dirs({mnt.path(), mnt.path() + "/", "/nonexistent"});
     ASSERT_EQ(dirs.size(), 1u);
     EXPECT_EQ(dirs[0].path, own);
-    std::vector<TrashItem> items = trash_list(dirs, hook);
+    std::vector<TrashItem> items = trash_list(dirs);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].original, top + "f");
     EXPECT_EQ(items[1].original, top + "sub/r el");
