@@ -273,6 +273,10 @@ TEST_F(E2eTrash, ASecondFileSystemKeepsItsOwnTrash)
     EXPECT_EQ(Tmux::read_file(own + "/files/f"), "on tmpfs");
     EXPECT_NE(Tmux::read_file(own + "/info/f.trashinfo").find("Path=" + mnt.path() + "/f\n"), std::string::npos);
     EXPECT_FALSE(fs::exists(home_trash(t) + "files/f"));
+    if (have_program("trash-list")) {
+        std::string listed = output_of("env -u XDG_DATA_HOME HOME=" + quoted(t.home()) + " trash-list");
+        EXPECT_NE(listed.find(" " + mnt.path() + "/f\n"), std::string::npos) << listed;
+    }
 
     open_view(t);
     ASSERT_TRUE(cursor_to(t, mnt.path() + "/f")) << t.capture();
