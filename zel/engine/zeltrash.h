@@ -74,11 +74,12 @@ std::vector<TrashItem> trash_list(const std::vector<TrashDir> &dirs);
 // to the hook; once the hook stops a walk, the sizes left stay unknown.
 void trash_fill_sizes(std::vector<TrashItem> &items, OpHook &hook);
 
-// Puts the item back at target, making the directories above it: 0,
-// EEXIST when target is taken (nothing changes then), ESTALE when the item
-// is not as it was left or listed, or an error number. An entry that has to
-// go to another file system is copied there and removed (the hook answers
-// the copy's questions).
+// Puts the item back at target (an absolute path), making the directories
+// above it: 0, EEXIST when target is taken (nothing changes then), ESTALE
+// when the item is not as it was left or listed, or an error number. An
+// entry that has to go to another file system is copied there and removed
+// (the hook answers the copy's questions). Undoing a trash_entry is
+// trash_restore(left, left.original.c_str(), hook).
 int trash_restore(const TrashItem &item, const char *target, OpHook &hook);
 // Erases the item for good through the erase engine, then its info file:
 // 0, 1 failed (the system error is set), 255 stopped by the user.
