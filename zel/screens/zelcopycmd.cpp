@@ -281,19 +281,8 @@ void erase_files(bool one)
     double freed = 0;
     double *counter = opt.bytes_freed ? &freed : nullptr;
     double bytes = selection_size(one);
-    std::string count = bytes < 0 ? std::string("( NO INFO! )") : grouped_number(bytes);
-    alert_beep();
-    std::string question =
-        "ERASE: " + count + " bytes in: ( ENTER to confirm, other key to cancel )";
-    status_line1(question.c_str(), STATUS_ATTR);
-    if (one)
-        status_line2(entry_full_name(current_entry(), 0), STATUS_ATTR);
-    else
-        status_line2("SELECTED FILES/DIRS", STATUS_ATTR);
-    int key = modal_read_key();
-    status_line1("", STATUS_ATTR);
-    status_line2("", STATUS_ATTR);
-    if (key != KC_ENTER)
+    std::string what = one ? entry_full_name(current_entry(), 0) : "SELECTED FILES/DIRS";
+    if (!ask_erase(bytes, what.c_str()))
         return;
 
     each_taken_entry(one, [&](FileEntry *e) {

@@ -32,6 +32,8 @@ static const char *const help_lines[] = {
     "Ctrl+D  -- Directory tree ",
     "Alt+D   -- Chdir history ",
     "E       -- Erase/remove selected/current file(s)!",
+    "DEL     -- Move selected/current file(s) to the trash",
+    "Alt+T   -- Trash view: R restore, E erase for good, X empty",
     "F       -- Change file masks (space-delimited)       ",
     "Ctrl+F  -- reset file mask to `*'",
     "G       -- Global select/deselect",

@@ -28,6 +28,7 @@
 #include "zelsizesmenu.h"
 #include "zelstate.h"
 #include "zeltools.h"
+#include "zeltrashui.h"
 #include "zeltreeview.h"
 #include "zeluti.h"
 #include "zelview.h"
@@ -217,6 +218,8 @@ const KeyRow group_directory[] = {
     {KC_ALT_L, KC_ALT_L, key_copy_one},
     {'e', 'e', key_erase},
     {KC_ALT_E, KC_ALT_E, stay<erase_files, true>},
+    {KC_DEL, KC_DEL, stay<trash_files>},
+    {KC_ALT_T, KC_ALT_T, stay<trash_view>},
     {'i', 'i', key_edit},
     {'k', 'k', stay<not_implemented>},
     {'j', 'j', stay<mount_points_menu, 0>},

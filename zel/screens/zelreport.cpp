@@ -503,6 +503,20 @@ bool ask_continue_run(const char *path, bool erase)
     return ask_error(path, title, RUN_ERROR_ROWS, plat_last_error()) == 'C';
 }
 
+bool ask_erase(double bytes, const char *what)
+{
+    std::string count = bytes < 0 ? std::string("( NO INFO! )") : grouped_number(bytes);
+    alert_beep();
+    std::string question =
+        "ERASE: " + count + " bytes in: ( ENTER to confirm, other key to cancel )";
+    status_line1(question.c_str(), STATUS_ATTR);
+    status_line2(what, STATUS_ATTR);
+    int key = modal_read_key();
+    status_line1("", STATUS_ATTR);
+    status_line2("", STATUS_ATTR);
+    return key == KC_ENTER;
+}
+
 bool ask_space_for_run(const char *target, double free_bytes, double need)
 {
     show_space(target, free_bytes, need);

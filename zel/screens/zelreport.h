@@ -38,5 +38,8 @@ int choice_menu(const char *title, const char *rows);
 // The question after one entry of a run failed (the system error still
 // set): true to go on with the next entry. erase picks the erase title.
 bool ask_continue_run(const char *path, bool erase);
+// The erase question with its beep: the byte count (-1: not known) on
+// status line 1, what goes on status line 2; true when Enter confirms.
+bool ask_erase(double bytes, const char *what);
 // Too little free space for a whole run into target: true to go on.
 bool ask_space_for_run(const char *target, double free_bytes, double need);
