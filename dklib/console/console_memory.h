@@ -48,6 +48,7 @@ public:
     int key_waiting() override { return !keys_.empty(); }
     int read_key() override;
     void restore_terminal() override {}
+    void mouse(bool on) override { mouse_ = on; }
 
     // The test's side.
     void push_key(int key);
@@ -72,6 +73,7 @@ public:
     int pauses() const { return pauses_; }
     int cleared_pauses() const { return cleared_pauses_; }
     int resumes() const { return resumes_; }
+    bool mouse_on() const { return mouse_; }
 
 private:
     struct Queued {
@@ -90,6 +92,7 @@ private:
     unsigned char attr_ = PLAIN_ATTR;
     bool cursor_visible_ = true;
     bool open_ = false;
+    bool mouse_ = false;
     int bells_ = 0, pauses_ = 0, resumes_ = 0, cleared_pauses_ = 0;
     std::deque<Queued> keys_;
 };
