@@ -24,6 +24,8 @@ StringArray view_filters(16, 16);
 StringArray panelizers(16, 16);
 TextSplitter trim_tree;
 TextSplitter trim_locate;
+bool use_mouse = true;
+String config_warning;
 
 // ---------------------------------------------------------------- options
 
@@ -213,7 +215,9 @@ void save_options()
 
 namespace {
 
-enum KeywordKind { KW_VIEWER, KW_ARCHIVE, KW_EDITOR, KW_BOOKMARK, KW_COLOR, KW_TRIM_TREE, KW_TRIM_LOCATE };
+enum KeywordKind {
+    KW_VIEWER, KW_ARCHIVE, KW_EDITOR, KW_BOOKMARK, KW_COLOR, KW_TRIM_TREE, KW_TRIM_LOCATE, KW_MOUSE
+};
 
 struct Keyword {
     const char *name;
@@ -234,6 +238,7 @@ const Keyword keywords[] = {
     {"chCYAN", KW_COLOR, 11},     {"chRED", KW_COLOR, 12},      {"chMAGENTA", KW_COLOR, 13},
     {"chYELLOW", KW_COLOR, 14},   {"chWHITE", KW_COLOR, 15},
     {"TrimTree", KW_TRIM_TREE, 0}, {"TrimLocate", KW_TRIM_LOCATE, 0},
+    {"Mouse", KW_MOUSE, 0},
 };
 
 constexpr int MAX_VALUE = 255;
@@ -282,6 +287,22 @@ void to_upper(String &s)
         s.set_char(i, char(ascii_upper((unsigned char)s.char_at(i))));
 }
 
+// "on" or "off" in any case, blanks after it allowed; anything else is
+// reported and changes nothing.
+void set_switch(bool &setting, const char *keyword, const String &value)
+{
+    String word = value;
+    word.trim(" \t");
+    if (text_compare_nocase(word.c_text(), "on") == 0 || text_compare_nocase(word.c_text(), "off") == 0) {
+        setting = text_compare_nocase(word.c_text(), "on") == 0;
+        return;
+    }
+    if (config_warning.length())
+        return;
+    config_warning.format("warning: %s: %s=%s is not on or off, it stays %s", CONF_FILE_NAME, keyword,
+                          word.c_text(), setting ? "on" : "off");
+}
+
 // A keyword line whose keyword is known; false lets the other kinds try it.
 bool keyword_line(const char *line)
 {
@@ -309,6 +330,7 @@ bool keyword_line(const char *line)
     case KW_COLOR: ext_colors[kw->slot] = value; break;
     case KW_TRIM_TREE: trim_tree.split(value.c_text()); break;
     case KW_TRIM_LOCATE: trim_locate.split(value.c_text()); break;
+    case KW_MOUSE: set_switch(use_mouse, kw->name, value); break;
     }
     return true;
 }
@@ -609,6 +631,8 @@ bool load_config()
     else
         env_command(viewer_cmd, "VIEWER");
 
+    use_mouse = true;
+    config_warning.assign("");
     prepare_patterns();
     read_config_file(conf_file.c_text());
 

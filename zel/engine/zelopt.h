@@ -138,6 +138,13 @@ extern StringArray view_filters;      // "mask,command"
 extern StringArray panelizers;        // "title,command"
 extern TextSplitter trim_tree;        // paths the directory tree skips
 extern TextSplitter trim_locate;
+// Mouse=on / Mouse=off: whether the screens take the mouse (on unless the
+// file says otherwise; each read starts from on).
+extern bool use_mouse;
+// What the last read of the configuration file could not take (a value
+// outside a keyword's choices), as a message for the status line; empty
+// when it took everything.
+extern String config_warning;
 
 void set_option_defaults();
 bool load_options();                  // true when zel.opt was valid and loaded

@@ -69,9 +69,23 @@ void options_menu()
     redraw_request = 2;
 }
 
+// A setting the file could not take: on status line two, and at start-up
+// again after the banner of the key loop, unless a warning stands there.
+static void show_config_warning()
+{
+    if (config_warning.length() == 0)
+        return;
+    status_line2(config_warning.c_text(), STATUS_ATTR);
+    if (startup_notice.length() == 0)
+        startup_notice.assign(config_warning.c_text());
+}
+
 void load_config_or_warn()
 {
-    if (load_config())
+    bool loaded = load_config();
+    con_mouse(use_mouse);
+    show_config_warning();
+    if (loaded)
         return;
     const char *warning = "warning: bad zel.options file, loading defaults...";
     status_line1(warning, STATUS_ATTR);
@@ -129,14 +143,15 @@ void edit_config()
     else
         run_editor_cmd(conf_file.c_text());
 
-    save_options();
-    load_config_or_warn();
-    redraw_request = 2;
-    // A file that could not be loaded keeps its message on the status lines.
+    // A file that could not be loaded keeps its message on the status lines;
+    // what the configuration read again warns of comes after it.
     if (edited) {
         status_line1("", STATUS_ATTR);
         status_line2("", STATUS_ATTR);
     }
+    save_options();
+    load_config_or_warn();
+    redraw_request = 2;
 }
 
 void edit_file(const char *name)
