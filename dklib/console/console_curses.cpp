@@ -437,13 +437,6 @@ attr_t monochrome_attrs(int fg, int bg)
 class CursesSource : public KeySource {
 public:
     int next(int wait_ms) override;
-
-private:
-    void take_mouse_events();
-
-    // Mouse keys the terminal library had decoded together, oldest first.
-    int mouse_[16] = {};
-    int nmouse_ = 0;
 };
 
 class CursesBackend : public ConsoleBackend {
@@ -865,8 +858,10 @@ const ExtendedName extended_names[] = {
     {"kIC", KC_INS},  {"kDC", KC_DEL},
 };
 
-// An event the terminal library decoded itself; 0 for one no screen acts on.
-int curses_mouse_key(const MEVENT &ev)
+// An event the terminal library reports itself (a mouse of the Linux
+// console's mouse server); 0 for one no screen acts on. The terminals'
+// reports never come this way: they reach the key decoder as bytes.
+int curses_mouse_key()
 {
     struct Press {
         mmask_t mask;
@@ -877,6 +872,9 @@ int curses_mouse_key(const MEVENT &ev)
         {BUTTON3_PRESSED, MOUSE_RIGHT},    {BUTTON4_PRESSED, MOUSE_WHEEL_UP},
         {BUTTON5_PRESSED, MOUSE_WHEEL_DOWN},
     };
+    MEVENT ev;
+    if (getmouse(&ev) != OK)
+        return 0;
     for (const Press &p : presses)
         if (ev.bstate & p.mask)
             return mouse_key(p.kind, ev.x + 1, ev.y + 1);
@@ -885,6 +883,8 @@ int curses_mouse_key(const MEVENT &ev)
 
 int CursesBackend::map_curses_key(int c)
 {
+    if (c == KEY_MOUSE)
+        return curses_mouse_key();
     if (c == KEY_RESIZE) {
         take_size();
         return KC_RESIZE;
@@ -911,17 +911,6 @@ int CursesBackend::map_curses_key(int c)
     return 0;
 }
 
-// One read may decode several reports at once; each waits for its turn.
-void CursesSource::take_mouse_events()
-{
-    MEVENT ev;
-    while (getmouse(&ev) == OK) {
-        int key = curses_mouse_key(ev);
-        if (key != 0 && nmouse_ < int(sizeof(mouse_) / sizeof(mouse_[0])))
-            mouse_[nmouse_++] = key;
-    }
-}
-
 int CursesSource::next(int wait_ms)
 {
     for (;;) {
@@ -945,13 +934,6 @@ int CursesSource::next(int wait_ms)
         }
         if (c < 256)
             return c;
-        if (c == KEY_MOUSE)
-            take_mouse_events();
-        if (nmouse_ > 0) {
-            int key = mouse_[0];
-            std::memmove(mouse_, mouse_ + 1, sizeof(int) * --nmouse_);
-            return key;
-        }
         int key = g_curses.map_curses_key(c);
         if (key != 0)
             return key;
