@@ -1,6 +1,7 @@
 #include "console.h"
 #include "regexp.h"
 
+#include <chrono>
 #include <cstring>
 #include <deque>
 
@@ -284,6 +285,73 @@ void con_bell()
     backend().bell();
 }
 
+// ---- the mouse ------------------------------------------------------------------
+
+namespace {
+
+ConClock mouse_clock = nullptr;
+
+long long clock_ms()
+{
+    if (mouse_clock)
+        return mouse_clock();
+    auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+}
+
+// The left press a second one may make a double click of.
+struct LastClick {
+    bool held = false;
+    long long at = 0;
+    int y = 0;
+    bool used = false; // its screen ended on it
+};
+LastClick last_click;
+
+// Any other key between two presses keeps them from being a double click,
+// and so does a third press: it starts the next pair. 0: the press is
+// dropped.
+int with_double_click(int key)
+{
+    if (!is_mouse_key(key) || mouse_event(key).kind != MOUSE_LEFT) {
+        last_click.held = false;
+        return key;
+    }
+    MouseEvent e = mouse_event(key);
+    long long now = clock_ms();
+    bool twice = last_click.held && last_click.y == e.y && now - last_click.at <= MOUSE_DOUBLE_MS;
+    bool drop = twice && last_click.used;
+    last_click = {!twice, now, e.y, false};
+    if (drop)
+        return 0;
+    return twice ? mouse_key(MOUSE_DOUBLE, e.x, e.y) : key;
+}
+
+int backend_key()
+{
+    for (;;)
+        if (int key = with_double_click(backend().read_key()); key != 0)
+            return key;
+}
+
+} // namespace
+
+void con_mouse_press_used()
+{
+    last_click.used = last_click.held;
+}
+
+void con_mouse(bool on)
+{
+    backend().mouse(on);
+}
+
+void con_set_mouse_clock(ConClock clock)
+{
+    mouse_clock = clock;
+    last_click = {};
+}
+
 int con_key_waiting()
 {
     return kept_ready() ? 1 : backend().key_waiting();
@@ -292,7 +360,7 @@ int con_key_waiting()
 int con_read_key()
 {
     if (!kept_ready())
-        return backend().read_key();
+        return backend_key();
     int key = kept_keys.front();
     kept_keys.pop_front();
     return key;
@@ -310,7 +378,10 @@ void con_keep_key(int key)
 
 int con_poll_key()
 {
-    return backend().key_waiting() ? backend().read_key() : -1;
+    while (backend().key_waiting())
+        if (int key = with_double_click(backend().read_key()); key != 0)
+            return key;
+    return -1;
 }
 
 void con_hold_kept_keys(bool hold)

@@ -102,6 +102,63 @@ constexpr int KC_CTRL_UP = 1141, KC_CTRL_DOWN = 1145, KC_CTRL_INS = 1146,
 // size and the caller redraws what it shows (as for Ctrl+L).
 constexpr int KC_RESIZE = 1900;
 
+// ---- the mouse ------------------------------------------------------------------
+// A mouse report is a key as well: KC_MOUSE with the kind of the event and
+// its cell packed into the bits below it, so that it travels through the
+// key queues, the type-ahead and the key tables like any other key, and is
+// never taken for a character or a named key.
+enum MouseKind {
+    MOUSE_LEFT = 0,
+    MOUSE_MIDDLE = 1,
+    MOUSE_RIGHT = 2,
+    // A left press on the row of the left press before it, within
+    // MOUSE_DOUBLE_MS: the console makes it so, the back ends never do.
+    MOUSE_DOUBLE = 3,
+    MOUSE_WHEEL_UP = 4,
+    MOUSE_WHEEL_DOWN = 5,
+};
+
+constexpr int KC_MOUSE = 1 << 30;
+constexpr int KC_MOUSE_LAST = 0x7FFFFFFF;
+constexpr int MOUSE_DOUBLE_MS = 400;
+// The lines a notch of the wheel moves a list or a text.
+constexpr int MOUSE_WHEEL_ROWS = 3;
+// Cells beyond this column or row are reported at it.
+constexpr int MOUSE_MAX_CELL = (1 << 13) - 1;
+
+struct MouseEvent {
+    MouseKind kind;
+    int x, y; // 1-based, as con_goto takes them
+};
+
+constexpr int mouse_key(MouseKind kind, int x, int y)
+{
+    auto cell = [](int n) { return n < 1 ? 1 : n > MOUSE_MAX_CELL ? MOUSE_MAX_CELL : n; };
+    return KC_MOUSE | (int(kind) << 26) | (cell(y) << 13) | cell(x);
+}
+
+// The first and the last key code of one kind of event, whatever its cell:
+// a row of a key table.
+constexpr int mouse_first(MouseKind kind)
+{
+    return KC_MOUSE | (int(kind) << 26);
+}
+
+constexpr int mouse_last(MouseKind kind)
+{
+    return mouse_first(kind) | ((1 << 26) - 1);
+}
+
+constexpr bool is_mouse_key(int key)
+{
+    return key >= KC_MOUSE;
+}
+
+constexpr MouseEvent mouse_event(int key)
+{
+    return {MouseKind((key >> 26) & 15), key & MOUSE_MAX_CELL, (key >> 13) & MOUSE_MAX_CELL};
+}
+
 // ---- character classes --------------------------------------------------------
 // A membership map over the 256 byte values kept as printable text: "*" for a
 // member, "-" otherwise, then a zero byte.
@@ -175,6 +232,18 @@ int con_poll_key();
 // answer typed for it, not a key typed earlier for the main loop.
 void con_hold_kept_keys(bool hold);
 
+// Mouse reports on or off (off until asked for): while on, the terminal
+// reports clicks and the wheel instead of selecting text with them.
+void con_mouse(bool on);
+// The press just read ended what it was for (a menu chose by it): the
+// second press of a double click on it is dropped, rather than reaching
+// what lies beneath.
+void con_mouse_press_used();
+// The clock, in milliseconds, that tells a double click from two clicks;
+// nullptr: the steady clock of the system. For tests.
+using ConClock = long long (*)();
+void con_set_mouse_clock(ConClock clock);
+
 // Gives the terminal back (leaves the full-screen mode) without touching the
 // console state; safe to call at any time, more than once, and from the
 // application's signal teardown before it prints its message.
@@ -214,6 +283,8 @@ public:
     virtual int read_key() = 0;
     virtual ConWait wait(int fd, int timeout_ms) = 0;
     virtual void restore_terminal() = 0;
+    // Mouse reports on or off; a back end without a mouse ignores it.
+    virtual void mouse(bool on) { (void)on; }
 };
 
 // The backend con_open starts; tests choose the memory backend before

@@ -20,6 +20,7 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <unistd.h>
 #include <wchar.h>
 
 // ---- code page 437 ----------------------------------------------------------------
@@ -193,6 +194,28 @@ int letter_code(int final, int mod)
     }
 }
 
+// The key of a mouse report's button code (xterm's: the button in the low
+// two bits, then 4, 8 and 16 for Shift, Alt and Ctrl, 32 for motion, 64 for
+// the wheel); 0 for a release, a motion or a button no screen acts on. The
+// modifiers do not change what a click does.
+int mouse_report_key(int code, int x, int y)
+{
+    struct Button {
+        int code;
+        MouseKind kind;
+    };
+    static const Button buttons[] = {
+        {0, MOUSE_LEFT}, {1, MOUSE_MIDDLE}, {2, MOUSE_RIGHT}, {64, MOUSE_WHEEL_UP}, {65, MOUSE_WHEEL_DOWN},
+    };
+    if (x < 1 || y < 1)
+        return 0;
+    int button = code & ~(4 | 8 | 16);
+    for (const Button &b : buttons)
+        if (b.code == button)
+            return mouse_key(b.kind, x, y);
+    return 0;
+}
+
 constexpr int KEY_ALT_BACKSPACE = 1014;
 constexpr int KEY_ALT_ENTER = 1028;
 
@@ -278,6 +301,10 @@ int KeyDecoder::csi_sequence()
         push_back('[');
         return KC_ESC;
     }
+    if (c == '<')
+        return sgr_mouse();
+    if (c == 'M')
+        return x10_mouse();
     if (c == '[') {
         // The Linux console's F1..F5: ESC [ [ A .. E.
         int f = next(KEY_ESC_WAIT_MS);
@@ -314,6 +341,49 @@ int KeyDecoder::csi_sequence()
     if (c == 'Z')
         return KC_SHIFT_TAB;
     return letter_code(c, mod);
+}
+
+// A mouse report in the extended form, after its "ESC [ <": the button
+// code, column and row in decimal, then "M" for a press or "m" for a
+// release. The whole report is read, whatever it holds, so that none of it
+// is ever taken for typed keys.
+int KeyDecoder::sgr_mouse()
+{
+    int params[3] = {0, 0, 0};
+    int n = 0;
+    bool odd = false;
+    int c = next(KEY_ESC_WAIT_MS);
+    for (int guard = 0; c >= 0x20 && c <= 0x3F && guard < 64; guard++) {
+        if (c >= '0' && c <= '9' && n < 3) {
+            // Held below any overflow; a cell that far out is clamped anyway.
+            if (params[n] <= 99999)
+                params[n] = params[n] * 10 + (c - '0');
+        } else if (c == ';') {
+            n++;
+        } else {
+            odd = true;
+        }
+        c = next(KEY_ESC_WAIT_MS);
+    }
+    if (c != 'M' || n != 2 || odd)
+        return 0;
+    return mouse_report_key(params[0], params[1], params[2]);
+}
+
+// A mouse report in the first form, after its "ESC [ M": three bytes, each
+// 32 more than the button code, the column and the row (so no cell past
+// 223 can be told).
+int KeyDecoder::x10_mouse()
+{
+    int bytes[3];
+    bool odd = false;
+    for (int &b : bytes) {
+        b = next(KEY_ESC_WAIT_MS);
+        if (b < 0)
+            return 0;
+        odd = odd || b < 32 || b > 255;
+    }
+    return odd ? 0 : mouse_report_key(bytes[0] - 32, bytes[1] - 32, bytes[2] - 32);
 }
 
 int KeyDecoder::ss3_sequence()
@@ -394,6 +464,7 @@ public:
     int read_key() override;
     ConWait wait(int fd, int timeout_ms) override;
     void restore_terminal() override;
+    void mouse(bool on) override;
 
     void take_size();
     int map_curses_key(int c);
@@ -405,10 +476,16 @@ private:
     void newline();
     void flush();
     void init_colours();
+    void report_mouse(bool on);
+    void send(const char *sequence);
 
     bool active_ = false;
     SCREEN *screen_ = nullptr;
     int tty_fd_ = -1;
+    FILE *tty_ = nullptr;
+    bool mouse_wanted_ = false;
+    // The extended reports were asked of the terminal and not yet taken back.
+    bool extended_mouse_ = false;
     int w_ = 80, h_ = 25;
     int x_ = 1, y_ = 1;
     int attr_ = PLAIN_ATTR;
@@ -481,6 +558,7 @@ void CursesBackend::open_terminal()
     }
     const char *term = std::getenv("TERM");
     tty_fd_ = fileno(tty);
+    tty_ = tty;
     screen_ = newterm(nullptr, tty, tty);
     if (!screen_) {
         std::fprintf(stderr, "zel: the terminal type '%s' is not known\n", term ? term : "");
@@ -525,6 +603,44 @@ void CursesBackend::open()
     x_ = y_ = 1;
     set_attr(PLAIN_ATTR);
     cursor(1);
+    if (mouse_wanted_)
+        report_mouse(true);
+}
+
+// The terminal library knows how each terminal is asked for mouse reports;
+// on top of that come the extended reports (SGR 1006), which tell every
+// column and row, also past 223. The reports themselves go to the key
+// decoder as bytes: the library makes one gesture of the reports that
+// arrive together, and a turn of the wheel sends several at once.
+void CursesBackend::report_mouse(bool on)
+{
+    const mmask_t presses = BUTTON1_PRESSED | BUTTON2_PRESSED | BUTTON3_PRESSED |
+                            BUTTON4_PRESSED | BUTTON5_PRESSED;
+    bool reporting = mousemask(on ? presses : 0, nullptr) != 0;
+    mouseinterval(0);
+    keyok(KEY_MOUSE, FALSE);
+    if (reporting && !extended_mouse_)
+        send("\033[?1006h");
+    else if (!reporting && extended_mouse_)
+        send("\033[?1006l");
+    extended_mouse_ = reporting;
+}
+
+void CursesBackend::mouse(bool on)
+{
+    mouse_wanted_ = on;
+    if (active_)
+        report_mouse(on);
+}
+
+// Straight to the terminal, past the library's buffer: also safe where the
+// library's output is not (the signal teardown).
+void CursesBackend::send(const char *sequence)
+{
+    if (!tty_)
+        return;
+    ssize_t n = ::write(fileno(tty_), sequence, std::strlen(sequence));
+    (void)n;
 }
 
 void CursesBackend::close()
@@ -539,6 +655,11 @@ void CursesBackend::restore_terminal()
     active_ = false;
     curs_set(1);
     endwin();
+    // The library took its own reports back as it left; the extended form
+    // goes with them, so that the shell's terminal selects text again.
+    if (extended_mouse_)
+        send("\033[?1006l\033[?1000l");
+    extended_mouse_ = false;
 }
 
 void CursesBackend::pause(bool cleared)
@@ -547,6 +668,9 @@ void CursesBackend::pause(bool cleared)
         return;
     flush();
     endwin();
+    if (extended_mouse_)
+        send("\033[?1006l\033[?1000l");
+    extended_mouse_ = false;
     if (cleared) {
         char *clear = tigetstr(const_cast<char *>("clear"));
         if (clear && clear != reinterpret_cast<char *>(-1)) // NOLINT(performance-no-int-to-ptr)
@@ -562,6 +686,9 @@ void CursesBackend::resume()
     refresh();
     take_size();
     curs_set(cursor_ ? 2 : 0);
+    // What ran meanwhile may have left the terminal's mouse modes anyhow.
+    if (mouse_wanted_)
+        report_mouse(true);
 }
 
 void CursesBackend::set_attr(int a)
@@ -769,8 +896,33 @@ const ExtendedName extended_names[] = {
     {"kIC", KC_INS},  {"kDC", KC_DEL},
 };
 
+// An event the terminal library reports itself (a mouse of the Linux
+// console's mouse server); 0 for one no screen acts on. The terminals'
+// reports never come this way: they reach the key decoder as bytes.
+int curses_mouse_key()
+{
+    struct Press {
+        mmask_t mask;
+        MouseKind kind;
+    };
+    static const Press presses[] = {
+        {BUTTON1_PRESSED, MOUSE_LEFT},     {BUTTON2_PRESSED, MOUSE_MIDDLE},
+        {BUTTON3_PRESSED, MOUSE_RIGHT},    {BUTTON4_PRESSED, MOUSE_WHEEL_UP},
+        {BUTTON5_PRESSED, MOUSE_WHEEL_DOWN},
+    };
+    MEVENT ev;
+    if (getmouse(&ev) != OK)
+        return 0;
+    for (const Press &p : presses)
+        if (ev.bstate & p.mask)
+            return mouse_key(p.kind, ev.x + 1, ev.y + 1);
+    return 0;
+}
+
 int CursesBackend::map_curses_key(int c)
 {
+    if (c == KEY_MOUSE)
+        return curses_mouse_key();
     if (c == KEY_RESIZE) {
         take_size();
         return KC_RESIZE;

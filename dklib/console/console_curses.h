@@ -33,6 +33,8 @@ private:
     int after_escape();
     int csi_sequence();
     int ss3_sequence();
+    int sgr_mouse();
+    int x10_mouse();
 
     KeySource &src_;
     int pending_[32] = {};

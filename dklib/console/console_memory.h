@@ -50,6 +50,7 @@ public:
     int read_key() override;
     ConWait wait(int fd, int timeout_ms) override;
     void restore_terminal() override {}
+    void mouse(bool on) override { mouse_ = on; }
 
     // The test's side.
     void push_key(int key);
@@ -84,6 +85,7 @@ public:
     int pauses() const { return pauses_; }
     int cleared_pauses() const { return cleared_pauses_; }
     int resumes() const { return resumes_; }
+    bool mouse_on() const { return mouse_; }
 
 private:
     struct Queued {
@@ -106,6 +108,7 @@ private:
     unsigned char attr_ = PLAIN_ATTR;
     bool cursor_visible_ = true;
     bool open_ = false;
+    bool mouse_ = false;
     int bells_ = 0, pauses_ = 0, resumes_ = 0, cleared_pauses_ = 0;
     std::deque<Queued> keys_;
     bool ready_ = false;

@@ -59,6 +59,9 @@ struct InputLine : ModalScreen {
 
     bool key(int k) override
     {
+        // A click is no typing, and leaves the untouched text as it is.
+        if (is_mouse_key(k))
+            return false;
         return gather_keys(
             gather, k, [&](const char *, int) { type_gathered(); }, [&](int c) { return one_key(c); });
     }

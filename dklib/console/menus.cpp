@@ -84,6 +84,45 @@ String bottom_line(int w)
     return s;
 }
 
+// ---- the mouse ---------------------------------------------------------------------
+
+bool is_wheel(MouseKind kind)
+{
+    return kind == MOUSE_WHEEL_UP || kind == MOUSE_WHEEL_DOWN;
+}
+
+bool is_click(MouseKind kind)
+{
+    return kind == MOUSE_LEFT || kind == MOUSE_DOUBLE;
+}
+
+// The wheel moves the cursor and stops at the ends, where the arrow keys
+// of a box would wrap.
+void wheel_move(ScrollRange &r, MouseKind kind, int rows)
+{
+    for (int i = 0; i < rows; i++) {
+        if (kind == MOUSE_WHEEL_UP && r.pos > r.min)
+            r.up();
+        else if (kind == MOUSE_WHEEL_DOWN && r.pos < r.max)
+            r.down();
+    }
+}
+
+constexpr int OUTSIDE_BOX = -2;
+constexpr int ON_FRAME = -1;
+
+// Where a press lands on a box: outside it, on its title or bottom line,
+// or on the row of an item index (which may lie past the items).
+template <class Box> int box_row_at(const Box &box, const MouseEvent &e)
+{
+    int bottom = box.y + box.h + (box.look.borders ? 1 : 0);
+    if (e.x < box.x || e.x > box.x + box.w + 3 || e.y < box.y || e.y > bottom)
+        return OUTSIDE_BOX;
+    if (e.y == box.y || e.y > box.y + box.h)
+        return ON_FRAME;
+    return box.cur.page + e.y - box.y - 1;
+}
+
 // ---- pick_box ---------------------------------------------------------------------
 
 // The keys the two boxes take alike: the cursor keys move in it, and keys
@@ -172,15 +211,36 @@ struct PickBox {
         return n;
     }
 
+    int escape()
+    {
+        look.exit_key = KC_ESC;
+        look.action_key = 0;
+        return -1;
+    }
+
+    // A click on an item chooses it as its hot key would; one outside the
+    // box is Escape.
+    int mouse(const MouseEvent &e)
+    {
+        if (is_wheel(e.kind)) {
+            wheel_move(cur, e.kind, 1);
+            return -3;
+        }
+        int n = box_row_at(*this, e);
+        if (n == OUTSIDE_BOX)
+            return escape();
+        return is_click(e.kind) && choosable(n) ? choose(n, -1) : -3;
+    }
+
     // The chooser's answer to one key, or -3 to go on.
     int key(int k)
     {
+        if (is_mouse_key(k))
+            return mouse(mouse_event(k));
         if (box_moves(*this, k))
             return -3;
-        if (k == KC_ESC) {
-            look.action_key = 0;
-            return -1;
-        }
+        if (k == KC_ESC)
+            return escape();
         if (k == KC_ENTER)
             return choosable(cur.pos) ? choose(cur.pos, -1) : -3;
         if (look.action_key >= 0 && look.action_key == k && choosable(cur.pos))
@@ -302,8 +362,28 @@ struct OptionBox {
 
     void relayout() { box_relayout(*this); }
 
+    // A click on an item cycles its value as its key would; one outside
+    // the box is Escape.
+    int mouse(const MouseEvent &e)
+    {
+        if (is_wheel(e.kind)) {
+            wheel_move(cur, e.kind, 1);
+            return -3;
+        }
+        int n = box_row_at(*this, e);
+        if (n == OUTSIDE_BOX) {
+            look.exit_key = KC_ESC;
+            return 0;
+        }
+        if (is_click(e.kind) && n >= 0 && n < count)
+            cycle(items[n]);
+        return -3;
+    }
+
     int key(int k)
     {
+        if (is_mouse_key(k))
+            return mouse(mouse_event(k));
         if (box_moves(*this, k))
             return -3;
         if (k == KC_ESC)
@@ -362,8 +442,28 @@ struct PickScreen {
 
     void relayout() { fit_window(cur, page_size()); }
 
+    // A click puts the cursor on an item, a double click chooses it as
+    // Enter does.
+    int mouse(const MouseEvent &e)
+    {
+        if (is_wheel(e.kind)) {
+            wheel_move(cur, e.kind, MOUSE_WHEEL_ROWS);
+            return -3;
+        }
+        int n = cur.page + e.y - 2;
+        if (!is_click(e.kind) || e.y < 2 || e.y >= 2 + page_size() || n >= items.count())
+            return -3;
+        cur.pos = n;
+        if (e.kind != MOUSE_DOUBLE)
+            return -3;
+        look.exit_key = 13;
+        return n;
+    }
+
     int key(int k)
     {
+        if (is_mouse_key(k))
+            return mouse(mouse_event(k));
         if (k == KC_ENTER) {
             if (items.count() < 1)
                 return -3;

@@ -64,8 +64,11 @@ void run_modal(ModalScreen &screen)
             modal_resized();
             continue;
         }
-        if (screen.key(k))
+        if (screen.key(k)) {
+            if (is_mouse_key(k))
+                con_mouse_press_used();
             return;
+        }
     }
 }
 

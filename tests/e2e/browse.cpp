@@ -66,6 +66,17 @@ protected:
 
     static std::string last_dir(Tmux &t) { return Tmux::read_file(t.dir() + "/lastdir"); }
 
+    // Polls until the screen no longer holds text.
+    static bool wait_gone(Tmux &t, const std::string &text, int ms = 5000)
+    {
+        for (int waited = 0; waited <= ms; waited += 20) {
+            if (t.capture().find(text) == std::string::npos)
+                return true;
+            Tmux::sleep_ms(20);
+        }
+        return false;
+    }
+
     // Starts the program and enters the subdirectory "sub" of its start
     // directory.
     static void start_in_sub(Tmux &t)
@@ -417,3 +428,108 @@ TEST(NarrowTerminal, KeepsTheNamesVisible)
 }
 
 } // namespace
+
+// ---- the mouse ------------------------------------------------------------------
+
+// The terminal types whose mouse reports the terminal library decodes itself
+// (xterm's entry names the extended form) and whose reports reach the
+// program's own decoder (tmux's entry knows only the first form).
+class MouseOnTheList : public Browse, public testing::WithParamInterface<const char *> {
+protected:
+    TmuxOptions options(int width = 80)
+    {
+        TmuxOptions o;
+        o.term = GetParam();
+        o.width = width;
+        return o;
+    }
+
+    static void files(Tmux &t)
+    {
+        for (int i = 0; i < 10; i++)
+            write_file(t.work() + "/f00" + std::to_string(i), i + 1);
+        sh("mkdir '" + t.work() + "/sub'");
+    }
+};
+
+// Past column 223, where the first form of report ends: 250 columns.
+TEST_P(MouseOnTheList, ClickRightClickWheelHeadAndDoubleClick)
+{
+    Tmux t(zel_command(), options(250));
+    ASSERT_TRUE(t.ok()) << t.error();
+    files(t);
+    start(t);
+    ASSERT_TRUE(t.wait_for("    1 of    11")) << t.capture();
+    EXPECT_EQ(t.pane_format("#{mouse_standard_flag}#{mouse_sgr_flag}"), "11");
+
+    t.send_mouse(0, 240, 6);
+    ASSERT_TRUE(t.wait_for("    3 of    11")) << t.capture();
+    EXPECT_NE(row(t, 6).find(">> f001"), std::string::npos) << t.capture();
+
+    t.send_mouse(2, 240, 5);
+    ASSERT_TRUE(t.wait_for("Select :            1")) << t.capture();
+    EXPECT_NE(row(t, 5).find(">>#f000"), std::string::npos) << t.capture();
+
+    t.send_mouse(65, 10, 10);
+    ASSERT_TRUE(t.wait_for("    5 of    11")) << t.capture();
+    t.send_mouse(64, 10, 10);
+    ASSERT_TRUE(t.wait_for("    2 of    11")) << t.capture();
+
+    // The name's head reaches to the counter: the order turns round.
+    t.send_mouse(0, 230, 3);
+    ASSERT_TRUE(t.wait_for("#NAME-")) << t.capture();
+    EXPECT_NE(row(t, 5).find("f009"), std::string::npos) << t.capture();
+
+    // Two presses at once on the directory's row open it.
+    t.send_text("\x1b[<0;240;4M\x1b[<0;240;4m\x1b[<0;240;4M\x1b[<0;240;4m");
+    ASSERT_TRUE(t.wait_for("Path: " + t.work() + "/sub/")) << t.capture();
+
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_EQ(t.pane_format("#{mouse_any_flag}#{mouse_sgr_flag}"), "00") << "the terminal is given back";
+}
+
+TEST_P(MouseOnTheList, ClickOnAMenuRowChoosesItAndOutsideIsEscape)
+{
+    Tmux t(zel_command(), options());
+    ASSERT_TRUE(t.ok()) << t.error();
+    files(t);
+    start(t);
+    ASSERT_TRUE(t.wait_for("    1 of    11")) << t.capture();
+
+    // The Arrange box stands at column 50 from row 5: "S Size" is row 9.
+    t.send_keys("a");
+    ASSERT_TRUE(t.wait_for("S Size")) << t.capture();
+    t.send_mouse(0, 55, 9);
+    ASSERT_TRUE(t.wait_for("D Descending")) << t.capture();
+    t.send_mouse(0, 10, 15);
+    ASSERT_TRUE(wait_gone(t, "D Descending")) << t.capture();
+    EXPECT_NE(row(t, 5).find("f000"), std::string::npos) << t.capture();
+    EXPECT_NE(row(t, 3).find(" SiZE"), std::string::npos) << t.capture();
+
+    t.send_keys("a");
+    ASSERT_TRUE(t.wait_for("S Size")) << t.capture();
+    t.send_mouse(0, 55, 9);
+    ASSERT_TRUE(t.wait_for("D Descending")) << t.capture();
+    t.send_mouse(0, 55, 7);
+    ASSERT_TRUE(t.wait_for("-SiZE")) << t.capture();
+    EXPECT_NE(row(t, 5).find("f009"), std::string::npos) << t.capture();
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, MouseOnTheList, testing::Values("xterm-256color", "tmux-256color"));
+
+TEST_F(Browse, MouseOffLeavesTheTerminalsMouseAlone)
+{
+    Tmux t(zel_command());
+    ASSERT_TRUE(t.ok()) << t.error();
+    sh("mkdir -p '" + t.home() + "/_zel'");
+    std::ofstream(t.home() + "/_zel/zel.cfg") << "Mouse=off\n";
+    write_file(t.work() + "/a", 1);
+    start(t);
+    ASSERT_TRUE(t.wait_for("    1 of     1")) << t.capture();
+    EXPECT_EQ(t.pane_format("#{mouse_any_flag}#{mouse_sgr_flag}"), "00");
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+}

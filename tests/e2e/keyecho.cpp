@@ -129,6 +129,37 @@ INSTANTIATE_TEST_SUITE_P(Terms, KeyEcho, testing::Values("xterm-256color", "scre
                              return n.substr(0, n.find('-'));
                          });
 
+// Reports that arrive together (a turn of the wheel, a quick double click)
+// each come through as their own key, in either form of report, and
+// nothing of them is ever taken for typed keys.
+TEST_P(KeyEcho, MouseReportsArriveWholeAndEachOnItsOwn)
+{
+    REQUIRE_TMUX();
+    TmuxOptions o;
+    o.term = GetParam();
+    o.width = 250;
+    o.env.push_back("KEYECHO_MOUSE=1");
+    Tmux t(keyecho + " keys.log", o);
+    ASSERT_TRUE(t.ok()) << t.error();
+    ASSERT_TRUE(t.wait_for("keyecho ready")) << t.capture();
+    EXPECT_EQ(t.pane_format("#{mouse_standard_flag}#{mouse_sgr_flag}"), "11");
+    t.send_text("\x1b[<65;3;4M\x1b[<65;3;4M\x1b[<64;3;4M"
+                "\x1b[<0;240;7M\x1b[<0;240;7m\x1b[<0;240;7M\x1b[<0;240;7m"
+                "\x1b[<2;1;1M\x1b[<2;1;1mx");
+    t.send_hex("1b 5b 4d 20 ff 30 1b 5b 4d 23 ff 30 79");
+    const std::vector<std::string> want = {
+        "mouse 5 3 4", "mouse 5 3 4", "mouse 4 3 4", "mouse 0 240 7", "mouse 3 240 7",
+        "mouse 2 1 1", "120", "mouse 0 223 16", "121",
+    };
+    const std::string out = t.work() + "/keys.log";
+    for (int i = 0; i < 300 && lines_of(Tmux::read_file(out)).size() < want.size(); i++)
+        Tmux::sleep_ms(10);
+    EXPECT_EQ(lines_of(Tmux::read_file(out)), want);
+    t.send_keys("C-x C-c");
+    EXPECT_EQ(t.wait_exit(), 0) << t.capture();
+    EXPECT_EQ(t.pane_format("#{mouse_any_flag}#{mouse_sgr_flag}"), "00");
+}
+
 // Starts keyecho in a terminal of the given kind and answers the colour
 // escapes that stand before its "BLUE" cell (written with attribute 0x1F).
 void escapes_before_blue(Tmux &t, std::string &before)

@@ -54,6 +54,28 @@ protected:
     }
 };
 
+TEST_F(ViewerE2E, WheelScrollsThreeLines)
+{
+    Tmux t(zel_command());
+    ASSERT_TRUE(t.ok()) << t.error();
+    std::string text;
+    for (int i = 0; i < 100; i++)
+        text += "line " + std::to_string(1000 + i) + "\n";
+    write_file(t.work() + "/long.txt", text);
+    start(t);
+    ASSERT_TRUE(t.wait_for("long.txt")) << t.capture();
+    t.send_keys("b");
+    ASSERT_TRUE(t.wait_for("PekViewer v3.00")) << t.capture();
+    t.send_text("\x1b[<65;10;10M\x1b[<65;10;10M");
+    ASSERT_TRUE(t.wait_for("Line:       7 of")) << t.capture();
+    EXPECT_EQ(row(t, 1).rfind("line 1006", 0), 0u) << t.capture();
+    t.send_text("\x1b[<64;10;10M");
+    ASSERT_TRUE(t.wait_for("Line:       4 of")) << t.capture();
+    EXPECT_EQ(row(t, 1).rfind("line 1003", 0), 0u) << t.capture();
+    t.send_keys("q q");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
 TEST_F(ViewerE2E, FilterOutputIsViewedAndItsFileRemoved)
 {
     // The filter's output goes to a temporary directory of this test.

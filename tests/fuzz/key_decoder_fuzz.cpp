@@ -13,9 +13,18 @@
 
 namespace {
 
+// A mouse key as the decoder makes them: a press, a wheel notch, never a
+// double click (the console makes those), on a cell of the screen's range.
+bool valid_mouse_key(int key)
+{
+    MouseEvent e = mouse_event(key);
+    return is_mouse_key(key) && e.kind <= MOUSE_WHEEL_DOWN && e.kind != MOUSE_DOUBLE && e.x >= 1 && e.y >= 1;
+}
+
 bool valid_key(int key)
 {
-    return key != 0 && ((key >= -128 && key <= 255) || (key >= KC_EXTENDED && key < 2000));
+    return key != 0 && ((key >= -128 && key <= 255) || (key >= KC_EXTENDED && key < 2000) ||
+                        valid_mouse_key(key));
 }
 
 } // namespace

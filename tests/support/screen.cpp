@@ -7,11 +7,32 @@ namespace {
     throw MemoryKeysEmpty();
 }
 
+long long clock_now = 0;
+int click_gap = 1000;
+
+long long test_clock()
+{
+    clock_now += click_gap;
+    return clock_now;
+}
+
 } // namespace
+
+void set_click_gap(int ms)
+{
+    click_gap = ms;
+}
+
+void push_mouse(MouseKind kind, int x, int y)
+{
+    screen().push_key(mouse_key(kind, x, y));
+}
 
 MemoryConsole &start_screen(int width, int height)
 {
     memory_console_set_empty_hook(throw_empty);
+    set_click_gap(1000);
+    con_set_mouse_clock(test_clock);
     MemoryConsole *m = con_use_memory(width, height);
     con_open();
     return *m;

@@ -31,6 +31,12 @@ MemoryConsole &screen();
 void push_keys(std::initializer_list<int> keys);
 void push_text(const char *text);
 void push_resize(int width, int height);
+// A mouse press of that kind on cell (x, y), queued as its key.
+void push_mouse(MouseKind kind, int x, int y);
+// The console's clock for double clicks moves on by ms at every press read
+// (1000 from start_screen on: two presses are two clicks unless a test
+// makes them closer).
+void set_click_gap(int ms);
 
 // Row y (1-based) as text, the whole width.
 std::string screen_row(int y);

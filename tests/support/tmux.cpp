@@ -184,6 +184,20 @@ void Tmux::send_text(const std::string &text)
     tmux({"send-keys", "-t", session, "-l", "--", text});
 }
 
+void Tmux::send_mouse(int button, int x, int y)
+{
+    std::string report = "\x1b[<" + std::to_string(button) + ";" + std::to_string(x) + ";" + std::to_string(y);
+    send_text(button >= 64 ? report + "M" : report + "M" + report + "m");
+}
+
+std::string Tmux::pane_format(const std::string &format)
+{
+    std::string out = tmux({"display-message", "-p", "-t", session, format});
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
 void Tmux::send_hex(const std::string &hex)
 {
     std::vector<std::string> args = {"send-keys", "-t", session, "-H"};

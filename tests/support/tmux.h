@@ -47,6 +47,12 @@ public:
     // Raw bytes given as hexadecimal ("e4", "1b 5b 41").
     void send_hex(const std::string &hex);
     void resize(int width, int height);
+    // A mouse event as a terminal reports it in the extended (SGR) form,
+    // on a 1-based cell: a button (0 left, 2 right) pressed and released,
+    // or a notch of the wheel (64 up, 65 down).
+    void send_mouse(int button, int x, int y);
+    // The value of a tmux format for the pane ("#{mouse_sgr_flag}").
+    std::string pane_format(const std::string &format);
 
     // The screen as text (one line per row), or with colour escapes.
     std::string capture(bool colours = false);

@@ -3,7 +3,8 @@
 // argument or by KEYECHO_OUT. A resize is reported as "<code> <w>x<h>".
 // Ctrl+X followed by Ctrl+C ends it with status 0; Ctrl+X followed by
 // Ctrl+A fails an assertion (the terminal must be restored before its
-// message appears).
+// message appears). With KEYECHO_MOUSE set the mouse is on, and a mouse key
+// is reported as "mouse <kind> <x> <y>".
 #include "console.h"
 #include "fatal.h"
 
@@ -29,6 +30,8 @@ int main(int argc, char **argv)
         return 2;
     }
     con_open();
+    if (std::getenv("KEYECHO_MOUSE"))
+        con_mouse(true);
     con_set_attr(0x07);
     con_clear(-1);
     con_put_at(1, 3, "BLUE", 0x1F);
@@ -37,8 +40,11 @@ int main(int argc, char **argv)
     for (;;) {
         int key = con_read_key();
         char line[64];
+        MouseEvent m = mouse_event(key);
         if (key == KC_RESIZE)
             std::snprintf(line, sizeof line, "%d %dx%d", key, con_max_x(), con_max_y());
+        else if (is_mouse_key(key))
+            std::snprintf(line, sizeof line, "mouse %d %d %d", int(m.kind), m.x, m.y);
         else
             std::snprintf(line, sizeof line, "%d", key);
         if (out) {

@@ -26,6 +26,7 @@ TextSplitter trim_tree;
 TextSplitter trim_locate;
 bool auto_refresh = true;
 String config_notice;
+bool use_mouse = true;
 
 // ---------------------------------------------------------------- options
 
@@ -216,7 +217,7 @@ void save_options()
 namespace {
 
 enum KeywordKind {
-    KW_VIEWER, KW_ARCHIVE, KW_EDITOR, KW_BOOKMARK, KW_COLOR, KW_TRIM_TREE, KW_TRIM_LOCATE, KW_AUTO_REFRESH
+    KW_VIEWER, KW_ARCHIVE, KW_EDITOR, KW_BOOKMARK, KW_COLOR, KW_TRIM_TREE, KW_TRIM_LOCATE, KW_AUTO_REFRESH, KW_MOUSE
 };
 
 struct Keyword {
@@ -239,6 +240,7 @@ const Keyword keywords[] = {
     {"chYELLOW", KW_COLOR, 14},   {"chWHITE", KW_COLOR, 15},
     {"TrimTree", KW_TRIM_TREE, 0}, {"TrimLocate", KW_TRIM_LOCATE, 0},
     {"AutoRefresh", KW_AUTO_REFRESH, 0},
+    {"Mouse", KW_MOUSE, 0},
 };
 
 constexpr int MAX_VALUE = 255;
@@ -295,6 +297,9 @@ void switch_value(const char *keyword, String value, bool &setting)
         setting = text_compare_nocase(value.c_text(), "on") == 0;
         return;
     }
+    // The first value not taken is the one the status line names.
+    if (config_notice.length())
+        return;
     config_notice.format("%s: %s=%s is not on or off, %s stays %s", CONF_FILE_NAME, keyword, value.c_text(),
                          keyword, setting ? "on" : "off");
 }
@@ -327,6 +332,7 @@ bool keyword_line(const char *line)
     case KW_TRIM_TREE: trim_tree.split(value.c_text()); break;
     case KW_TRIM_LOCATE: trim_locate.split(value.c_text()); break;
     case KW_AUTO_REFRESH: switch_value(kw->name, value, auto_refresh); break;
+    case KW_MOUSE: switch_value(kw->name, value, use_mouse); break;
     }
     return true;
 }
@@ -629,6 +635,7 @@ bool load_config()
     else
         env_command(viewer_cmd, "VIEWER");
 
+    use_mouse = true;
     prepare_patterns();
     read_config_file(conf_file.c_text());
 

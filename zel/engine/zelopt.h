@@ -143,6 +143,9 @@ extern bool auto_refresh;
 // What the configuration file holds that cannot be taken (a value out of
 // its range), for the status lines; empty when nothing.
 extern String config_notice;
+// Mouse=on / Mouse=off: whether the screens take the mouse (on unless the
+// file says otherwise; each read starts from on).
+extern bool use_mouse;
 
 void set_option_defaults();
 bool load_options();                  // true when zel.opt was valid and loaded

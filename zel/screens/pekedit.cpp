@@ -127,6 +127,19 @@ int type_key(PekEditor &ed, int key)
 
 int prefix_key(PekEditor &ed, int key);
 
+int click_key(PekEditor &ed, int key)
+{
+    MouseEvent e = mouse_event(key);
+    ed.click_at(e.x, e.y);
+    return 0;
+}
+
+template <int Lines> int wheel_key(PekEditor &ed, int)
+{
+    ed.scroll_lines(Lines);
+    return 0;
+}
+
 const PekRow editor_keys[] = {
     {KC_CTRL_C, KC_CTRL_C, quit_now},
     {KC_CTRL_X, KC_CTRL_X, save_and_quit},
@@ -167,6 +180,10 @@ const PekRow editor_keys[] = {
     {KC_ALT_H, KC_ALT_H, act<&PekEditor::show_help>},
     {KC_CTRL_L, KC_CTRL_L, act<&PekEditor::redraw_screen>},
     {KC_ALT_1, KC_ALT_0, end_with_key},
+    {mouse_first(MOUSE_LEFT), mouse_last(MOUSE_LEFT), click_key},
+    {mouse_first(MOUSE_DOUBLE), mouse_last(MOUSE_DOUBLE), click_key},
+    {mouse_first(MOUSE_WHEEL_UP), mouse_last(MOUSE_WHEEL_UP), wheel_key<-MOUSE_WHEEL_ROWS>},
+    {mouse_first(MOUSE_WHEEL_DOWN), mouse_last(MOUSE_WHEEL_DOWN), wheel_key<MOUSE_WHEEL_ROWS>},
 };
 
 int quit_asked(PekEditor &, int)
@@ -537,6 +554,28 @@ void PekEditor::cursor_right()
         col++;
     if (col - left_col + 1 > cols)
         left_col = col - cols + 1;
+}
+
+void PekEditor::click_at(int x, int y)
+{
+    int row = y - opt.y1;
+    if (row < 0 || row >= rows || x < opt.x1 || x > opt.x2 || sc.count() == 0)
+        return;
+    // Below the last line: on the last line.
+    sv.pos = std::min(sv.page + row, sv.max);
+    col = left_col + x - opt.x1;
+    while (col > 0 && pek_inside_tab(cur_line(), opt.tabsize, col))
+        col--;
+    sync_range();
+}
+
+void PekEditor::scroll_lines(int n)
+{
+    if (sc.count() == 0)
+        return;
+    int last_top = std::max(0, sv.max - rows + 1);
+    sv.page = std::clamp(sv.page + n, 0, last_top);
+    sv.pos = std::clamp(sv.pos, sv.page, std::min(sv.page + rows - 1, sv.max));
 }
 
 void PekEditor::line_home()

@@ -56,6 +56,10 @@ public:
     void toggle_auto_indent();
     void toggle_insert();
     void redraw_screen(); // Ctrl+L and a new terminal size
+    // The mouse: the cursor to the cell clicked in the text area; the text
+    // moved n lines on (back when negative), the cursor kept on the page.
+    void click_at(int x, int y);
+    void scroll_lines(int n);
 
     void draw_line(int n);
     // From row k (0-based) to the end, or -1 for the status line and cursor.

@@ -1104,6 +1104,13 @@ template <void (PekViewer::*Move)()> void move_draw(PekViewer &v)
     v.draw();
 }
 
+template <void (PekViewer::*Move)()> void wheel_draw(PekViewer &v)
+{
+    for (int i = 0; i < MOUSE_WHEEL_ROWS; i++)
+        (v.*Move)();
+    v.draw();
+}
+
 template <void (PekViewer::*Move)()> void page_draw(PekViewer &v)
 {
     for (int i = 0; i < v.rows; i++)
@@ -1297,6 +1304,8 @@ const PekRow viewer_keys[] = {
     {'i', 'i', {edit_text, edit_hex}},
     {'I', 'I', {edit_text, edit_hex}},
     {KC_CTRL_L, KC_CTRL_L, both(refresh)},
+    {mouse_first(MOUSE_WHEEL_UP), mouse_last(MOUSE_WHEEL_UP), both(wheel_draw<&PekViewer::line_up>)},
+    {mouse_first(MOUSE_WHEEL_DOWN), mouse_last(MOUSE_WHEEL_DOWN), both(wheel_draw<&PekViewer::line_down>)},
 };
 
 const int leave_keys[] = {KC_ESC, 'q', '-', KC_BACKSPACE, KC_ALT_X};

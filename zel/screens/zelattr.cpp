@@ -227,6 +227,9 @@ struct Field : ModalScreen {
     // Typed UTF-8 arrives a byte per key and goes in as one character.
     bool key(int k) override
     {
+        // A click is no typing, and leaves the untouched text as it is.
+        if (is_mouse_key(k))
+            return false;
         auto typed = [&](const char *bytes, int len) {
             if (e.text.length() + len <= limit || e.first_key)
                 line_edit_type_char(e, bytes, len);

@@ -340,6 +340,9 @@ struct PathPromptScreen : ModalScreen {
 
     bool key(int k) override
     {
+        // A click is no typing, and leaves the untouched text as it is.
+        if (is_mouse_key(k))
+            return false;
         auto typed = [&](const char *bytes, int len) {
             type_char(e, bytes, len);
             e.line.first_key = 0;

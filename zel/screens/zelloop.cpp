@@ -142,6 +142,34 @@ int key_extract(int)
     return STAY;
 }
 
+// The mouse over the list: a click puts the cursor on an entry, a double
+// click opens it as Enter does, a right click flips its selection, the
+// wheel moves three rows, and a click on a column head sorts by it.
+int key_mouse(int key)
+{
+    MouseEvent e = mouse_event(key);
+    if (e.kind == MOUSE_WHEEL_UP || e.kind == MOUSE_WHEEL_DOWN) {
+        void (*step)() = e.kind == MOUSE_WHEEL_UP ? cursor_up : cursor_down;
+        for (int i = 0; i < MOUSE_WHEEL_ROWS; i++)
+            step();
+        return STAY;
+    }
+    if (e.y == COLUMN_HEAD_ROW) {
+        if (e.kind == MOUSE_LEFT || e.kind == MOUSE_DOUBLE)
+            sort_by_column(e.x);
+        return STAY;
+    }
+    int n = entry_at_row(e.y);
+    if (n < 0 || e.kind == MOUSE_MIDDLE)
+        return STAY;
+    cursor_to_entry(n);
+    if (e.kind == MOUSE_DOUBLE)
+        open_entry(KC_ENTER);
+    else if (e.kind == MOUSE_RIGHT)
+        toggle_entry(n);
+    return STAY;
+}
+
 // Both work modes.
 const KeyRow group_both[] = {
     {KC_CTRL_D, KC_CTRL_D, stay<tree_view>},
@@ -189,6 +217,7 @@ const KeyRow group_both[] = {
     {KC_PGDN, KC_PGDN, stay<page_down>},
     {KC_LEFT, KC_LEFT, key_left},
     {KC_RIGHT, KC_RIGHT, key_right},
+    {KC_MOUSE, KC_MOUSE_LAST, key_mouse},
 };
 
 // Only inside an archive. The clipboard keys only say that it is not

@@ -83,6 +83,7 @@ static void show_config_notice()
 void load_config_or_warn()
 {
     bool loaded = load_config();
+    con_mouse(use_mouse);
     show_config_notice();
     if (loaded)
         return;
@@ -142,15 +143,15 @@ void edit_config()
     else
         run_editor_cmd(conf_file.c_text());
 
-    save_options();
-    load_config_or_warn();
-    redraw_request = 2;
-    // A file that could not be loaded keeps its message on the status lines.
+    // A file that could not be loaded keeps its message on the status lines;
+    // what the configuration read again warns of comes after it.
     if (edited) {
         status_line1("", STATUS_ATTR);
         status_line2("", STATUS_ATTR);
-        show_config_notice();
     }
+    save_options();
+    load_config_or_warn();
+    redraw_request = 2;
 }
 
 void edit_file(const char *name)

@@ -9,7 +9,9 @@
 extern OptionItem toggles_table[];
 
 void options_menu();                  // key O
-// load_config with the warning on the status line when zel.opt was bad.
+// load_config with the warning on the status line when zel.opt was bad or
+// the configuration file held a setting it could not take; the mouse as
+// the file chose.
 void load_config_or_warn();
 void edit_config();                   // key V
 // I: the current file (not a directory) in the internal editor or through

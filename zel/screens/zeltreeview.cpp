@@ -292,6 +292,29 @@ template <void (ScrollRange::*Move)()> bool key_move(TreeView &view, int)
     return false;
 }
 
+// A click puts the cursor on a line, a double click is Enter, the wheel
+// moves three lines.
+bool key_mouse(TreeView &view, int key)
+{
+    MouseEvent e = mouse_event(key);
+    ScrollRange &r = view.range;
+    int old_pos = r.pos, old_page = r.page;
+    if (e.kind == MOUSE_WHEEL_UP || e.kind == MOUSE_WHEEL_DOWN) {
+        void (ScrollRange::*step)() = e.kind == MOUSE_WHEEL_UP ? &ScrollRange::up : &ScrollRange::down;
+        for (int i = 0; i < MOUSE_WHEEL_ROWS; i++)
+            (r.*step)();
+        view.show_move(old_pos, old_page);
+        return false;
+    }
+    int n = r.page + e.y - LIST_TOP_ROW;
+    bool on_line = e.y >= LIST_TOP_ROW && e.y < LIST_TOP_ROW + r.page_size && n < dir_tree.count();
+    if (!on_line || (e.kind != MOUSE_LEFT && e.kind != MOUSE_DOUBLE))
+        return false;
+    r.pos = n;
+    view.show_move(old_pos, old_page);
+    return e.kind == MOUSE_DOUBLE && key_enter(view, KC_ENTER);
+}
+
 const KeyRowOf<TreeCommand> tree_keys[] = {
     {KC_ENTER, KC_ENTER, key_enter},
     {KC_ESC, KC_ESC, key_leave},
@@ -308,6 +331,7 @@ const KeyRowOf<TreeCommand> tree_keys[] = {
     {KC_DOWN, KC_DOWN, key_move<&ScrollRange::down>},
     {KC_PGUP, KC_PGUP, key_move<&ScrollRange::page_up>},
     {KC_PGDN, KC_PGDN, key_move<&ScrollRange::page_down>},
+    {KC_MOUSE, KC_MOUSE_LAST, key_mouse},
 };
 
 bool TreeView::key(int k)

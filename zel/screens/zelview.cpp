@@ -25,6 +25,7 @@
 #include <ctime>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 int redraw_request = 0;
 
@@ -400,52 +401,91 @@ static void draw_header()
     con_clear_eol(HEADER_ATTR);
 }
 
-static void draw_column_header()
+// One head of the column header and the order a click on it sorts by (0:
+// none); the name's head is the last.
+struct ColumnHead {
+    String text;
+    char order;
+};
+
+static std::vector<ColumnHead> column_heads()
 {
-    String head, part;
+    std::vector<ColumnHead> heads;
+    String part;
     Columns c = shown_columns();
     if (c.mode) {
         part.format("%10s%c", "DV----RHSA", sort_mark('A'));
-        head.append(part);
+        heads.push_back({part, 'A'});
     }
     if (c.owner) {
         part.format("  %cOWNER ", sort_mark('O'));
-        head.append(part);
+        heads.push_back({part, 'O'});
     }
     if (c.group) {
         part.format("  %cGROUP ", sort_mark('G'));
-        head.append(part);
+        heads.push_back({part, 'G'});
     }
     if (c.time) {
         part.format("%s %cTiME ", time_type_names[opt.time_type], sort_mark('T'));
-        head.append(part);
+        heads.push_back({part, 'T'});
     }
     if (c.size) {
         part.format("         %cSiZE ", sort_mark('S'));
-        head.append(part);
+        heads.push_back({part, 'S'});
     }
     if (c.type)
-        head.append("TP ");
-    tag_col = head.length() - 1;
-    sel_col = head.length() + 1;
+        heads.push_back({String("TP "), 0});
     char name_mark = ' ';
     if (opt.sort_order == 'M' || opt.sort_order == 'N')
         name_mark = sort_mark(opt.sort_order);
     part.format(" #NAME%c   %s", name_mark, opt.long_name_view ? "( long name view )" : "");
-    head.append(part);
+    heads.push_back({part, opt.sort_order == 'M' ? 'M' : 'N'});
+    return heads;
+}
+
+static void draw_column_header()
+{
+    String head;
+    std::vector<ColumnHead> heads = column_heads();
+    for (size_t i = 0; i + 1 < heads.size(); i++)
+        head.append(heads[i].text);
+    tag_col = head.length() - 1;
+    sel_col = head.length() + 1;
+    head.append(heads.back().text);
     int w = con_max_x();
     fit_width(head, w);
     con_put_at(1, COLUMN_HEAD_ROW, head.c_text(), COLUMN_HEAD_ATTR);
     draw_counter();
 }
 
-void draw_counter()
+static String counter_text()
 {
     String counter;
     counter.format("%5d of %5d ", file_list_index.pos + 1, files_count);
+    return counter;
+}
+
+void draw_counter()
+{
+    String counter = counter_text();
     // Right-aligned: a list of a million entries widens the counter
     // leftwards over the column head, never past the row's end.
     con_put_at(con_max_x() - counter.length() + 1, COLUMN_HEAD_ROW, counter.c_text(), COLUMN_HEAD_ATTR);
+}
+
+// The name's head reaches to the counter; the counter sorts by nothing.
+static char column_order_at(int x)
+{
+    if (x < 1 || x > con_max_x() - counter_text().length())
+        return 0;
+    std::vector<ColumnHead> heads = column_heads();
+    int end = 0;
+    for (const ColumnHead &h : heads) {
+        end += h.text.length();
+        if (x <= end)
+            return h.order;
+    }
+    return heads.back().order;
 }
 
 void draw_screen()
@@ -717,11 +757,8 @@ void cursor_random()
     request_redraw();
 }
 
-void toggle_select()
+void toggle_entry(int n)
 {
-    if (files_count < 1)
-        return;
-    int n = file_list_index.pos;
     FileEntry *fi = files_list[n];
     double size = fi->_size < 0 ? 0 : fi->_size;
     if (fi->_sel) {
@@ -733,9 +770,32 @@ void toggle_select()
     }
     fi->_sel = !fi->_sel;
     draw_entry(n);
+    info_redraw = 1;
+}
+
+void toggle_select()
+{
+    if (files_count < 1)
+        return;
+    toggle_entry(file_list_index.pos);
     cursor_down();
     draw_entry(file_list_index.pos);
-    info_redraw = 1;
+}
+
+int entry_at_row(int y)
+{
+    int n = file_list_index.page + y - LIST_TOP_ROW;
+    if (y < LIST_TOP_ROW || y >= LIST_TOP_ROW + list_page_size() || n >= files_count)
+        return -1;
+    return n;
+}
+
+void cursor_to_entry(int n)
+{
+    ScrollRange &r = file_list_index;
+    int top = r.page, old = r.pos;
+    r.pos = n;
+    redraw_moved(top, old, n);
 }
 
 // ---------------------------------------------------------------- columns and order
@@ -784,12 +844,29 @@ void arrange_menu()
     int d = app_pick(50, 5, "Order", dirs);
     if (d < 0)
         return;
+    sort_by(order, dirs.get(d)[0]);
+}
+
+void sort_by(char order, char direction)
+{
     opt.sort_order = (unsigned char)order;
-    opt.sort_direction = (unsigned char)dirs.get(d)[0];
+    opt.sort_direction = (unsigned char)direction;
     settle_view_options();
     status_line1("Sorting...", STATUS_ATTR);
     sort_files();
     status_line1("", STATUS_ATTR);
+}
+
+void sort_by_column(int x)
+{
+    char order = column_order_at(x);
+    if (order == 0)
+        return;
+    int now = opt.sort_order == 'D' ? 'T' : opt.sort_order;
+    char direction = 'A';
+    if (now == order)
+        direction = opt.sort_direction == 'A' ? 'D' : 'A';
+    sort_by(order, direction);
 }
 
 namespace {

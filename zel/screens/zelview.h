@@ -81,9 +81,20 @@ void cursor_home();
 void cursor_end();
 void cursor_random();    // "*"
 void toggle_select();    // Space
+// Flips the selection of entry n (on the list) and redraws its row.
+void toggle_entry(int n);
+// The entry on screen row y, or -1 where no entry is shown.
+int entry_at_row(int y);
+// The cursor to entry n, which is on the page.
+void cursor_to_entry(int n);
 
 // ---------------------------------------------------------------- columns and order
 
 void toggle_column(int key);     // "0" .. "8"
 void arrange_menu();             // A
 void reorder_entry();            // "V Move Entry" of the Arrange menu
+// sort_order and sort_direction set, and the list sorted by them.
+void sort_by(char order, char direction);
+// A click on the column head at column x: the list sorted by that column,
+// ascending, or the other way round when it was sorted by it already.
+void sort_by_column(int x);

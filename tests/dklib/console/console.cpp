@@ -291,6 +291,116 @@ TEST(KeyDecoder, EscapeThenAKeyAfterTheDelayAreTwoKeys)
     EXPECT_EQ(decode_all({{0, 27}, {0, 'O'}, {200, 'a'}}), (std::vector<int>{KC_ALT_O, 'a'}));
 }
 
+TEST(KeyDecoder, MouseReportsBecomeMouseKeysWholeAndNeverTypedKeys)
+{
+    struct Case {
+        std::string bytes;
+        std::vector<int> keys;
+    };
+    const Case cases[] = {
+        {"\x1b[<0;10;5M", {mouse_key(MOUSE_LEFT, 10, 5)}},
+        {"\x1b[<1;1;1M", {mouse_key(MOUSE_MIDDLE, 1, 1)}},
+        {"\x1b[<2;80;25M", {mouse_key(MOUSE_RIGHT, 80, 25)}},
+        {"\x1b[<64;3;4M\x1b[<65;3;4M", {mouse_key(MOUSE_WHEEL_UP, 3, 4), mouse_key(MOUSE_WHEEL_DOWN, 3, 4)}},
+        // Shift, Alt and Ctrl do not change what a click is.
+        {"\x1b[<4;7;8M\x1b[<24;7;8M", {mouse_key(MOUSE_LEFT, 7, 8), mouse_key(MOUSE_LEFT, 7, 8)}},
+        // Past column 223, where the first form of report ends.
+        {"\x1b[<0;300;240M", {mouse_key(MOUSE_LEFT, 300, 240)}},
+        {"\x1b[<0;99999999999;2M", {mouse_key(MOUSE_LEFT, MOUSE_MAX_CELL, 2)}},
+        // Releases, motion, the sideways wheel and broken reports are read
+        // whole and dropped: the key after them is the next key.
+        {"\x1b[<0;10;5mx", {'x'}},
+        {"\x1b[<32;10;5Mx", {'x'}},
+        {"\x1b[<66;10;5Mx", {'x'}},
+        {"\x1b[<0;0;5Mx", {'x'}},
+        {"\x1b[<0;10Mx", {'x'}},
+        {"\x1b[<0;1;2;3Mx", {'x'}},
+        {"\x1b[<0;1;2Zx", {'x'}},
+        // The first form: three bytes of 32 + button, column and row.
+        {std::string("\x1b[M ") + char(32 + 10) + char(32 + 5) + "x", {mouse_key(MOUSE_LEFT, 10, 5), 'x'}},
+        {std::string("\x1b[M#") + char(32 + 10) + char(32 + 5) + "x", {'x'}}, // a release
+        {"\x1b[M\x01\x02\x03x", {'x'}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(decode_all(at_once(c.bytes)), c.keys) << "bytes: " << testing::PrintToString(c.bytes);
+}
+
+TEST(KeyDecoder, AMouseReportCutShortIsDropped)
+{
+    EXPECT_EQ(decode_all({{0, 27}, {0, '['}, {0, '<'}, {0, '0'}, {0, ';'}, {200, 'x'}}),
+              (std::vector<int>{'x'}));
+    EXPECT_EQ(decode_all({{0, 27}, {0, '['}, {0, 'M'}, {0, ' '}, {200, 'x'}}),
+              (std::vector<int>{'x'}));
+}
+
+TEST(MouseKey, PacksKindAndCellAndClampsTheCell)
+{
+    const MouseEvent e = mouse_event(mouse_key(MOUSE_WHEEL_DOWN, 250, 70));
+    EXPECT_EQ(e.kind, MOUSE_WHEEL_DOWN);
+    EXPECT_EQ(e.x, 250);
+    EXPECT_EQ(e.y, 70);
+    EXPECT_EQ(mouse_event(mouse_key(MOUSE_LEFT, 0, 1 << 20)).x, 1);
+    EXPECT_EQ(mouse_event(mouse_key(MOUSE_LEFT, 0, 1 << 20)).y, MOUSE_MAX_CELL);
+    for (MouseKind k : {MOUSE_LEFT, MOUSE_DOUBLE, MOUSE_WHEEL_DOWN}) {
+        int key = mouse_key(k, MOUSE_MAX_CELL, MOUSE_MAX_CELL);
+        EXPECT_TRUE(is_mouse_key(key));
+        EXPECT_GE(key, mouse_first(k));
+        EXPECT_LE(key, mouse_last(k));
+    }
+    EXPECT_FALSE(is_mouse_key(KC_RESIZE));
+}
+
+TEST_F(Console, TwoLeftPressesOnOneRowWithin400MsAreADoubleClick)
+{
+    struct Case {
+        int gap_ms;
+        int second_x, second_y;
+        MouseKind second;
+    };
+    const Case cases[] = {
+        {100, 12, 5, MOUSE_DOUBLE},
+        {MOUSE_DOUBLE_MS, 30, 5, MOUSE_DOUBLE}, // anywhere on the row
+        {MOUSE_DOUBLE_MS + 1, 10, 5, MOUSE_LEFT},
+        {100, 10, 6, MOUSE_LEFT},               // another row
+    };
+    for (const Case &c : cases) {
+        start_screen();
+        set_click_gap(c.gap_ms);
+        push_mouse(MOUSE_LEFT, 10, 5);
+        push_mouse(MOUSE_LEFT, c.second_x, c.second_y);
+        EXPECT_EQ(con_read_key(), mouse_key(MOUSE_LEFT, 10, 5));
+        EXPECT_EQ(con_read_key(), mouse_key(c.second, c.second_x, c.second_y)) << c.gap_ms;
+    }
+}
+
+TEST_F(Console, ADoubleClickTakesTwoPressesWithNothingBetween)
+{
+    set_click_gap(10);
+    const int left = mouse_key(MOUSE_LEFT, 4, 4);
+    push_keys({left, left, left, left, 'a', left, mouse_key(MOUSE_RIGHT, 4, 4), left});
+    EXPECT_EQ(con_read_key(), left);
+    EXPECT_EQ(con_read_key(), mouse_key(MOUSE_DOUBLE, 4, 4));
+    EXPECT_EQ(con_read_key(), left); // a third press starts a new pair
+    EXPECT_EQ(con_read_key(), mouse_key(MOUSE_DOUBLE, 4, 4));
+    EXPECT_EQ(con_read_key(), 'a');
+    EXPECT_EQ(con_read_key(), left);
+    EXPECT_EQ(con_read_key(), mouse_key(MOUSE_RIGHT, 4, 4));
+    EXPECT_EQ(con_read_key(), left);
+}
+
+// A menu that chose by a click has its screen gone: the second press of a
+// double click on it must not act on what lies beneath.
+TEST_F(Console, ThePressAfterOneThatEndedItsScreenIsDropped)
+{
+    set_click_gap(10);
+    const int left = mouse_key(MOUSE_LEFT, 4, 4);
+    push_keys({left, left, 'a', left});
+    EXPECT_EQ(con_read_key(), left);
+    con_mouse_press_used();
+    EXPECT_EQ(con_read_key(), 'a');
+    EXPECT_EQ(con_read_key(), left);
+}
+
 TEST(KeyDecoder, FinishedKeysFromTheTerminalLibraryPassThrough)
 {
     EXPECT_EQ(decode_all({{0, KC_F1}, {0, 27}, {0, KC_F2}}),

@@ -211,3 +211,15 @@ TEST_F(InputLine, TheTypingLimitCountsCharacters)
         seventy += "\xc3\xa9";
     EXPECT_EQ(std::string(s.c_text()), seventy);
 }
+
+// Mouse keys are neither typed nor handed on, and leave the field untouched,
+// also in the middle of a typed UTF-8 character.
+TEST_F(InputLine, MouseKeysNeverReachTheText)
+{
+    const int click = mouse_key(MOUSE_LEFT, 97, 3); // its low byte is 'a'
+    const int wheel = mouse_key(MOUSE_WHEEL_DOWN, 5, 3);
+    EXPECT_EQ(edit("abc", {click, wheel, 'x', KC_ENTER}), "x");
+    EXPECT_EQ(edit("", {-61, click, -92, KC_ENTER}), "\xc3\xa4");
+    for (int k : handled)
+        EXPECT_FALSE(is_mouse_key(k));
+}

@@ -334,3 +334,144 @@ TEST_F(Menus, PickBoxRowsOfUtf8ItemsKeepTheirBorder)
     EXPECT_EQ(screen_text(10, 8, 10), "| ab     |");
     look.borders = 0;
 }
+
+// ---- the mouse ------------------------------------------------------------------
+
+TEST_F(Menus, PickBoxClickChoosesARowAsItsHotKeyAndOutsideIsEscape)
+{
+    StringArray items;
+    fill(items, {"Copy", "--", "Move"});
+    // The box spans columns 10 .. 17 (w 4 + 4) and rows 5 (title) .. 8.
+    struct Case {
+        MouseKind kind;
+        int x, y;
+        int result;     // -3: the box stays open (Escape ends it then)
+        int exit_key;
+    };
+    const Case cases[] = {
+        {MOUSE_LEFT, 12, 8, 2, 'M'},
+        {MOUSE_LEFT, 17, 6, 0, 'C'},
+        {MOUSE_DOUBLE, 10, 6, 0, 'C'},
+        {MOUSE_LEFT, 12, 7, -3, KC_ESC},  // the separator
+        {MOUSE_LEFT, 12, 5, -3, KC_ESC},  // the title
+        {MOUSE_RIGHT, 12, 8, -3, KC_ESC},
+        {MOUSE_LEFT, 18, 6, -1, KC_ESC},  // right of the box
+        {MOUSE_LEFT, 12, 9, -1, KC_ESC},  // below it
+        {MOUSE_RIGHT, 1, 1, -1, KC_ESC},
+    };
+    for (const Case &c : cases) {
+        start_screen();
+        look.action_key = KC_TAB;
+        push_mouse(c.kind, c.x, c.y);
+        if (c.result == -3)
+            push_keys({KC_ESC});
+        EXPECT_EQ(pick_box(10, 5, "Ops", items, 0, look), c.result == -3 ? -1 : c.result)
+            << c.x << "," << c.y;
+        EXPECT_EQ(screen().keys_left(), 0u);
+        EXPECT_EQ(look.exit_key, c.exit_key) << c.x << "," << c.y;
+        EXPECT_EQ(look.action_key, c.result >= 0 ? -1 : 0);
+    }
+}
+
+TEST_F(Menus, PickBoxBottomLineBelongsToTheBoxWithBorders)
+{
+    StringArray items;
+    fill(items, {"Copy", "Move"});
+    look.borders = 1;
+    push_mouse(MOUSE_LEFT, 12, 8); // the bottom line: nothing
+    push_mouse(MOUSE_LEFT, 12, 9); // below it: Escape
+    EXPECT_EQ(pick_box(10, 5, "Ops", items, 0, look), -1);
+    EXPECT_EQ(screen().keys_left(), 0u);
+}
+
+TEST_F(Menus, WheelMovesTheCursorOfABoxWithoutWrapping)
+{
+    StringArray items;
+    fill(items, {"Copy", "Move", "Link"});
+    push_mouse(MOUSE_WHEEL_UP, 12, 6);
+    push_mouse(MOUSE_WHEEL_DOWN, 40, 20); // the wheel anywhere moves it
+    for (int i = 0; i < 3; i++)
+        push_mouse(MOUSE_WHEEL_DOWN, 12, 6);
+    push_keys({KC_ENTER});
+    EXPECT_EQ(pick_box(10, 5, "Ops", items, 0, look), 2);
+
+    int a = 0, b = 0;
+    OptionItem options[] = {
+        {'a', "Alpha", &a, three},
+        {'b', "Beta", &b, two},
+        {-1, "", nullptr, nullptr},
+    };
+    push_mouse(MOUSE_WHEEL_DOWN, 5, 3);
+    push_mouse(MOUSE_WHEEL_DOWN, 5, 3);
+    push_keys({' ', KC_ENTER});
+    EXPECT_EQ(option_box(3, 2, "Opts", options, look), 1);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 1);
+}
+
+TEST_F(Menus, OptionBoxClickCyclesARowAndOutsideIsEscape)
+{
+    int a = 0, b = 1;
+    OptionItem items[] = {
+        {'a', "Alpha", &a, three},
+        {0, "--", nullptr, nullptr},
+        {'b', "Beta", &b, two},
+        {-1, "", nullptr, nullptr},
+    };
+    // Columns 3 .. 20, the rows 3 .. 5 under the title on row 2.
+    push_mouse(MOUSE_LEFT, 20, 3);
+    push_mouse(MOUSE_LEFT, 5, 3);
+    push_mouse(MOUSE_LEFT, 5, 4);   // the separator has no value
+    push_mouse(MOUSE_LEFT, 5, 5);
+    push_mouse(MOUSE_RIGHT, 5, 5);  // only a click cycles
+    push_mouse(MOUSE_LEFT, 5, 2);   // the title
+    push_mouse(MOUSE_LEFT, 21, 3);  // outside: Escape, the values kept
+    EXPECT_EQ(option_box(3, 2, "Opts", items, look), 0);
+    EXPECT_EQ(screen().keys_left(), 0u);
+    EXPECT_EQ(look.exit_key, KC_ESC);
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 0);
+}
+
+TEST_F(Menus, PickScreenClickMovesTheCursorAndADoubleClickChooses)
+{
+    StringArray items;
+    for (int i = 0; i < 30; i++)
+        items.append(("line " + std::to_string(i)).c_str());
+    // Column 112 carries the low byte of the action key 'p': a click is
+    // still only a click.
+    look.action_key = 'p';
+    push_mouse(MOUSE_LEFT, 112, 4);
+    push_mouse(MOUSE_LEFT, 5, 1);   // the title row
+    push_mouse(MOUSE_LEFT, 5, 24);  // below the list
+    push_keys({KC_ENTER});
+    EXPECT_EQ(pick_screen("Results", items, look), 2);
+    EXPECT_EQ(look.exit_key, 13);
+
+    set_click_gap(100);
+    push_mouse(MOUSE_LEFT, 5, 6);
+    push_mouse(MOUSE_LEFT, 5, 6);
+    EXPECT_EQ(pick_screen("Results", items, look), 4);
+    EXPECT_EQ(look.exit_key, 13);
+
+    set_click_gap(1000);
+    push_mouse(MOUSE_WHEEL_DOWN, 5, 6);
+    push_mouse(MOUSE_WHEEL_DOWN, 5, 6);
+    push_mouse(MOUSE_WHEEL_UP, 5, 6);
+    push_keys({KC_ENTER});
+    EXPECT_EQ(pick_screen("Results", items, look), 3);
+}
+
+// The second press of a double click on a row that chose: the next menu,
+// opened at the same place, does not take it.
+TEST_F(Menus, ThePressThatFollowsAChoosingClickIsNotTheNextMenusChoice)
+{
+    StringArray items;
+    fill(items, {"Copy", "Move"});
+    set_click_gap(100);
+    push_mouse(MOUSE_LEFT, 12, 6);
+    push_mouse(MOUSE_LEFT, 12, 6);
+    push_keys({KC_ESC});
+    EXPECT_EQ(pick_box(10, 5, "Ops", items, 0, look), 0);
+    EXPECT_EQ(pick_box(10, 5, "Ops", items, 0, look), -1);
+}

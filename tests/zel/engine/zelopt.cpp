@@ -280,6 +280,34 @@ TEST_F(ConfigTest, AutoRefreshNoticeOnTheStatusLine)
     auto_refresh = true;
 }
 
+TEST_F(ConfigTest, MouseKeywordTurnsTheMouseOnAndOff)
+{
+    valid_opt_file();
+    struct Case {
+        const char *text;
+        bool on;
+        const char *warning; // on status line two
+    };
+    const Case cases[] = {
+        {"", true, ""},
+        {"Mouse=off\n", false, ""},
+        {"mouse = OFF \t\n", false, ""},
+        {"Mouse=off\nMOUSE=On\n", true, ""},
+        {"Mouse=maybe\n", true, "zel.cfg: Mouse=maybe is not on or off, Mouse stays on"},
+        {"Mouse=off\nMouse=1\nMouse=no\n", false, "zel.cfg: Mouse=1 is not on or off, Mouse stays off"},
+    };
+    for (const Case &c : cases) {
+        start_screen(80, 25);
+        con_mouse(!c.on);
+        config(c.text);
+        load_config_or_warn();
+        EXPECT_EQ(use_mouse, c.on) << c.text;
+        EXPECT_EQ(screen().mouse_on(), c.on) << c.text;
+        EXPECT_EQ(trimmed(screen_row(25)), c.warning) << c.text;
+        EXPECT_STREQ(config_notice.c_text(), c.warning) << c.text;
+    }
+}
+
 TEST_F(ConfigTest, RecordListsCommentsAndIgnoredLines)
 {
     valid_opt_file();

@@ -273,6 +273,58 @@ TEST_F(PekEdit, CursorMovesAndTheLinesShownWhenScrolling)
     EXPECT_EQ(ed->left_col, 0);
 }
 
+TEST_F(PekEdit, ClickPlacesTheCursorInTheTextArea)
+{
+    o.auto_size = 0;
+    o.x1 = 11, o.y1 = 3, o.x2 = 40, o.y2 = 8; // rows 3 .. 7, the status on 8
+    open("one\n\ttab\nthree\n");
+    struct Case {
+        int x, y;
+        int line, col;
+    };
+    const Case cases[] = {
+        {13, 3, 0, 2},
+        {25, 5, 2, 14},  // past the end of the line: there
+        {15, 4, 1, 0},   // inside the tab: at its start
+        {20, 7, 2, 9},   // below the last line: on the last line
+        {20, 8, 2, 9},   // the status line: nothing
+        {10, 3, 2, 9},   // left of the area: nothing
+    };
+    for (const Case &c : cases) {
+        run_keep({mouse_key(MOUSE_LEFT, c.x, c.y)});
+        EXPECT_EQ(ed->sv.pos, c.line) << c.x << "," << c.y;
+        EXPECT_EQ(ed->col, c.col) << c.x << "," << c.y;
+    }
+    run_keep({mouse_key(MOUSE_DOUBLE, 12, 3), 'x', mouse_key(MOUSE_RIGHT, 30, 5)});
+    EXPECT_EQ(lines(), (Lines{"oxne", "\ttab", "three"}));
+    EXPECT_EQ(cursor_x(), 13);
+    EXPECT_EQ(cursor_y(), 3);
+}
+
+TEST_F(PekEdit, WheelScrollsThreeLinesAndKeepsTheCursorOnThePage)
+{
+    std::string text;
+    for (int i = 0; i < 30; i++)
+        text += "line" + std::to_string(i) + "\n";
+    open(text.c_str());
+    const int down = mouse_key(MOUSE_WHEEL_DOWN, 5, 5), up = mouse_key(MOUSE_WHEEL_UP, 5, 5);
+    run_keep({down});
+    EXPECT_EQ(ed->sv.page, 3);
+    EXPECT_EQ(ed->sv.pos, 3);
+    EXPECT_EQ(screen_row(1), padded("line3"));
+    run_keep({down, down, down});
+    EXPECT_EQ(ed->sv.page, 6); // the last line at the bottom of the page
+    EXPECT_EQ(ed->sv.pos, 6);
+    EXPECT_EQ(screen_row(24), padded("line29"));
+    run_keep({KC_CTRL_K, KC_CTRL_V, up});
+    EXPECT_EQ(ed->sv.page, 3);
+    EXPECT_EQ(ed->sv.pos, 26);
+    EXPECT_EQ(cursor_y(), 24);
+    run_keep({up, up, up});
+    EXPECT_EQ(ed->sv.page, 0);
+    EXPECT_EQ(ed->sv.pos, 23);
+}
+
 TEST_F(PekEdit, FindRegularExpressionsPlainTextAndNoCase)
 {
     open("a\n#b\nc#\n\t#d\nx~y\n");

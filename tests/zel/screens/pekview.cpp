@@ -661,6 +661,24 @@ TEST_F(Viewer, RunEndsOnItsExitKeysOnly)
     EXPECT_EQ(closed.run(), KC_ESC);
 }
 
+TEST_F(Viewer, WheelScrollsThreeLinesInBothModes)
+{
+    std::string text;
+    for (int i = 0; i < 40; i++)
+        text += "line" + std::to_string(i) + "\n";
+    auto v = view(text);
+    const int down = mouse_key(MOUSE_WHEEL_DOWN, 5, 5), up = mouse_key(MOUSE_WHEEL_UP, 5, 5);
+    push_keys({down, down, up, mouse_key(MOUSE_LEFT, 5, 5), 'q'});
+    EXPECT_EQ(v->run(), 'q');
+    EXPECT_EQ(v->line, 4);
+    EXPECT_EQ(screen_row(1), padded("line3"));
+
+    o.hex_mode = 1;
+    push_keys({down, down, 'q'});
+    EXPECT_EQ(v->run(), 'q');
+    EXPECT_EQ(screen_text(1, 1, 8), "00000072"); // six rows of 16 on from byte 18
+}
+
 TEST_F(Viewer, OpenFailures)
 {
     PekViewer v(&o);

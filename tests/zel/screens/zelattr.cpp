@@ -683,6 +683,18 @@ TEST_F(EntryEdit, RenameTakesTypedUtf8Characters)
     EXPECT_FALSE(fs::exists(dir + "/old"));
 }
 
+// A click, also one whose low byte is a letter, is no typing: the
+// untouched name is still replaced by the first typed key.
+TEST_F(EntryEdit, RenameFieldTakesNoMouseKeys)
+{
+    file("old", 3);
+    read_list();
+    cursor_to("old");
+    push_keys({mouse_key(MOUSE_LEFT, 'a', 4), mouse_key(MOUSE_WHEEL_UP, 5, 4), 'n', KC_ENTER});
+    rename_entry();
+    EXPECT_TRUE(fs::exists(dir + "/n"));
+}
+
 TEST_F(EntryEdit, RightInsideAnArchiveRenamesNothing)
 {
     write_file(dir + "/member", "m");

@@ -80,6 +80,13 @@ TEST_F(PathPrompt, FirstKeyReplacesTheTextOtherKeysKeepIt)
     EXPECT_EQ(screen_row(25), std::string(80, ' '));
 }
 
+TEST_F(PathPrompt, MouseKeysAreNoTyping)
+{
+    String t("/usr/lib/");
+    EXPECT_TRUE(run(t, {mouse_key(MOUSE_LEFT, 'a', 25), mouse_key(MOUSE_RIGHT, 5, 25), 'x', KC_ENTER}));
+    EXPECT_STREQ(t.c_text(), "x/");
+}
+
 // The memory console throws when its keys run out: the screen can then be
 // read in the middle of the prompt.
 TEST_F(PathPrompt, ColoursAndCursor)

@@ -363,6 +363,23 @@ TEST_F(FindScreen, EnterOnAHitWhoseDirectoryIsGoneSaysSo)
     EXPECT_NE(screen_row(25).find("No such file or directory"), std::string::npos) << screen_row(25);
 }
 
+TEST_F(FindScreen, ClickMovesToAHitAndADoubleClickGoesThere)
+{
+    put("sub/aa.c");
+    put("other/bb.c");
+    find_results.destroy_all();
+    find_results.append(("Jun 08 14:03    0b | " + root + "sub/aa.c").c_str());
+    find_results.append(("Jun 08 14:03    0b | " + root + "other/bb.c").c_str());
+    set_click_gap(100);
+    push_mouse(MOUSE_WHEEL_DOWN, 5, 2);
+    push_mouse(MOUSE_LEFT, 5, 2);
+    push_mouse(MOUSE_LEFT, 5, 3);
+    push_mouse(MOUSE_LEFT, 5, 3);
+    show_find_results();
+    EXPECT_STREQ(work_path.c_text(), (root + "other/").c_str());
+    EXPECT_STREQ(files_list[file_list_index.pos]->name(), "bb.c");
+}
+
 TEST_F(FindScreen, EscapeLeavesTheListAndClearsTheScreen)
 {
     put("x.c");

@@ -211,6 +211,127 @@ TEST_F(KeyLoop, ArrangeBySizeDescending)
     EXPECT_EQ(opt.sort_order, 'S');
 }
 
+// ---- the mouse over the list ---------------------------------------------------
+
+int mouse(MouseKind kind, int x, int y)
+{
+    return mouse_key(kind, x, y);
+}
+
+TEST_F(KeyLoop, ClickPutsTheCursorOnAnEntryAndRightClickFlipsItsSelection)
+{
+    file("a", 1);
+    file("b", 2);
+    file("c", 4);
+    read_list();
+    keys({mouse(MOUSE_LEFT, 70, 6)});
+    EXPECT_STREQ(current(), "c");
+    EXPECT_EQ(screen_text(27, 6, 6), "-->> c");
+    EXPECT_EQ(screen_text(27, 4, 6), "--   a");
+
+    keys({mouse(MOUSE_RIGHT, 2, 4)});
+    EXPECT_STREQ(current(), "a");
+    EXPECT_TRUE(files_list[0]->_sel);
+    EXPECT_EQ(totals.sel_count, 1);
+    EXPECT_EQ(screen_text(27, 4, 6), "-->>#a");
+    EXPECT_NE(screen_row(22).find("Select :            1"), std::string::npos) << screen_row(22);
+    keys({mouse(MOUSE_RIGHT, 2, 4)});
+    EXPECT_FALSE(files_list[0]->_sel);
+    EXPECT_EQ(totals.sel_count, 0);
+
+    // Rows without an entry, the middle button and the header rows above
+    // the column heads do nothing.
+    keys({mouse(MOUSE_LEFT, 5, 7), mouse(MOUSE_RIGHT, 5, 8), mouse(MOUSE_MIDDLE, 5, 5),
+          mouse(MOUSE_LEFT, 5, 1), mouse(MOUSE_LEFT, 5, 22), mouse(MOUSE_DOUBLE, 5, 24)});
+    EXPECT_STREQ(current(), "a");
+    EXPECT_EQ(totals.sel_count, 0);
+    EXPECT_STREQ(work_path.c_text(), (dir + "/").c_str());
+}
+
+TEST_F(KeyLoop, WheelMovesTheListThreeRows)
+{
+    for (int i = 0; i < 30; i++)
+        file("f" + std::to_string(100 + i), 1);
+    read_list();
+    keys({mouse(MOUSE_WHEEL_DOWN, 5, 10)});
+    EXPECT_EQ(file_list_index.pos, 3);
+    keys({mouse(MOUSE_WHEEL_DOWN, 5, 10), mouse(MOUSE_WHEEL_DOWN, 5, 10), mouse(MOUSE_WHEEL_DOWN, 5, 10),
+          mouse(MOUSE_WHEEL_DOWN, 5, 10), mouse(MOUSE_WHEEL_DOWN, 5, 10), mouse(MOUSE_WHEEL_DOWN, 5, 10)});
+    EXPECT_EQ(file_list_index.pos, 21);
+    EXPECT_EQ(file_list_index.page, 4);
+    EXPECT_EQ(screen_text(32, 4, 4), "f104");
+    keys({mouse(MOUSE_WHEEL_UP, 5, 10)});
+    EXPECT_EQ(file_list_index.pos, 18);
+    // Clicks go by the rows as they are now.
+    keys({mouse(MOUSE_LEFT, 5, 4)});
+    EXPECT_STREQ(current(), "f104");
+}
+
+TEST_F(KeyLoop, DoubleClickOpensTheEntryAsEnterDoes)
+{
+    subdir("aaa");
+    subdir("bbb");
+    read_list();
+    keys({mouse(MOUSE_LEFT, 40, 5), mouse(MOUSE_DOUBLE, 40, 5)});
+    EXPECT_EQ(std::string(work_path.c_text()), dir + "/bbb/");
+
+    // Through the console: two presses 100 ms apart on one row.
+    keys({KC_BACKSPACE});
+    set_click_gap(100);
+    push_mouse(MOUSE_LEFT, 40, 4);
+    push_mouse(MOUSE_LEFT, 40, 4);
+    EXPECT_THROW(main_loop(), MemoryKeysEmpty);
+    EXPECT_EQ(std::string(work_path.c_text()), dir + "/aaa/");
+}
+
+TEST_F(KeyLoop, ClickOnAColumnHeadSortsByItAndASecondClickReverses)
+{
+    file("small", 1);
+    file("large", 300);
+    file("mid.z", 20);
+    read_list();
+    keys({});
+    // The heads with the default columns: mode 1 .. 11, size 12 .. 26,
+    // type 27 .. 29, the name from 30 to the counter.
+    ASSERT_EQ(screen_text(1, 3, 36), "DV----RHSA           SiZE TP  #NAME+");
+    struct Step {
+        int x;
+        char order, direction;
+        const char *names;
+    };
+    const Step steps[] = {
+        {20, 'S', 'A', "small mid.z large "},
+        {12, 'S', 'D', "large mid.z small "},
+        {28, 'S', 'D', "large mid.z small "}, // the type column sorts by nothing
+        {70, 'S', 'D', "large mid.z small "}, // nor does the counter
+        {30, 'N', 'A', "large mid.z small "},
+        {64, 'N', 'D', "small mid.z large "},
+        {1, 'A', 'A', "large mid.z small "},
+    };
+    for (const Step &st : steps) {
+        keys({mouse(MOUSE_LEFT, st.x, 3)});
+        EXPECT_EQ(opt.sort_order, st.order) << st.x;
+        EXPECT_EQ(opt.sort_direction, st.direction) << st.x;
+        EXPECT_EQ(names(), st.names) << st.x;
+    }
+    EXPECT_EQ(screen_text(1, 3, 11), "DV----RHSA+");
+
+    // "Name###" stays the order of the name's head; a time order is
+    // reversed on the time head.
+    opt.sort_order = 'M';
+    opt.sort_direction = 'A';
+    keys({mouse(MOUSE_LEFT, 40, 3)});
+    EXPECT_EQ(opt.sort_order, 'M');
+    EXPECT_EQ(opt.sort_direction, 'D');
+    opt.show_time = 1;
+    opt.sort_order = 'D';
+    invalidate_views();
+    keys({mouse(MOUSE_LEFT, 15, 3)});
+    EXPECT_EQ(opt.sort_order, 'T');
+    EXPECT_EQ(opt.sort_direction, 'A');
+    EXPECT_EQ(screen().keys_left(), 0u);
+}
+
 TEST_F(KeyLoop, ReorderEntryByHand)
 {
     file("a", 1);

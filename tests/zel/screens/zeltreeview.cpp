@@ -135,6 +135,46 @@ TEST_F(TreeViewTest, EnterChangesToTheCurrentLinesDirectory)
     EXPECT_EQ(cwd, dir + "/A/B");
 }
 
+TEST_F(TreeViewTest, ClickMovesTheCursorAndADoubleClickIsEnter)
+{
+    subdir("A");
+    subdir("A/B");
+    tree({tree_line(0, (dir + "/A/").c_str()), tree_line(0, (dir + "\\A/B/").c_str())});
+    work_path.assign("/nowhere/");
+    push_mouse(MOUSE_LEFT, 5, 5);
+    push_mouse(MOUSE_LEFT, 5, 6);     // below the last line
+    push_mouse(MOUSE_DOUBLE, 5, 3);   // the column heads
+    push_keys({KC_ESC});
+    tree_view();
+    EXPECT_EQ(path_row(), pad(dir + "/A/B/", 80));
+    EXPECT_EQ(screen_attr_run(1, 5, 80), 31);
+    EXPECT_EQ(screen_attr(1, 4), 3);
+    EXPECT_STREQ(work_path.c_text(), "/nowhere/");
+
+    push_mouse(MOUSE_LEFT, 40, 4);
+    push_mouse(MOUSE_DOUBLE, 40, 4);
+    tree_view();
+    EXPECT_EQ(std::string(work_path.c_text()), dir + "/A/");
+    EXPECT_EQ(screen().keys_left(), 0u);
+}
+
+TEST_F(TreeViewTest, WheelMovesThreeLines)
+{
+    tree({"             0  /A/", "             0  /B/", "             0  /C/", "             0  /D/",
+          "             0  /E/"});
+    work_path.assign("/nowhere/");
+    push_mouse(MOUSE_WHEEL_DOWN, 5, 10);
+    push_keys({KC_ESC});
+    tree_view();
+    EXPECT_EQ(path_row(), pad("/D/", 80));
+    push_mouse(MOUSE_WHEEL_DOWN, 5, 10);
+    push_mouse(MOUSE_WHEEL_DOWN, 5, 10);
+    push_mouse(MOUSE_WHEEL_UP, 5, 10);
+    push_keys({KC_ESC});
+    tree_view();
+    EXPECT_EQ(path_row(), pad("/B/", 80));
+}
+
 TEST_F(TreeViewTest, IncrementalSearchWithTab)
 {
     tree({"             0  /alpha/", "             0  /beta/", "             0  /gamma/",
