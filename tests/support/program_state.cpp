@@ -71,6 +71,8 @@ void reset_configuration()
         a->destroy_all();
     trim_tree.split("");
     trim_locate.split("");
+    mode_column = MODE_COLUMN_ATTRIBUTES;
+    config_notice.assign("");
 }
 
 void reset_list()

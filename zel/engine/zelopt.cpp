@@ -24,6 +24,8 @@ StringArray view_filters(16, 16);
 StringArray panelizers(16, 16);
 TextSplitter trim_tree;
 TextSplitter trim_locate;
+int mode_column = MODE_COLUMN_ATTRIBUTES;
+String config_notice;
 
 // ---------------------------------------------------------------- options
 
@@ -213,7 +215,9 @@ void save_options()
 
 namespace {
 
-enum KeywordKind { KW_VIEWER, KW_ARCHIVE, KW_EDITOR, KW_BOOKMARK, KW_COLOR, KW_TRIM_TREE, KW_TRIM_LOCATE };
+enum KeywordKind {
+    KW_VIEWER, KW_ARCHIVE, KW_EDITOR, KW_BOOKMARK, KW_COLOR, KW_TRIM_TREE, KW_TRIM_LOCATE, KW_MODE_COLUMN
+};
 
 struct Keyword {
     const char *name;
@@ -234,6 +238,7 @@ const Keyword keywords[] = {
     {"chCYAN", KW_COLOR, 11},     {"chRED", KW_COLOR, 12},      {"chMAGENTA", KW_COLOR, 13},
     {"chYELLOW", KW_COLOR, 14},   {"chWHITE", KW_COLOR, 15},
     {"TrimTree", KW_TRIM_TREE, 0}, {"TrimLocate", KW_TRIM_LOCATE, 0},
+    {"ModeColumn", KW_MODE_COLUMN, 0},
 };
 
 constexpr int MAX_VALUE = 255;
@@ -282,6 +287,22 @@ void to_upper(String &s)
         s.set_char(i, char(ascii_upper((unsigned char)s.char_at(i))));
 }
 
+// A value the column cannot take keeps the column it had, and says so.
+void set_mode_column(String value)
+{
+    value.trim(" \t");
+    static const struct {
+        const char *name;
+        int column;
+    } columns[] = {{"attributes", MODE_COLUMN_ATTRIBUTES}, {"unix", MODE_COLUMN_UNIX}};
+    for (const auto &c : columns)
+        if (text_compare_nocase(value.c_text(), c.name) == 0) {
+            mode_column = c.column;
+            return;
+        }
+    config_notice.format("zel.cfg: ModeColumn=%s is not unix or attributes", value.c_text());
+}
+
 // A keyword line whose keyword is known; false lets the other kinds try it.
 bool keyword_line(const char *line)
 {
@@ -309,6 +330,7 @@ bool keyword_line(const char *line)
     case KW_COLOR: ext_colors[kw->slot] = value; break;
     case KW_TRIM_TREE: trim_tree.split(value.c_text()); break;
     case KW_TRIM_LOCATE: trim_locate.split(value.c_text()); break;
+    case KW_MODE_COLUMN: set_mode_column(value); break;
     }
     return true;
 }
@@ -610,6 +632,8 @@ bool load_config()
         env_command(viewer_cmd, "VIEWER");
 
     prepare_patterns();
+    mode_column = MODE_COLUMN_ATTRIBUTES;
+    config_notice.assign("");
     read_config_file(conf_file.c_text());
 
     for (String &s : ext_colors)

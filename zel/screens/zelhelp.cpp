@@ -69,6 +69,7 @@ static const char *const help_lines[] = {
     "        4. /etc/zel.cfg",
     "        5. /usr/local/etc/zel.cfg",
     "        6. /usr/local/zel.cfg",
+    "zel.cfg: ModeColumn=unix -- the mode column as ls -l shows it",
     "",
 };
 

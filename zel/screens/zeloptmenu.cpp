@@ -69,9 +69,22 @@ void options_menu()
     redraw_request = 2;
 }
 
+// A value of the configuration file that was not taken stays in view
+// until the first key, as the warning of a damaged options file does.
+static void show_config_notice()
+{
+    if (config_notice.length() == 0)
+        return;
+    status_line1(config_notice.c_text(), STATUS_ATTR);
+    if (startup_notice.length() == 0)
+        startup_notice.assign(config_notice);
+}
+
 void load_config_or_warn()
 {
-    if (load_config())
+    bool loaded = load_config();
+    show_config_notice();
+    if (loaded)
         return;
     const char *warning = "warning: bad zel.options file, loading defaults...";
     status_line1(warning, STATUS_ATTR);
@@ -131,11 +144,14 @@ void edit_config()
 
     save_options();
     load_config_or_warn();
+    // The file may change the colours and the mode column of every row.
+    invalidate_views();
     redraw_request = 2;
     // A file that could not be loaded keeps its message on the status lines.
     if (edited) {
         status_line1("", STATUS_ATTR);
         status_line2("", STATUS_ATTR);
+        show_config_notice();
     }
 }
 

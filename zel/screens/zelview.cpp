@@ -247,6 +247,16 @@ static const char *group_text(uint32_t gid)
     return cached_id_text(cache, used, gid, true);
 }
 
+// The ten cells of the mode column: the attributes, or the mode bits.
+static const char *mode_cells(FileEntry *fi)
+{
+    if (mode_column != MODE_COLUMN_UNIX)
+        return fi->mode_str();
+    static char text[11];
+    unix_mode_text(fi->_st.mode, fi->_is_link, text);
+    return text;
+}
+
 const char *entry_view(FileEntry *fi)
 {
     if (view_width != con_max_x()) {
@@ -261,7 +271,7 @@ const char *entry_view(FileEntry *fi)
     String line;
     Columns c = shown_columns();
     if (c.mode) {
-        line.append(fi->mode_str());
+        line.append(mode_cells(fi));
         line.append(" ");
     }
     if (c.owner) {
@@ -405,7 +415,8 @@ static void draw_column_header()
     String head, part;
     Columns c = shown_columns();
     if (c.mode) {
-        part.format("%10s%c", "DV----RHSA", sort_mark('A'));
+        const char *head_text = mode_column == MODE_COLUMN_UNIX ? "PERMISSION" : "DV----RHSA";
+        part.format("%10s%c", head_text, sort_mark('A'));
         head.append(part);
     }
     if (c.owner) {

@@ -179,6 +179,7 @@ TEST_F(KeyLoop, HelpNamesTheConfigurationFilesRead)
     EXPECT_NE(shown.find("2. $HOME/_zel/zel.cfg"), std::string::npos) << shown;
     EXPECT_NE(shown.find(std::string("3. ") + ZEL_SYSCONFDIR + "/zel.cfg"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("zel.conf"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("ModeColumn=unix"), std::string::npos) << shown;
 }
 
 TEST_F(KeyLoop, ArrangeBySizeDescending)
