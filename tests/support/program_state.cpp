@@ -15,6 +15,7 @@
 #include "zellist.h"
 #include "zelmount.h"
 #include "zelopt.h"
+#include "zelpick.h"
 #include "zelreport.h"
 #include "zelstate.h"
 #include "zeltree.h"
@@ -138,4 +139,5 @@ void reset_program_state()
     reset_paths();
     reset_lists_kept();
     reset_hooks();
+    picker_reset();
 }

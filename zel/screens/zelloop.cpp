@@ -21,6 +21,7 @@
 #include "zelopen.h"
 #include "zelopt.h"
 #include "zeloptmenu.h"
+#include "zelpick.h"
 #include "zelrescan.h"
 #include "zelselui.h"
 #include "zelsizesmenu.h"
@@ -274,7 +275,8 @@ int main_loop()
     startup_notice.assign("");
     for (;;) {
         redraw_pending();
-        if (handle_key(con_read_key()) == 0)
+        // Enter in picker mode ends the loop once it has taken entries.
+        if (handle_key(con_read_key()) == 0 || picker_taken())
             return 0;
     }
 }
