@@ -1611,3 +1611,47 @@ int plat_watch_read(int fd, const PlatWatch &w, unsigned &what)
         }
     }
 }
+
+int plat_can_write(const char *path)
+{
+    struct stat s;
+    if (stat(path, &s) == 0) {
+        if (S_ISDIR(s.st_mode))
+            return EISDIR;
+        return access(path, W_OK) == 0 ? 0 : errno;
+    }
+    if (errno != ENOENT)
+        return errno;
+    const char *slash = std::strrchr(path, '/');
+    std::string dir = slash ? std::string(path, size_t(slash - path) + 1) : std::string(".");
+    return access(dir.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+int plat_divert_stdout(FILE *&kept)
+{
+    kept = nullptr;
+    int copy = fcntl(1, F_DUPFD_CLOEXEC, 3);
+    if (copy < 0)
+        return errno;
+    int tty = open("/dev/tty", O_WRONLY | O_CLOEXEC);
+    if (tty < 0) {
+        int err = errno;
+        close(copy);
+        return err;
+    }
+    fflush(stdout);
+    // dup2 leaves close-on-exec off: the commands started get the terminal.
+    int moved = dup2(tty, 1);
+    int err = errno;
+    close(tty);
+    if (moved < 0) {
+        close(copy);
+        return err;
+    }
+    kept = fdopen(copy, "w");
+    if (kept)
+        return 0;
+    err = errno;
+    close(copy);
+    return err;
+}

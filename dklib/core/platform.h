@@ -241,6 +241,18 @@ int plat_set_env(const char *name, const char *value);
 int plat_unset_env(const char *name);
 
 // ---------------------------------------------------------------------------
+// Results handed to the caller of the program
+
+// 0 when path may be written: an existing file (not a directory) the
+// process may write, or a new name in a directory it may write; else the
+// error number. Nothing is created.
+int plat_can_write(const char *path);
+// From now on standard output goes to the controlling terminal, for the
+// program and the commands it starts; kept gets a stream onto what it was
+// before (a pipe, a file), which no child inherits. 0 or the error number.
+int plat_divert_stdout(FILE *&kept);
+
+// ---------------------------------------------------------------------------
 // Files for the copy and erase engine
 
 // Sets errno (0 resets it), so that a caller can keep the cause of a failure

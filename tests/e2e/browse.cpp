@@ -427,6 +427,35 @@ TEST(NarrowTerminal, KeepsTheNamesVisible)
     EXPECT_EQ(t.wait_exit(), 0) << t.capture();
 }
 
+// ModeColumn=unix in zel.cfg: the mode column as ls -l shows it, under
+// "PERMISSION", for every kind of entry.
+TEST_F(Browse, UnixModeColumnShowsTheModeBits)
+{
+    Tmux t(zel_command());
+    ASSERT_TRUE(t.ok()) << t.error();
+    std::string w = t.work();
+    sh("mkdir -p '" + t.home() + "/_zel' && printf 'ModeColumn=unix\\n' > '" + t.home() + "/_zel/zel.cfg'");
+    sh("cd '" + w + "' && mkdir dir && chmod 750 dir && touch file && chmod 640 file && ln -s file link"
+       " && mkfifo pipe && chmod 600 pipe && touch suid && chmod 4755 suid && touch sticky && chmod 1644 sticky");
+    start(t);
+    ASSERT_TRUE(t.wait_for("    1 of     6")) << t.capture();
+    EXPECT_EQ(row(t, 3).substr(0, 11), "PERMISSION ") << t.capture();
+    struct Case {
+        int y;
+        const char *mode, *name;
+    } cases[] = {
+        {4, "drwxr-x---", "dir"},  {5, "-rw-r-----", "file"}, {6, "lrwxrwxrwx", "link"},
+        {7, "prw-------", "pipe"}, {8, "-rw-r--r-T", "sticky"}, {9, "-rwsr-xr-x", "suid"},
+    };
+    for (const Case &c : cases) {
+        std::string r = row(t, c.y);
+        EXPECT_EQ(r.substr(0, 11), std::string(c.mode) + " ") << c.name << "\n" << t.capture();
+        EXPECT_NE(r.find(std::string(" ") + c.name), std::string::npos) << c.name << "\n" << t.capture();
+    }
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
 } // namespace
 
 // ---- the mouse ------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "zellist.h"
 #include "zelmount.h"
 #include "zelopt.h"
+#include "zelpick.h"
 #include "zelreport.h"
 #include "zelstate.h"
 #include "zeltree.h"
@@ -72,6 +73,8 @@ void reset_configuration()
         a->destroy_all();
     trim_tree.split("");
     trim_locate.split("");
+    mode_column = MODE_COLUMN_ATTRIBUTES;
+    config_notice.assign("");
 }
 
 void reset_list()
@@ -140,4 +143,5 @@ void reset_program_state()
     reset_paths();
     reset_lists_kept();
     reset_hooks();
+    picker_reset();
 }

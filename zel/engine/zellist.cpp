@@ -284,6 +284,51 @@ const char *FileEntry::mode_str()
     return text;
 }
 
+namespace {
+
+char type_letter(unsigned mode)
+{
+    static const struct {
+        unsigned type;
+        char letter;
+    } letters[] = {
+        {MODE_DIR, 'd'}, {MODE_LINK, 'l'}, {MODE_FIFO, 'p'}, {MODE_SOCK, 's'},
+        {MODE_CHR, 'c'}, {MODE_BLK, 'b'},
+    };
+    for (const auto &l : letters)
+        if ((mode & MODE_TYPE) == l.type)
+            return l.letter;
+    return '-';
+}
+
+// One of the three rwx triads; the execute place also shows the special bit
+// of the triad (set-id or sticky): lower case with execute, upper without.
+void triad(unsigned mode, int shift, unsigned special, char mark, char *out)
+{
+    unsigned bits = mode >> shift;
+    out[0] = bits & 4 ? 'r' : '-';
+    out[1] = bits & 2 ? 'w' : '-';
+    bool exec = bits & 1;
+    if (mode & special)
+        out[2] = exec ? mark : char(mark - 'a' + 'A');
+    else
+        out[2] = exec ? 'x' : '-';
+}
+
+} // namespace
+
+void unix_mode_text(unsigned mode, bool link, char out[11])
+{
+    constexpr unsigned SET_UID = 04000, SET_GID = 02000, STICKY = 01000;
+    if (link)
+        mode = MODE_LINK | 0777;
+    out[0] = type_letter(mode);
+    triad(mode, 6, SET_UID, 's', out + 1);
+    triad(mode, 3, SET_GID, 's', out + 4);
+    triad(mode, 0, STICKY, 't', out + 7);
+    out[10] = '\0';
+}
+
 const char *FileEntry::name() const
 {
     return _name;

@@ -100,6 +100,11 @@ int entry_status(const char *name, FileStatus &st);
 // status call for a name that is not a link.
 int entry_status_link(const char *name, FileStatus &st, int &link);
 
+// The mode bits as ls -l shows them, "drwxr-xr-x" and the set-id and
+// sticky letters, into out (ten characters and the end). A symbolic link is
+// "l" with the bits every Linux link has, whatever its target's are.
+void unix_mode_text(unsigned mode, bool link, char out[11]);
+
 // Time of the entry chosen by time_type (0 change, 1 modify, 2 access).
 int64_t entry_time(const FileEntry *fi, int time_type);
 

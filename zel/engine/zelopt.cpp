@@ -27,6 +27,7 @@ TextSplitter trim_locate;
 bool auto_refresh = true;
 String config_notice;
 bool use_mouse = true;
+int mode_column = MODE_COLUMN_ATTRIBUTES;
 
 // ---------------------------------------------------------------- options
 
@@ -217,7 +218,7 @@ void save_options()
 namespace {
 
 enum KeywordKind {
-    KW_VIEWER, KW_ARCHIVE, KW_EDITOR, KW_BOOKMARK, KW_COLOR, KW_TRIM_TREE, KW_TRIM_LOCATE, KW_AUTO_REFRESH, KW_MOUSE
+    KW_VIEWER, KW_ARCHIVE, KW_EDITOR, KW_BOOKMARK, KW_COLOR, KW_TRIM_TREE, KW_TRIM_LOCATE, KW_AUTO_REFRESH, KW_MOUSE, KW_MODE_COLUMN
 };
 
 struct Keyword {
@@ -241,6 +242,7 @@ const Keyword keywords[] = {
     {"TrimTree", KW_TRIM_TREE, 0}, {"TrimLocate", KW_TRIM_LOCATE, 0},
     {"AutoRefresh", KW_AUTO_REFRESH, 0},
     {"Mouse", KW_MOUSE, 0},
+    {"ModeColumn", KW_MODE_COLUMN, 0},
 };
 
 constexpr int MAX_VALUE = 255;
@@ -304,6 +306,24 @@ void switch_value(const char *keyword, String value, bool &setting)
                          keyword, setting ? "on" : "off");
 }
 
+// A value the column cannot take keeps the column it had, and says so.
+void set_mode_column(String value)
+{
+    value.trim(" \t");
+    static const struct {
+        const char *name;
+        int column;
+    } columns[] = {{"attributes", MODE_COLUMN_ATTRIBUTES}, {"unix", MODE_COLUMN_UNIX}};
+    for (const auto &c : columns)
+        if (text_compare_nocase(value.c_text(), c.name) == 0) {
+            mode_column = c.column;
+            return;
+        }
+    if (config_notice.length())
+        return;
+    config_notice.format("%s: ModeColumn=%s is not unix or attributes", CONF_FILE_NAME, value.c_text());
+}
+
 // A keyword line whose keyword is known; false lets the other kinds try it.
 bool keyword_line(const char *line)
 {
@@ -333,6 +353,7 @@ bool keyword_line(const char *line)
     case KW_TRIM_LOCATE: trim_locate.split(value.c_text()); break;
     case KW_AUTO_REFRESH: switch_value(kw->name, value, auto_refresh); break;
     case KW_MOUSE: switch_value(kw->name, value, use_mouse); break;
+    case KW_MODE_COLUMN: set_mode_column(value); break;
     }
     return true;
 }
@@ -637,6 +658,8 @@ bool load_config()
 
     use_mouse = true;
     prepare_patterns();
+    mode_column = MODE_COLUMN_ATTRIBUTES;
+    config_notice.assign("");
     read_config_file(conf_file.c_text());
 
     for (String &s : ext_colors)

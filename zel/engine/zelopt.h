@@ -147,6 +147,14 @@ extern String config_notice;
 // file says otherwise; each read starts from on).
 extern bool use_mouse;
 
+// The list's mode column: the attribute string (the default) or, with
+// ModeColumn=unix, the mode bits as ls -l shows them.
+enum { MODE_COLUMN_ATTRIBUTES = 0, MODE_COLUMN_UNIX = 1 };
+extern int mode_column;
+// A line of the configuration file whose value could not be taken, said
+// for the status line; empty when every value was taken.
+extern String config_notice;
+
 void set_option_defaults();
 bool load_options();                  // true when zel.opt was valid and loaded
 // After any change of the options: the time order 'D' reads 'T' (both sort

@@ -18,6 +18,7 @@
 #include "zelloop.h"
 #include "zelopt.h"
 #include "zeloptmenu.h"
+#include "zelpick.h"
 #include "zelreport.h"
 #include "zelsignal.h"
 #include "zelstate.h"
@@ -197,6 +198,8 @@ const char *help_text()
         "  -v      -- version information\n"
         "  path    -- start in directory `path' (a file: in its directory, on it)\n"
         "  --help, --version -- print this text or the version and leave\n"
+        "  --choose FILE  -- pick: Enter writes the paths taken to FILE (- stdout)\n"
+        "  --choose0 FILE -- the same, each path ended by a NUL byte\n"
         "tips:\n"
         "  1. command line switches are executed in order!\n"
         "  2. example: zel -d /usr/src/ -i\n"
@@ -315,7 +318,8 @@ int process_command_line(int argc, char **argv)
 {
     int status = 0;
     for (;;) {
-        int c = scan_options(argc, argv, "hrd:ti");
+        // Once the picker has taken entries nothing more runs.
+        int c = picker_taken() ? -1 : scan_options(argc, argv, "hrd:ti");
         if (c == -1)
             return status;
         if (is_bad_switch(c))
@@ -385,7 +389,11 @@ void done()
 
 int zel_main(int argc, char **argv)
 {
-    int settled = settle_before_screen(argc, argv);
+    int settled = picker_options(argc, argv);
+    if (settled < 0)
+        settled = settle_before_screen(argc, argv);
+    if (settled < 0)
+        settled = picker_open();
     if (settled >= 0)
         return settled;
     std::printf("%s\n", BANNER);
@@ -410,5 +418,7 @@ int zel_main(int argc, char **argv)
     con_cursor_show();
     con_close();
     signal_console_open(false);
+    if (picker_on() && status == 0)
+        status = picker_finish();
     return status;
 }

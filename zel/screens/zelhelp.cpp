@@ -78,6 +78,7 @@ static const char *const help_lines[] = {
     "        5. /usr/local/etc/zel.cfg",
     "        6. /usr/local/zel.cfg",
     "AutoRefresh=off in zel.cfg: no live refresh of the list",
+    "zel.cfg: ModeColumn=unix -- the mode column as ls -l shows it",
     "",
 };
 

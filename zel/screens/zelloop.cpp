@@ -23,6 +23,7 @@
 #include "zelopen.h"
 #include "zelopt.h"
 #include "zeloptmenu.h"
+#include "zelpick.h"
 #include "zelrescan.h"
 #include "zelselui.h"
 #include "zelsizesmenu.h"
@@ -32,6 +33,10 @@
 #include "zeltreeview.h"
 #include "zeluti.h"
 #include "zelview.h"
+
+#include <span>
+#include <utility>
+#include <vector>
 
 #if defined(__clang__)
 static const char build_target[] = "Linux/Clang";
@@ -271,20 +276,49 @@ const KeyRow group_externals[] = {
     {KC_INS, KC_INS, stay_key<run_user_external>},
 };
 
+enum GroupMode { IN_BOTH, IN_ARCHIVE, IN_DIRECTORY };
+
+struct KeyGroup {
+    std::span<const KeyRow> rows;
+    GroupMode mode;
+};
+
+// The groups in the order a key is looked up. The key map's listing reads
+// the same table, so a key that works is a key that is listed.
+const KeyGroup key_groups[] = {
+    {group_both, IN_BOTH},
+    {group_archive, IN_ARCHIVE},
+    {group_directory, IN_DIRECTORY},
+    {group_externals, IN_BOTH},
+};
+
+bool group_live(const KeyGroup &g)
+{
+    return g.mode == IN_BOTH || (g.mode == IN_ARCHIVE) == (work_mode == WM_ARCHIVE);
+}
+
 const KeyRow *lookup(int key)
 {
-    if (const KeyRow *r = find_key_row(group_both, key))
-        return r;
-    if (work_mode == WM_ARCHIVE) {
-        if (const KeyRow *r = find_key_row(group_archive, key))
-            return r;
-    } else if (const KeyRow *r = find_key_row(group_directory, key)) {
-        return r;
+    for (const KeyGroup &g : key_groups) {
+        if (!group_live(g))
+            continue;
+        for (const KeyRow &r : g.rows)
+            if (key >= r.first && key <= r.last)
+                return &r;
     }
-    return find_key_row(group_externals, key);
+    return nullptr;
 }
 
 } // namespace
+
+std::vector<std::pair<int, int>> key_map_ranges()
+{
+    std::vector<std::pair<int, int>> ranges;
+    for (const KeyGroup &g : key_groups)
+        for (const KeyRow &r : g.rows)
+            ranges.emplace_back(r.first, r.last);
+    return ranges;
+}
 
 // ---------------------------------------------------------------- the loop
 
@@ -309,7 +343,8 @@ int main_loop()
     startup_notice.assign("");
     for (;;) {
         redraw_pending();
-        if (handle_key(live_read_key()) == 0)
+        // Enter in picker mode ends the loop once it has taken entries.
+        if (handle_key(live_read_key()) == 0 || picker_taken())
             return 0;
     }
 }

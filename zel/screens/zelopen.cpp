@@ -12,6 +12,7 @@
 #include "zelfiles.h"
 #include "zellist.h"
 #include "zelopt.h"
+#include "zelpick.h"
 #include "zelstate.h"
 #include "zeltools.h"
 
@@ -25,7 +26,7 @@ static bool is_archive_name(const char *name_ext)
 
 void open_entry(int key)
 {
-    if (files_count < 1)
+    if (files_count < 1 || picker_take(key))
         return;
     FileEntry *fi = current_entry();
     // Enter on a file runs the user external bound to Enter for it, if any.

@@ -151,6 +151,8 @@ void edit_config()
     }
     save_options();
     load_config_or_warn();
+    // The file may change the colours and the mode column of every row.
+    invalidate_views();
     redraw_request = 2;
 }
 

@@ -248,6 +248,16 @@ static const char *group_text(uint32_t gid)
     return cached_id_text(cache, used, gid, true);
 }
 
+// The ten cells of the mode column: the attributes, or the mode bits.
+static const char *mode_cells(FileEntry *fi)
+{
+    if (mode_column != MODE_COLUMN_UNIX)
+        return fi->mode_str();
+    static char text[11];
+    unix_mode_text(fi->_st.mode, fi->_is_link, text);
+    return text;
+}
+
 const char *entry_view(FileEntry *fi)
 {
     if (view_width != con_max_x()) {
@@ -262,7 +272,7 @@ const char *entry_view(FileEntry *fi)
     String line;
     Columns c = shown_columns();
     if (c.mode) {
-        line.append(fi->mode_str());
+        line.append(mode_cells(fi));
         line.append(" ");
     }
     if (c.owner) {
@@ -414,7 +424,8 @@ static std::vector<ColumnHead> column_heads()
     String part;
     Columns c = shown_columns();
     if (c.mode) {
-        part.format("%10s%c", "DV----RHSA", sort_mark('A'));
+        const char *head_text = mode_column == MODE_COLUMN_UNIX ? "PERMISSION" : "DV----RHSA";
+        part.format("%10s%c", head_text, sort_mark('A'));
         heads.push_back({part, 'A'});
     }
     if (c.owner) {

@@ -308,6 +308,37 @@ TEST_F(ConfigTest, MouseKeywordTurnsTheMouseOnAndOff)
     }
 }
 
+// ModeColumn takes unix or attributes in any case; another value keeps the
+// column as it was and is said on status line 2; without the line the
+// column is the attribute string again.
+TEST_F(ConfigTest, ModeColumnKeyword)
+{
+    valid_opt_file();
+    struct Case {
+        const char *text;
+        int column;
+        const char *notice;
+    } cases[] = {
+        {"ModeColumn=unix\n", MODE_COLUMN_UNIX, ""},
+        {"  modecolumn = UNIX  \n", MODE_COLUMN_UNIX, ""},
+        {"ModeColumn=unix\nModeColumn=Attributes\n", MODE_COLUMN_ATTRIBUTES, ""},
+        {"ModeColumn=unix\nModeColumn=octal\n", MODE_COLUMN_UNIX,
+         "zel.cfg: ModeColumn=octal is not unix or attributes"},
+        {"editor=vi %f\n", MODE_COLUMN_ATTRIBUTES, ""},
+    };
+    for (const Case &c : cases) {
+        mode_column = MODE_COLUMN_UNIX;
+        config(c.text);
+        startup_notice.assign("");
+        load_config_or_warn();
+        EXPECT_EQ(mode_column, c.column) << c.text;
+        EXPECT_STREQ(config_notice.c_text(), c.notice) << c.text;
+        EXPECT_EQ(trimmed(screen_row(25)), c.notice) << c.text;
+        EXPECT_STREQ(startup_notice.c_text(), c.notice) << c.text;
+        status_line2("", 15);
+    }
+}
+
 TEST_F(ConfigTest, RecordListsCommentsAndIgnoredLines)
 {
     valid_opt_file();
@@ -372,6 +403,28 @@ TEST_F(ConfigTest, EditConfigRunsTheEditorOnTheFileAndReloads)
     EXPECT_EQ(list(user_externals), (std::vector<std::string>{"New,F2,.h.,ls"}));
     EXPECT_EQ(opt.sort_order, 'T');  // saved before the reload, read back
     EXPECT_EQ(redraw_request, 2);
+}
+
+// A value the file cannot take, written in the editor, is said after V,
+// and a value it takes shows in the rows drawn next.
+TEST_F(ConfigTest, EditConfigSaysWhatItCouldNotTake)
+{
+    valid_opt_file();
+    config("");
+    load_config();
+    opt.internal_editor = 0;
+    editor_cmd = "printf 'ModeColumn=rwx\\n' > %f";
+    edit_config();
+    EXPECT_EQ(trimmed(screen_row(25)), "zel.cfg: ModeColumn=rwx is not unix or attributes");
+
+    FileStatus st;
+    st.mode = MODE_REG | 0640;
+    OwnedEntry e(FileEntry::make("f", &st, 0));
+    EXPECT_EQ(std::string(entry_view(&*e)).substr(0, 11), "---------- ");
+    editor_cmd = "printf 'ModeColumn=unix\\n' > %f";
+    edit_config();
+    EXPECT_EQ(trimmed(screen_row(25)), "");
+    EXPECT_EQ(std::string(entry_view(&*e)).substr(0, 11), "-rw-r----- ");
 }
 
 // Without a file of the user's own, V edits a copy of the shared file in

@@ -486,6 +486,38 @@ TEST_F(Core, TypeMarksAndLinks)
     EXPECT_STREQ(OwnedEntry(FileEntry::make("x", &st, 0))->_type_str, "**");
 }
 
+TEST(UnixMode, LettersAsLsShowsThem)
+{
+    struct Case {
+        unsigned mode;
+        bool link;
+        const char *text;
+    } cases[] = {
+        {MODE_REG | 0644, false, "-rw-r--r--"},
+        {MODE_DIR | 0755, false, "drwxr-xr-x"},
+        {MODE_REG | 0644, true, "lrwxrwxrwx"},
+        {MODE_DIR | 0700, true, "lrwxrwxrwx"},
+        {MODE_LINK | 0777, false, "lrwxrwxrwx"},
+        {MODE_FIFO | 0600, false, "prw-------"},
+        {MODE_SOCK | 0755, false, "srwxr-xr-x"},
+        {MODE_CHR | 0666, false, "crw-rw-rw-"},
+        {MODE_BLK | 0660, false, "brw-rw----"},
+        {MODE_REG | 04755, false, "-rwsr-xr-x"},
+        {MODE_REG | 04644, false, "-rwSr--r--"},
+        {MODE_REG | 02755, false, "-rwxr-sr-x"},
+        {MODE_REG | 02745, false, "-rwxr-Sr-x"},
+        {MODE_DIR | 01777, false, "drwxrwxrwt"},
+        {MODE_DIR | 01776, false, "drwxrwxrwT"},
+        {MODE_REG | 07000, false, "---S--S--T"},
+        {MODE_REG | 0, false, "----------"},
+    };
+    for (const Case &c : cases) {
+        char text[11] = "??????????";
+        unix_mode_text(c.mode, c.link, text);
+        EXPECT_STREQ(text, c.text) << std::oct << c.mode << " link " << c.link;
+    }
+}
+
 TEST_F(Core, DisplayLineNormalAndLongNameView)
 {
     setenv("TZ", "UTC", 1);

@@ -12,6 +12,7 @@
 #include "zeluti.h"
 #include "zelview.h"
 
+#include "console.h"
 #include "dkstring.h"
 #include "platform.h"
 #include "scroll.h"
@@ -19,8 +20,13 @@
 #include "zelhist.h"
 #include "zelwatch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -184,6 +190,7 @@ TEST_F(KeyLoop, HelpNamesTheConfigurationFilesRead)
     EXPECT_NE(shown.find(std::string("3. ") + ZEL_SYSCONFDIR + "/zel.cfg"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("zel.conf"), std::string::npos) << shown;
     EXPECT_NE(shown.find("AutoRefresh=off in zel.cfg: no live refresh of the list"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("ModeColumn=unix"), std::string::npos) << shown;
 }
 
 TEST_F(KeyLoop, ArrangeBySizeDescending)
@@ -711,6 +718,184 @@ TEST_F(LiveRefresh, OffLeavesTheListAsRead)
     EXPECT_THROW(main_loop(), MemoryKeysEmpty);
     EXPECT_EQ(seen, (Seen{{0, 1}, {1000, 1}}));
     EXPECT_EQ(live_pace.count, 0);
+}
+
+// ---------------------------------------------------------------- the key map in the docs
+
+// The name the docs give each key code.
+std::map<int, std::string> key_names()
+{
+    std::map<int, std::string> names;
+    for (int c = KC_CTRL_A; c <= KC_CTRL_Z; c++)
+        names[c] = std::string("Ctrl+") + char('A' + c - KC_CTRL_A);
+    // The loop folds letters to lower case: "A" is the code of 'a'.
+    for (int c = '!'; c <= '~'; c++)
+        if (c < 'A' || c > 'Z')
+            names[c] = std::string(1, char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+    const std::pair<int, const char *> named[] = {
+        {KC_BACKSPACE, "Backspace"}, {KC_TAB, "Tab"},     {KC_ENTER, "Enter"},     {KC_ESC, "Esc"},
+        {KC_SPACE, "Space"},         {KC_HOME, "Home"},   {KC_UP, "Up"},           {KC_PGUP, "PgUp"},
+        {KC_LEFT, "Left"},           {KC_RIGHT, "Right"}, {KC_END, "End"},         {KC_DOWN, "Down"},
+        {KC_PGDN, "PgDn"},           {KC_INS, "Insert"},  {KC_DEL, "Delete"},      {KC_ALT_MINUS, "Alt+-"},
+        {KC_ALT_EQUALS, "Alt+="},    {KC_SHIFT_TAB, "Shift+Tab"},
+    };
+    for (const auto &[code, name] : named)
+        names[code] = name;
+    for (int i = 0; i < 10; i++) {
+        std::string n = std::to_string(i + 1);
+        names[KC_F1 + i] = "F" + n;
+        names[KC_SHIFT_F1 + i] = "Shift+F" + n;
+        names[KC_CTRL_F1 + i] = "Ctrl+F" + n;
+        names[KC_ALT_F1 + i] = "Alt+F" + n;
+        names[KC_ALT_1 + i] = "Alt+" + std::to_string((i + 1) % 10);
+    }
+    // Alt+letter codes follow the rows of the keyboard.
+    const std::pair<int, const char *> rows[] = {{KC_ALT_Q, "QWERTYUIOP"}, {KC_ALT_A, "ASDFGHJKL"}, {KC_ALT_Z, "ZXCVBNM"}};
+    for (const auto &[first, letters] : rows)
+        for (int i = 0; letters[i]; i++)
+            names[first + i] = std::string("Alt+") + letters[i];
+    return names;
+}
+
+// Codes in the key map that no key sends: they need no line in the docs.
+const int events_not_keys[] = {KC_RESIZE};
+
+std::string replaced(std::string s, const std::string &from, const std::string &to)
+{
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+// The text of a tag line of the man page: ".B Enter, +, =" or
+// '.BR D ", " Alt+D' (the words of .BR and its kin joined without blanks).
+std::string troff_text(const std::string &line)
+{
+    size_t blank = line.find(' ');
+    if (blank == std::string::npos)
+        return "";
+    std::string macro = line.substr(0, blank);
+    std::vector<std::string> words;
+    for (size_t i = blank; i < line.size();) {
+        if (line[i] == ' ') {
+            i++;
+            continue;
+        }
+        bool quoted = line[i] == '"';
+        size_t start = quoted ? i + 1 : i;
+        size_t end = line.find(quoted ? '"' : ' ', start);
+        if (end == std::string::npos)
+            end = line.size();
+        words.push_back(line.substr(start, end - start));
+        i = end + (quoted ? 1 : 0);
+    }
+    std::string text;
+    for (const std::string &w : words)
+        text += (text.empty() || macro != ".B" ? "" : " ") + w;
+    for (const char *font : {"\\fB", "\\fR", "\\fI", "\\fP", "\\&"})
+        text = replaced(text, font, "");
+    return replaced(replaced(text, "\\-", "-"), "\\e", "\\");
+}
+
+// The tag lines of the man page's KEYS section, as text.
+std::vector<std::string> man_key_lists(const std::string &page)
+{
+    std::vector<std::string> lists;
+    std::istringstream in(page);
+    std::string line;
+    bool keys = false, tag = false;
+    while (std::getline(in, line)) {
+        if (line.rfind(".SH", 0) == 0)
+            keys = line == ".SH KEYS";
+        else if (keys && tag)
+            lists.push_back(troff_text(line));
+        tag = keys && line == ".TP";
+    }
+    return lists;
+}
+
+// The first cells of the rows of the README's key table, without the code
+// quotes.
+std::vector<std::string> readme_key_lists(const std::string &readme)
+{
+    std::vector<std::string> lists;
+    std::istringstream in(readme);
+    std::string line;
+    bool keys = false, head = true;
+    while (std::getline(in, line)) {
+        if (line.rfind("## ", 0) == 0)
+            keys = line == "## Keys";
+        if (!keys || line.rfind("| ", 0) != 0)
+            continue;
+        if (!std::exchange(head, false))
+            lists.push_back(replaced(line.substr(2, line.find(" |", 1) - 2), "`", ""));
+    }
+    return lists;
+}
+
+// The codes a list of key names stands for ("Up, Down", "1 .. 6"); names
+// that are no key go to unknown.
+void add_named_keys(const std::string &list, const std::map<std::string, int> &codes, std::set<int> &keys,
+                    std::vector<std::string> &unknown)
+{
+    auto code_of = [&](const std::string &name) {
+        auto c = codes.find(name);
+        if (c == codes.end())
+            unknown.push_back(name);
+        return c == codes.end() ? -1 : c->second;
+    };
+    std::string rest = list;
+    while (!rest.empty()) {
+        size_t comma = rest.find(", ");
+        std::string item = rest.substr(0, comma);
+        rest = comma == std::string::npos ? "" : rest.substr(comma + 2);
+        size_t dots = item.find(" .. ");
+        int first = code_of(item.substr(0, dots));
+        int last = dots == std::string::npos ? first : code_of(item.substr(dots + 4));
+        for (int c = first; first >= 0 && c <= last; c++)
+            keys.insert(c);
+    }
+}
+
+// The man page's KEYS section and the README's key table name every key
+// of the key map, in the names of key_names(); a new key of the tables
+// fails here until both docs have a line for it.
+TEST(KeyMapDocs, ManPageAndReadmeNameEveryKey)
+{
+    std::map<int, std::string> names = key_names();
+    std::map<std::string, int> codes;
+    for (const auto &[code, name] : names)
+        codes[name] = code;
+    struct Doc {
+        const char *file;
+        std::vector<std::string> (*lists)(const std::string &);
+    } docs[] = {{"doc/zel.1", man_key_lists}, {"README.md", readme_key_lists}};
+    std::set<int> key_map;
+    for (const auto &[first, last] : key_map_ranges()) {
+        // Mouse reports are one range of codes (kind and cell), documented
+        // as the mouse, not key by key.
+        if (first >= KC_MOUSE)
+            continue;
+        for (int c = first; c <= last; c++)
+            if (std::find(std::begin(events_not_keys), std::end(events_not_keys), c) == std::end(events_not_keys))
+                key_map.insert(c);
+    }
+    ASSERT_GT(key_map.size(), 100u);
+    for (const Doc &d : docs) {
+        std::vector<std::string> lists = d.lists(read_file(std::string(ZEL_SOURCE_DIR "/") + d.file));
+        ASSERT_GT(lists.size(), 10u) << d.file << ": no key lists found";
+        std::set<int> listed;
+        std::vector<std::string> unknown;
+        for (const std::string &l : lists)
+            add_named_keys(l, codes, listed, unknown);
+        for (const std::string &u : unknown)
+            ADD_FAILURE() << d.file << " names a key that is none: '" << u << "'";
+        for (int c : key_map) {
+            auto name = names.find(c);
+            ASSERT_NE(name, names.end()) << "key code " << c << " has no name in key_names()";
+            EXPECT_TRUE(listed.count(c)) << d.file << " does not name the key " << name->second;
+        }
+    }
 }
 
 } // namespace

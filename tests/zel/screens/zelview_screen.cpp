@@ -76,6 +76,23 @@ TEST_F(ListScreen, HeaderAndRowsWithModeSizeAndType)
     EXPECT_EQ(screen_attr(1, 7), 7);
 }
 
+// ModeColumn=unix: the same eleven cells, headed "PERMISSION", hold the
+// mode bits.
+TEST_F(ListScreen, UnixModeColumn)
+{
+    file("a.txt", 5);
+    subdir("sub");
+    ASSERT_EQ(plat_chmod((dir + "/a.txt").c_str(), 0640), 0);
+    ASSERT_EQ(plat_chmod((dir + "/sub").c_str(), 0755), 0);
+    mode_column = MODE_COLUMN_UNIX;
+    read_list();
+    draw_screen();
+    EXPECT_EQ(screen_row(3), padded("PERMISSION           SiZE TP  #NAME+   ").substr(0, 65) +
+                                 "    1 of     2 ");
+    EXPECT_EQ(screen_row(4), padded("drwxr-xr-x          [DIR] []>> sub"));
+    EXPECT_EQ(screen_row(5), padded("-rw-r-----              5 --   a.txt"));
+}
+
 TEST_F(ListScreen, SortMarksAndTheTimeOrderD)
 {
     file("a", 1);
