@@ -174,7 +174,7 @@ int ask_walk(OpHook &hook, Fault kind, const char *path, bool &incomplete, bool 
 }
 
 // The walk's answer for an entry of a copied tree whose step ended with r.
-int walk_answer(CopyState &state, Fault kind, const char *path, int r, bool &incomplete)
+int walk_answer(CopyState &state, Fault kind, const char *path, CopyResult r, bool &incomplete)
 {
     if (r == CR_OK)
         return 0;
@@ -386,13 +386,12 @@ int open_target(OpenDirs *dirs, const char *dst, const FileStatus &st, bool fres
 
 // The steps after the overwrite question: the target does not exist any more
 // (or could not be removed, which shows up when it is created).
-// With fresh set the target must be new: NAME_TAKEN, with nothing done,
-// when something has that name already.
-constexpr int NAME_TAKEN = -1;
-
-int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
-                 OpenDirs *dirs, bool fresh = false)
+// With taken given the target must be new: *taken is set, with nothing
+// done, when something has that name already.
+CopyResult copy_regular(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
+                        OpenDirs *dirs, bool *taken = nullptr)
 {
+    bool fresh = taken != nullptr;
     double size = double(sst.size);
     int in = open_source(dirs, src);
     if (in < 0)
@@ -401,10 +400,11 @@ int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopySt
     const char *dst_name;
     int out = open_target(dirs, dst, sst, fresh, dst_dir, dst_name);
     if (out < 0) {
-        bool taken = fresh && plat_last_error() == EEXIST;
+        if (fresh)
+            *taken = plat_last_error() == EEXIST;
         KeepError keep;
         plat_close(in);
-        return taken ? NAME_TAKEN : CR_ERROR;
+        return CR_ERROR;
     }
     partial_target.assign(dst);
     FileStatus written;
@@ -453,7 +453,7 @@ int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopySt
 
 // Links are copied as links, FIFOs recreated; other special files are never
 // opened (a device would be read forever).
-int copy_special(const char *src, const char *dst, const FileStatus &sst)
+CopyResult copy_special(const char *src, const char *dst, const FileStatus &sst)
 {
     if (mode_is_link(sst.mode)) {
         std::string target;
@@ -504,7 +504,7 @@ bool space_for(const char *dst, double size, CopyState &state, double &free_byte
 }
 
 // The per-file free-space question; CR_OK means go on and copy.
-int check_file_space(const char *dst, double size, CopyState &state)
+CopyResult check_file_space(const char *dst, double size, CopyState &state)
 {
     if (state.no_free_check || state.no_totals)
         return CR_OK;
@@ -527,7 +527,7 @@ int check_file_space(const char *dst, double size, CopyState &state)
 
 // The checks before a directory src is copied to dst (or moved by copying):
 // CR_OK when the copy may start.
-int check_dir_source(const char *src, const char *dst, FileStatus &sst)
+CopyResult check_dir_source(const char *src, const char *dst, FileStatus &sst)
 {
     if (!paths_differ(src, dst))
         return CR_SKIPPED;
@@ -568,8 +568,8 @@ bool make_target_dir(const char *dst, CopyState &state, int &made_err, OpenDirs 
 // The end of a copied directory: a target that could not be made means
 // nothing was copied (and whatever is in the way keeps its attributes);
 // a source that vanished meanwhile has no status to give.
-int finish_dir(const char *src, const char *dst, const FileStatus &sst, int made_err,
-               const OpenDirs &dirs)
+CopyResult finish_dir(const char *src, const char *dst, const FileStatus &sst, int made_err,
+                      const OpenDirs &dirs)
 {
     if (made_err != 0) {
         plat_set_error(made_err);
@@ -610,8 +610,8 @@ struct TargetGuard {
     }
 };
 
-int copy_file_of(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
-                 OpenDirs *dirs = nullptr);
+CopyResult copy_file_of(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
+                        OpenDirs *dirs = nullptr);
 bool overwrite_allowed(const char *src, const char *dst, CopyState &state, bool &there,
                        OpenDirs *dirs = nullptr);
 
@@ -619,13 +619,13 @@ bool overwrite_allowed(const char *src, const char *dst, CopyState &state, bool 
 // made on the way down and get their attributes on the way up. incomplete
 // tells whether anything inside was left behind (skipped, or failed and
 // skipped), so that a move keeps such a source.
-int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &incomplete)
+CopyResult copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &incomplete)
 {
     plat_set_error(0);
     if (stopped(state))
         return CR_ABORTED;
     FileStatus sst;
-    int checked = check_dir_source(src, dst, sst);
+    CopyResult checked = check_dir_source(src, dst, sst);
     if (checked != CR_OK)
         return checked;
     int made_err;
@@ -647,7 +647,7 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
     std::map<std::pair<uint64_t, uint64_t>, std::string> copied_inodes;
     TargetGuard guard(dst);
     auto copy_linked = [&](const char *path, const std::string &d, const FileStatus &st,
-                           bool known) -> int {
+                           bool known) -> CopyResult {
         bool shared = mode_is_reg(st.mode) && st.nlink > 1;
         auto key = std::make_pair(st.dev, st.ino);
         if (shared) {
@@ -659,8 +659,8 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
         }
         // The record the walk read with the names serves the copy; without
         // one the copy looks (and reports what it finds).
-        int r = known ? copy_file_of(path, d.c_str(), st, state, &dirs)
-                      : copy_file(path, d.c_str(), state);
+        CopyResult r = known ? copy_file_of(path, d.c_str(), st, state, &dirs)
+                             : copy_file(path, d.c_str(), state);
         if (r == CR_OK && shared)
             copied_inodes.emplace(key, d);
         return r;
@@ -697,11 +697,11 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
         case WALK_DIR_DONE: {
             int err = made.back();
             made.pop_back();
-            int done = finish_dir(path, d.c_str(), st, err, dirs);
+            CopyResult done = finish_dir(path, d.c_str(), st, err, dirs);
             return walk_answer(state, Fault::copy_entry, d.c_str(), done, incomplete);
         }
         default: {
-            int done = copy_linked(path, d, st, kind != WALK_NO_STATUS);
+            CopyResult done = copy_linked(path, d, st, kind != WALK_NO_STATUS);
             return walk_answer(state, Fault::copy_entry, d.c_str(), done, incomplete);
         }
         }
@@ -717,7 +717,7 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
 // link, a rename): the source itself is skipped and a directory in the way
 // is an error (EISDIR). CR_OK, with there telling whether an old target is
 // to be replaced, when the step may go on.
-int take_target(const char *src, const char *dst, CopyState &state, bool &there)
+CopyResult take_target(const char *src, const char *dst, CopyState &state, bool &there)
 {
     there = false;
     if (!ask_overwrite(src, dst, state))
@@ -754,11 +754,11 @@ void copy_buff_release()
 // ---------------------------------------------------------------------------
 // Per-entry steps
 
-int link_entry(const char *src, const char *dst, CopyState &state)
+CopyResult link_entry(const char *src, const char *dst, CopyState &state)
 {
     plat_set_error(0);
     bool there;
-    int r = take_target(src, dst, state, there);
+    CopyResult r = take_target(src, dst, state, there);
     if (r != CR_OK)
         return r;
     if (there && erase_file(dst, nullptr) != 0)
@@ -766,7 +766,7 @@ int link_entry(const char *src, const char *dst, CopyState &state)
     return plat_symlink(src, dst) == 0 ? CR_OK : CR_ERROR;
 }
 
-int copy_file(const char *src, const char *dst, CopyState &state)
+CopyResult copy_file(const char *src, const char *dst, CopyState &state)
 {
     plat_set_error(0);
     FileStatus sst;
@@ -778,23 +778,24 @@ int copy_file(const char *src, const char *dst, CopyState &state)
 namespace {
 
 // A regular file into a directory this copy made: no old target to ask
-// about, unless the name turns out taken (NAME_TAKEN, nothing done).
-int copy_new_file(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
-                  OpenDirs &dirs)
+// about, unless the name turns out taken (taken set, nothing done).
+CopyResult copy_new_file(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
+                         OpenDirs &dirs, bool &taken)
 {
     hook_of(state).step(Step::copy_to, dst, state.title, -1);
-    int space = check_file_space(dst, double(sst.size), state);
+    CopyResult space = check_file_space(dst, double(sst.size), state);
     if (space != CR_OK)
         return space;
-    return copy_regular(src, dst, sst, state, &dirs, true);
+    return copy_regular(src, dst, sst, state, &dirs, &taken);
 }
 
-int copy_file_of(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
-                 OpenDirs *dirs)
+CopyResult copy_file_of(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
+                        OpenDirs *dirs)
 {
     if (dirs && mode_is_reg(sst.mode) && dirs->fresh_target(dst)) {
-        int r = copy_new_file(src, dst, sst, state, *dirs);
-        if (r != NAME_TAKEN)
+        bool taken = false;
+        CopyResult r = copy_new_file(src, dst, sst, state, *dirs, taken);
+        if (!taken)
             return r;
     }
     double size = mode_is_reg(sst.mode) ? double(sst.size) : 0;
@@ -813,7 +814,7 @@ int copy_file_of(const char *src, const char *dst, const FileStatus &sst, CopySt
     // The free-space question comes before the old target goes: Skip and
     // Abort there must leave it in place.
     if (mode_is_reg(sst.mode)) {
-        int space = check_file_space(dst, size, state);
+        CopyResult space = check_file_space(dst, size, state);
         if (space != CR_OK)
             return space;
     }
@@ -826,24 +827,24 @@ int copy_file_of(const char *src, const char *dst, const FileStatus &sst, CopySt
 }
 
 // A move that no rename can do: the copy, then the source goes.
-int copy_and_remove(const char *src, const char *dst, CopyState &state)
+CopyResult copy_and_remove(const char *src, const char *dst, CopyState &state)
 {
     hook_of(state).step(Step::moving, src, state.title, -1);
-    int r = copy_file(src, dst, state);
+    CopyResult r = copy_file(src, dst, state);
     // A stop is a stop, not a failure: no system error goes with it.
     if (r != CR_OK)
         return r;
-    return erase_file(src, nullptr) == 0 ? CR_OK : CR_ERROR;
+    return erase_file(src, nullptr) == CR_OK ? CR_OK : CR_ERROR;
 }
 
 } // namespace
 
-int move_file(const char *src, const char *dst, CopyState &state)
+CopyResult move_file(const char *src, const char *dst, CopyState &state)
 {
     plat_set_error(0);
     if (!drives_differ(src, dst)) {
         bool there;
-        int taken = take_target(src, dst, state, there);
+        CopyResult taken = take_target(src, dst, state, there);
         if (taken != CR_OK)
             return taken;
         // The rename replaces an old target in one step; removing it first
@@ -858,20 +859,20 @@ int move_file(const char *src, const char *dst, CopyState &state)
         // the user has already agreed to, without asking again.
         int mode = state.over_mode;
         state.over_mode = OM_ALWAYS;
-        int r = copy_and_remove(src, dst, state);
+        CopyResult r = copy_and_remove(src, dst, state);
         state.over_mode = mode;
         return r;
     }
     return copy_and_remove(src, dst, state);
 }
 
-int copy_dir(const char *src, const char *dst, CopyState &state)
+CopyResult copy_dir(const char *src, const char *dst, CopyState &state)
 {
     bool incomplete = false;
     return copy_dir_tree(src, dst, state, incomplete);
 }
 
-int move_dir(const char *src, const char *dst, CopyState &state)
+CopyResult move_dir(const char *src, const char *dst, CopyState &state)
 {
     plat_set_error(0);
     if (!paths_differ(src, dst))
@@ -891,7 +892,7 @@ int move_dir(const char *src, const char *dst, CopyState &state)
             return CR_ERROR;
     }
     bool incomplete = false;
-    int r = copy_dir_tree(src, dst, state, incomplete);
+    CopyResult r = copy_dir_tree(src, dst, state, incomplete);
     if (r != CR_OK)
         return CR_ERROR;
     // Something inside was skipped: the source tree stays whole, so nothing
@@ -905,7 +906,7 @@ int move_dir(const char *src, const char *dst, CopyState &state)
         plat_set_error(ENOENT);
         return CR_ERROR;
     }
-    return erase_tree(src, nullptr, hook_of(state)) == 0 ? CR_OK : CR_ERROR;
+    return erase_tree(src, nullptr, hook_of(state)) == CR_OK ? CR_OK : CR_ERROR;
 }
 
 std::string canonical_dir(const char *path)
@@ -1032,34 +1033,34 @@ void clear_for_erase(const char *path, const FileStatus &st)
 }
 
 // The removal of a file whose lstat record is st.
-int erase_listed(const char *path, const FileStatus &st, double *counter)
+CopyResult erase_listed(const char *path, const FileStatus &st, double *counter)
 {
     clear_for_erase(path, st);
     double size = mode_is_reg(st.mode) ? double(st.size) : 0;
     if (plat_unlink(path) != 0)
-        return 1;
+        return CR_ERROR;
     if (counter)
         *counter += size;
-    return 0;
+    return CR_OK;
 }
 
 } // namespace
 
-int erase_file(const char *path, double *counter)
+CopyResult erase_file(const char *path, double *counter)
 {
     plat_set_error(0);
     FileStatus st;
     if (plat_lstat(path, st) != 0)
-        return 1;
+        return CR_ERROR;
     return erase_listed(path, st, counter);
 }
 
-int erase_tree(const char *path, double *counter)
+CopyResult erase_tree(const char *path, double *counter)
 {
     return erase_tree(path, counter, *op_hook);
 }
 
-int erase_tree(const char *path, double *counter, OpHook &hook)
+CopyResult erase_tree(const char *path, double *counter, OpHook &hook)
 {
     plat_set_error(0);
     if (hook.cancel())
@@ -1067,15 +1068,15 @@ int erase_tree(const char *path, double *counter, OpHook &hook)
     std::string dir_path = strip_slash(path);
     FileStatus st;
     if (plat_lstat(dir_path.c_str(), st) != 0)
-        return 1;
+        return CR_ERROR;
     // Never descend through a link: the link itself is what goes.
     if (!mode_is_dir(st.mode))
         return erase_file(dir_path.c_str(), counter);
     clear_for_erase(dir_path.c_str(), st);
     bool stop = false, unreadable = false, skipped = false;
-    // The walk's answer to a step on p that failed (r != 0) or not.
-    auto answer = [&](const char *p, int r) {
-        return r == 0 ? 0 : ask_walk(hook, Fault::erase_entry, p, skipped, stop);
+    // The walk's answer to a step on p that ended with r.
+    auto answer = [&](const char *p, CopyResult r) {
+        return r == CR_OK ? 0 : ask_walk(hook, Fault::erase_entry, p, skipped, stop);
     };
     walk_dir(dir_path.c_str(), [&](const char *, const char *p, const FileStatus &est, int, int kind) {
         switch (kind) {
@@ -1092,12 +1093,12 @@ int erase_tree(const char *path, double *counter, OpHook &hook)
                 unreadable = true;
                 return WALK_SKIP;
             }
-            int a = answer(p, 1);
+            int a = answer(p, CR_ERROR);
             return a == 0 ? WALK_SKIP : a;
         }
         case WALK_DIR_DONE:
             hook.step(Step::erased_dir, p, nullptr, counter ? *counter : -1);
-            return answer(p, plat_rmdir(p) == 0 ? 0 : 1);
+            return answer(p, plat_rmdir(p) == 0 ? CR_OK : CR_ERROR);
         default:
             // The walk's record serves; an entry without one is looked at.
             hook.step(Step::erase_entry, p, nullptr, -1);
@@ -1107,9 +1108,9 @@ int erase_tree(const char *path, double *counter, OpHook &hook)
     if (stop)
         return CR_ABORTED;
     if (unreadable)
-        return 1;
+        return CR_ERROR;
     hook.step(Step::erased_dir, dir_path.c_str(), nullptr, counter ? *counter : -1);
-    return plat_rmdir(dir_path.c_str()) == 0 ? 0 : 1;
+    return plat_rmdir(dir_path.c_str()) == 0 ? CR_OK : CR_ERROR;
 }
 
 void copy_remove_partial()

@@ -131,7 +131,7 @@ void copy_move_files(bool one, int a_mode)
         std::string src = entry_full_name(e, 0);
         std::string dst = target + e->name_ext();
         bool dir = e->_is_dir && !e->_is_link;
-        int r;
+        CopyResult r;
         if (link)
             r = link_entry(src.c_str(), dst.c_str(), state);
         else if (a_mode == CM_MOVE)
@@ -193,9 +193,9 @@ void erase_files(bool one)
 
     each_taken_entry(one, [&](FileEntry *e) {
         std::string path = entry_full_name(e, 0);
-        int r = e->_is_dir && !e->_is_link ? erase_tree(path.c_str(), counter, *op_hook)
-                                           : erase_file(path.c_str(), counter);
-        if (r == 0 || r == CR_SKIPPED)
+        CopyResult r = e->_is_dir && !e->_is_link ? erase_tree(path.c_str(), counter, *op_hook)
+                                                  : erase_file(path.c_str(), counter);
+        if (r == CR_OK || r == CR_SKIPPED)
             return AfterEntry::drop;
         if (r == CR_ABORTED)
             return AfterEntry::stop;

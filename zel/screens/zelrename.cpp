@@ -236,7 +236,7 @@ void move_into_groups(char mode, const StringArray &groups, const GroupIndex &in
             continue;
         std::string src = entry_full_name(fi, 0);
         std::string dst = std::string(work_path.c_text()) + groups.get(at) + "/" + fi->name_ext();
-        int r = move_file(src.c_str(), dst.c_str(), state);
+        CopyResult r = move_file(src.c_str(), dst.c_str(), state);
         if (r == CR_ABORTED)
             break;
         if (r == CR_ERROR && !ask_continue_run(dst.c_str(), false))

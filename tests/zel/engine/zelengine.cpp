@@ -17,6 +17,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "fixture.h"
@@ -119,7 +121,7 @@ TEST_F(Engine, FailingEntryInATreeIsAskedThroughTheHook)
     struct Row {
         const char *name;
         std::vector<Answer> answers;
-        int result;
+        CopyResult result;
         size_t questions;
         bool rest_copied;
     } rows[] = {
@@ -209,7 +211,7 @@ TEST_F(Engine, OverwriteAnswersAndTheModeTheyLeave)
         Overwrite answer;
         int questions;
         int replaced;
-        int result;
+        CopyResult result;
         int mode;
     } rows[] = {
         {Overwrite::yes, 2, 2, CR_OK, OM_ASK},
@@ -310,12 +312,12 @@ TEST_F(Engine, EraseTreeAsksForEachFailedStep)
     struct Row {
         const char *name;
         Answer answer;
-        int result;
+        CopyResult result;
         size_t questions;
     } rows[] = {
-        {"skip", Answer::skip, 1, 2},   // the file, then its directory
+        {"skip", Answer::skip, CR_ERROR, 2},   // the file, then its directory
         {"abort", Answer::abort, CR_ABORTED, 1},
-        {"retry", Answer::retry, 0, 1}, // the test lifts the flag first
+        {"retry", Answer::retry, CR_OK, 1}, // the test lifts the flag first
     };
     for (const Row &r : rows) {
         std::string tree = root + "tree";
@@ -671,13 +673,26 @@ TEST_F(Engine, BindMountOfTheTargetInsideTheTreeIsRefused)
     fs::create_directories(src + "/b/again");
     if (std::system(("mount --bind '" + dst + "' '" + src + "/b/again' 2>/dev/null").c_str()) != 0)
         GTEST_SKIP() << "bind mounts are not available here";
-    int r = copy_dir(src.c_str(), (dst + "/t").c_str(), state);
+    CopyResult r = copy_dir(src.c_str(), (dst + "/t").c_str(), state);
     std::system(("umount '" + src + "/b/again'").c_str());
     EXPECT_EQ(r, CR_OK);
     ASSERT_EQ(hook.error_paths.size(), 1u);
     EXPECT_EQ(hook.error_paths[0], dst + "/t/b/again");
     EXPECT_EQ(read_file(dst + "/t/b/f2"), "two");
     EXPECT_FALSE(fs::exists(dst + "/t/b/again/t"));
+}
+
+// The results keep their numbers (a run's caller and the erase steps
+// compare with them), and every step answers that type.
+TEST(CopyResults, KeepTheirNumbers)
+{
+    static_assert(std::is_same_v<decltype(copy_file("", "", std::declval<CopyState &>())), CopyResult>);
+    static_assert(std::is_same_v<decltype(move_dir("", "", std::declval<CopyState &>())), CopyResult>);
+    static_assert(std::is_same_v<decltype(erase_tree("", nullptr)), CopyResult>);
+    const std::pair<CopyResult, int> rows[] = {
+        {CR_OK, 0}, {CR_ERROR, 1}, {CR_SKIPPED, 200}, {CR_ABORTED, 255}};
+    for (auto [result, number] : rows)
+        EXPECT_EQ(int(result), number);
 }
 
 } // namespace
