@@ -387,21 +387,21 @@ class ReadAhead;
 // What one walk keeps from its start to its end.
 struct Walk {
     std::string root;
-    const WalkAtCallback &cb;
+    const WalkCallback &cb;
     ReadAhead *ahead;
     bool type_only;
     DirChain chain;
 
     // The callback for an entry named name in the chain's level (-1: the
     // root itself, named by its path).
-    int call(const std::string &path, const FileStatus &st, int link, int kind, int level, const char *name)
+    WalkAnswer call(const std::string &path, const FileStatus &st, bool link, WalkEvent kind, int level,
+                    const char *name)
     {
-        WalkPlace at(&chain, level, name);
-        return cb(root.c_str(), path.c_str(), st, link, kind, at);
+        return cb(WalkEntry{root.c_str(), path.c_str(), st, link, kind, WalkPlace(&chain, level, name)});
     }
 };
 
-int walk_level(Walk &w, const std::string &entry, const Listed *listed, int depth);
+WalkAnswer walk_level(Walk &w, const std::string &entry, const Listed *listed, int depth);
 
 // Reads listings of directories the walk will come to, on a few threads,
 // while the walk is busy elsewhere. The walk itself stays in one thread and
@@ -552,28 +552,28 @@ const char *own_name(const Walk &w, const std::string &entry)
 
 // One level listed and visited at once: each entry is reported as it is
 // read, while the directory is open, so no listing is held in memory.
-int walk_streamed(Walk &w, const std::string &dir, const std::string &entry, const FileStatus &st)
+WalkAnswer walk_streamed(Walk &w, const std::string &dir, const std::string &entry, const FileStatus &st)
 {
     PlatDir *d;
     for (;;) {
         int fd = w.chain.fd(w.chain.top());
         if (fd >= 0 && (d = plat_open_dir_of(fd)) != nullptr)
             break;
-        int r = w.call(entry, st, 0, WALK_DIR_ERROR, own_level(w), own_name(w, entry));
-        if (r != WALK_RETRY)
+        WalkAnswer r = w.call(entry, st, false, WalkEvent::dir_error, own_level(w), own_name(w, entry));
+        if (r != WalkAnswer::retry)
             return r;
     }
     unsigned type = 0;
     Listed l;
     std::string path = dir;
-    int r = 0;
+    WalkAnswer r = WalkAnswer::go_on;
     while (const char *n = plat_read_dir(d, type)) {
         l.st = FileStatus();
         l.err = 0;
         take_record(d, n, type, w.type_only, l);
         path.resize(dir.size());
         path += n;
-        if ((r = walk_level(w, path, &l, 0)) != 0)
+        if ((r = walk_level(w, path, &l, 0)) == WalkAnswer::stop)
             break;
     }
     plat_close_dir(d);
@@ -581,9 +581,10 @@ int walk_streamed(Walk &w, const std::string &dir, const std::string &entry, con
 }
 
 // The entries of the chain's innermost directory (entry is its path
-// without the "/"): read, reported as WALK_DIR_ERROR when that fails, and
-// walked.
-int walk_entries(Walk &w, const std::string &entry, const FileStatus &st, int depth, bool stream = false)
+// without the "/"): read, reported as WalkEvent::dir_error when that
+// fails, and walked. go_on, or the answer that left them out (skip, stop).
+WalkAnswer walk_entries(Walk &w, const std::string &entry, const FileStatus &st, int depth,
+                        bool stream = false)
 {
     std::string dir = entry;
     if (dir.empty() || dir.back() != '/')
@@ -593,8 +594,8 @@ int walk_entries(Walk &w, const std::string &entry, const FileStatus &st, int de
     std::vector<Listed> names;
     // A retry after a failed listing reads it afresh.
     for (ReadAhead *first = w.ahead; depth != 0 && !list_dir(w, dir, st, names, first); first = nullptr) {
-        int r = w.call(entry, st, 0, WALK_DIR_ERROR, own_level(w), own_name(w, entry));
-        if (r == WALK_RETRY)
+        WalkAnswer r = w.call(entry, st, false, WalkEvent::dir_error, own_level(w), own_name(w, entry));
+        if (r == WalkAnswer::retry)
             continue;
         return r;
     }
@@ -607,10 +608,10 @@ int walk_entries(Walk &w, const std::string &entry, const FileStatus &st, int de
         w.ahead->want(dirs);
     }
     for (const Listed &l : names) {
-        if (int r = walk_level(w, dir + l.name, &l, below))
-            return r;
+        if (walk_level(w, dir + l.name, &l, below) == WalkAnswer::stop)
+            return WalkAnswer::stop;
     }
-    return 0;
+    return WalkAnswer::go_on;
 }
 
 // The record of an entry looked at afresh (a retried entry): by its name
@@ -621,10 +622,17 @@ int look_again(Walk &w, const std::string &entry, const char *name, FileStatus &
     return fd >= 0 ? plat_lstat_at(fd, name, st) : listing_status(entry.c_str(), st);
 }
 
+// What the entry's answer leaves for the level that holds it: a stop ends
+// the walk, anything else goes on with the next entry.
+WalkAnswer after_entry(WalkAnswer r)
+{
+    return r == WalkAnswer::stop ? r : WalkAnswer::go_on;
+}
+
 // One entry of the chain's innermost directory and, for a directory,
 // everything below it with the given remaining depth. The record comes
-// from the listing; a retried entry is looked at afresh.
-int walk_level(Walk &w, const std::string &entry, const Listed *listed, int depth)
+// from the listing; a retried entry is looked at afresh. go_on or stop.
+WalkAnswer walk_level(Walk &w, const std::string &entry, const Listed *listed, int depth)
 {
     int level = int(w.chain.top());
     const char *name = entry.c_str() + entry.rfind('/') + 1;
@@ -632,38 +640,34 @@ int walk_level(Walk &w, const std::string &entry, const Listed *listed, int dept
         FileStatus st;
         // The kind comes from lstat: a link is never taken for what it
         // points at, so a link to a directory (or a loop) is not descended.
-        int kind = WALK_NO_STATUS;
+        WalkEvent kind = WalkEvent::no_status;
         int err = listed ? listed->err : look_again(w, entry, name, st);
         if (listed)
             st = listed->st;
         listed = nullptr;
         if (err == 0)
-            kind = mode_is_dir(st.mode) ? WALK_DIR : WALK_FILE;
-        int link = kind != WALK_NO_STATUS && mode_is_link(st.mode) ? 1 : 0;
-        int r = w.call(entry, st, link, kind, level, name);
-        if (r == WALK_RETRY)
+            kind = mode_is_dir(st.mode) ? WalkEvent::dir : WalkEvent::file;
+        bool link = kind != WalkEvent::no_status && mode_is_link(st.mode);
+        WalkAnswer r = w.call(entry, st, link, kind, level, name);
+        if (r == WalkAnswer::retry)
             continue;
-        if (kind != WALK_DIR || r == WALK_SKIP)
-            return r < 0 ? 0 : r;
-        if (r)
-            return r;
+        if (kind != WalkEvent::dir || r != WalkAnswer::go_on)
+            return after_entry(r);
         w.chain.push(name, st);
         r = walk_entries(w, entry, st, depth);
         w.chain.pop();
-        if (r == WALK_SKIP)
-            return 0;
-        if (r)
-            return r;
-        r = w.call(entry, st, 0, WALK_DIR_DONE, level, name);
-        if (r == WALK_RETRY)
+        if (r != WalkAnswer::go_on)
+            return after_entry(r);
+        r = w.call(entry, st, false, WalkEvent::dir_done, level, name);
+        if (r == WalkAnswer::retry)
             continue;
-        return r < 0 ? 0 : r;
+        return after_entry(r);
     }
 }
 
 } // namespace
 
-int walk_dir(const char *path, const WalkAtCallback &callback, int depth, int flags)
+int walk_dir(const char *path, const WalkCallback &callback, int depth, int flags)
 {
     if (!path || !*path || !callback || !is_dir(path))
         return 255;
@@ -678,19 +682,8 @@ int walk_dir(const char *path, const WalkAtCallback &callback, int depth, int fl
     if (flags & WALK_READ_AHEAD)
         ahead = std::make_unique<ReadAhead>(type_only);
     Walk w{root, callback, ahead.get(), type_only, DirChain(entry)};
-    int r = walk_entries(w, entry, st, depth, (flags & WALK_STREAM) != 0);
-    return r < 0 ? 0 : r;
-}
-
-int walk_dir(const char *path, const WalkCallback &callback, int depth, int flags)
-{
-    if (!callback)
-        return 255;
-    return walk_dir(
-        path,
-        WalkAtCallback([&](const char *root, const char *p, const FileStatus &st, int link, int kind,
-                           const WalkPlace &) { return callback(root, p, st, link, kind); }),
-        depth, flags);
+    WalkAnswer r = walk_entries(w, entry, st, depth, (flags & WALK_STREAM) != 0);
+    return r == WalkAnswer::stop ? WALK_STOPPED : 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -159,33 +159,33 @@ Answer ask_fault(CopyState &state, Fault kind, const char *path)
 // The one answer of a walk to a failed step on path (the system error still
 // set): Try again gives the entry again, Skip goes on and leaves the tree
 // incomplete, anything else stops the walk.
-int ask_walk(OpHook &hook, Fault kind, const char *path, bool &incomplete, bool &stop)
+WalkAnswer ask_walk(OpHook &hook, Fault kind, const char *path, bool &incomplete, bool &stop)
 {
     switch (hook.error(kind, path, plat_last_error())) {
     case Answer::retry:
-        return WALK_RETRY;
+        return WalkAnswer::retry;
     case Answer::skip:
         incomplete = true;
-        return 0;
+        return WalkAnswer::go_on;
     default:
         stop = true;
-        return 1;
+        return WalkAnswer::stop;
     }
 }
 
 // The walk's answer for an entry of a copied tree whose step ended with r.
-int walk_answer(CopyState &state, Fault kind, const char *path, CopyResult r, bool &incomplete)
+WalkAnswer walk_answer(CopyState &state, Fault kind, const char *path, CopyResult r, bool &incomplete)
 {
     if (r == CR_OK)
-        return 0;
+        return WalkAnswer::go_on;
     if (r == CR_SKIPPED) {
         incomplete = true;
-        return 0;
+        return WalkAnswer::go_on;
     }
     if (r == CR_ABORTED || state.abort)
-        return 1;
+        return WalkAnswer::stop;
     bool stop = false;
-    int next = ask_walk(hook_of(state), kind, path, incomplete, stop);
+    WalkAnswer next = ask_walk(hook_of(state), kind, path, incomplete, stop);
     if (stop)
         state.abort = 1;
     return next;
@@ -665,43 +665,45 @@ CopyResult copy_dir_tree(const char *src, const char *dst, CopyState &state, boo
             copied_inodes.emplace(key, d);
         return r;
     };
-    int r = walk_dir(src, [&](const char *, const char *path, const FileStatus &st, int, int kind) {
+    int r = walk_dir(src, [&](const WalkEntry &e) {
+        const char *path = e.path;
+        const FileStatus &st = e.st;
         std::string d = target_of(path);
-        switch (kind) {
-        case WALK_DIR: {
+        switch (e.kind) {
+        case WalkEvent::dir: {
             if (stopped(state))
-                return 1;
+                return WalkAnswer::stop;
             // The whole tree was checked against its target before the
             // walk; below, only a bind mount can bring the target back.
             if (guard.holds(st)) {
                 plat_set_error(EINVAL);
-                int a = walk_answer(state, Fault::copy_entry, d.c_str(), CR_ERROR, incomplete);
-                return a == 0 ? WALK_SKIP : a;
+                WalkAnswer a = walk_answer(state, Fault::copy_entry, d.c_str(), CR_ERROR, incomplete);
+                return a == WalkAnswer::go_on ? WalkAnswer::skip : a;
             }
             if (!make_target_dir(d.c_str(), state, made_err, &dirs))
-                return 1;
+                return WalkAnswer::stop;
             made.push_back(made_err);
-            return 0;
+            return WalkAnswer::go_on;
         }
-        case WALK_DIR_ERROR: {
+        case WalkEvent::dir_error: {
             if (root == path) {
                 root_unreadable = true;
-                return WALK_SKIP;
+                return WalkAnswer::skip;
             }
-            int a = walk_answer(state, Fault::copy_entry, d.c_str(), CR_ERROR, incomplete);
-            if (a != 0)
+            WalkAnswer a = walk_answer(state, Fault::copy_entry, d.c_str(), CR_ERROR, incomplete);
+            if (a != WalkAnswer::go_on)
                 return a;
             made.pop_back();
-            return WALK_SKIP;
+            return WalkAnswer::skip;
         }
-        case WALK_DIR_DONE: {
+        case WalkEvent::dir_done: {
             int err = made.back();
             made.pop_back();
             CopyResult done = finish_dir(path, d.c_str(), st, err, dirs);
             return walk_answer(state, Fault::copy_entry, d.c_str(), done, incomplete);
         }
         default: {
-            CopyResult done = copy_linked(path, d, st, kind != WALK_NO_STATUS);
+            CopyResult done = copy_linked(path, d, st, e.kind != WalkEvent::no_status);
             return walk_answer(state, Fault::copy_entry, d.c_str(), done, incomplete);
         }
         }
@@ -1076,33 +1078,35 @@ CopyResult erase_tree(const char *path, double *counter, OpHook &hook)
     bool stop = false, unreadable = false, skipped = false;
     // The walk's answer to a step on p that ended with r.
     auto answer = [&](const char *p, CopyResult r) {
-        return r == CR_OK ? 0 : ask_walk(hook, Fault::erase_entry, p, skipped, stop);
+        return r == CR_OK ? WalkAnswer::go_on : ask_walk(hook, Fault::erase_entry, p, skipped, stop);
     };
-    walk_dir(dir_path.c_str(), [&](const char *, const char *p, const FileStatus &est, int, int kind) {
-        switch (kind) {
-        case WALK_DIR:
+    walk_dir(dir_path.c_str(), [&](const WalkEntry &e) {
+        const char *p = e.path;
+        switch (e.kind) {
+        case WalkEvent::dir:
             if (hook.cancel()) {
                 stop = true;
-                return 1;
+                return WalkAnswer::stop;
             }
             hook.step(Step::erase_entry, p, nullptr, -1);
-            clear_for_erase(p, est);
-            return 0;
-        case WALK_DIR_ERROR: {
+            clear_for_erase(p, e.st);
+            return WalkAnswer::go_on;
+        case WalkEvent::dir_error: {
             if (dir_path == p) {
                 unreadable = true;
-                return WALK_SKIP;
+                return WalkAnswer::skip;
             }
-            int a = answer(p, CR_ERROR);
-            return a == 0 ? WALK_SKIP : a;
+            WalkAnswer a = answer(p, CR_ERROR);
+            return a == WalkAnswer::go_on ? WalkAnswer::skip : a;
         }
-        case WALK_DIR_DONE:
+        case WalkEvent::dir_done:
             hook.step(Step::erased_dir, p, nullptr, counter ? *counter : -1);
             return answer(p, plat_rmdir(p) == 0 ? CR_OK : CR_ERROR);
         default:
             // The walk's record serves; an entry without one is looked at.
             hook.step(Step::erase_entry, p, nullptr, -1);
-            return answer(p, kind == WALK_FILE ? erase_listed(p, est, counter) : erase_file(p, counter));
+            bool listed = e.kind == WalkEvent::file;
+            return answer(p, listed ? erase_listed(p, e.st, counter) : erase_file(p, counter));
         }
     }, -1);
     if (stop)
