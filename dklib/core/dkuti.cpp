@@ -250,16 +250,17 @@ void read_listing(PlatDir *d, std::vector<Listed> &names, bool type_only)
 }
 
 // The names of the directory at a path (dir ends with "/"), and in `id`
-// the record of the directory that was read; false when it cannot be read.
-bool read_names(const std::string &dir, std::vector<Listed> &names, bool type_only, FileStatus &id)
+// the record of the directory that was read; 0 or the error that kept it
+// from being read.
+int read_names(const std::string &dir, std::vector<Listed> &names, bool type_only, FileStatus &id)
 {
-    PlatDir *d = plat_open_dir(dir.c_str());
-    if (!d)
-        return false;
+    PlatDir *d;
+    if (int err = plat_open_dir(dir.c_str(), d))
+        return err;
     if (plat_dir_lstat(d, ".", id) != 0)
         id = FileStatus{};
     read_listing(d, names, type_only);
-    return true;
+    return 0;
 }
 
 bool same_file(const FileStatus &a, const FileStatus &b)
@@ -279,78 +280,83 @@ class DirChain {
 public:
     static constexpr size_t MAX_OPEN = 16;
 
-    explicit DirChain(const std::string &root) { levels_.push_back({root, FileStatus{}, -1, false}); }
-    ~DirChain()
-    {
-        for (Level &l : levels_)
-            if (l.fd >= 0)
-                plat_close(l.fd);
-    }
+    explicit DirChain(const std::string &root) { push(root, FileStatus{}); }
     DirChain(const DirChain &) = delete;
     DirChain &operator=(const DirChain &) = delete;
 
     size_t top() const { return levels_.size() - 1; }
-    bool is_open(size_t level) const { return levels_[level].fd >= 0; }
+    bool is_open(size_t level) const { return levels_[level].fd.is_open(); }
     const std::string &name(size_t level) const { return levels_[level].name; }
 
     // st: the directory's record as listed (type bits only will do).
-    void push(const std::string &name, const FileStatus &st) { levels_.push_back({name, st, -1, false}); }
+    void push(const std::string &name, const FileStatus &st)
+    {
+        levels_.push_back({name, st, PlatFd(), false});
+    }
 
     void pop()
     {
         Level child = std::move(levels_.back());
         levels_.pop_back();
         Level &up = levels_.back();
-        if (up.fd < 0 && up.opened && child.fd >= 0)
-            take(up, plat_open_subdir(child.fd, ".."));
-        if (child.fd >= 0) {
-            plat_close(child.fd);
+        PlatFd parent;
+        if (!up.fd.is_open() && up.opened && child.fd.is_open() &&
+            plat_open_subdir(child.fd.get(), "..", parent) == 0)
+            take(up, parent);
+        if (child.fd.is_open())
             open_--;
-        }
     }
 
-    // The descriptor of a level, opened if need be; -1 when it cannot be.
-    int fd(size_t level)
+    // The descriptor of a level, opened if need be; -1 when it cannot be,
+    // with err the reason.
+    int fd(size_t level, int &err)
     {
         Level &l = levels_[level];
-        if (l.fd >= 0)
-            return l.fd;
-        int got = level == 0 ? plat_open_list(l.name.c_str()) : open_in(level - 1, l.name);
-        if (!take(l, got))
+        err = 0;
+        if (l.fd.is_open())
+            return l.fd.get();
+        PlatFd got;
+        err = level == 0 ? plat_open_list(l.name.c_str(), got) : open_in(level - 1, l.name, got);
+        if (!err)
+            err = take(l, got);
+        if (err)
             return -1;
         l.opened = true;
         close_outer(level);
-        return l.fd;
+        return l.fd.get();
+    }
+
+    int fd(size_t level)
+    {
+        int err;
+        return fd(level, err);
     }
 
 private:
     struct Level {
         std::string name;
         FileStatus id; // device and inode once known
-        int fd;
+        PlatFd fd;
         bool opened;
     };
 
-    int open_in(size_t level, const std::string &name)
+    int open_in(size_t level, const std::string &name, PlatFd &got)
     {
-        int dir = fd(level);
-        return dir < 0 ? -1 : plat_open_subdir(dir, name.c_str());
+        int err;
+        int dir = fd(level, err);
+        return dir < 0 ? err : plat_open_subdir(dir, name.c_str(), got);
     }
 
-    // fd becomes the level's own when it is the directory the level was.
-    bool take(Level &l, int fd)
+    // fd becomes the level's own when it is the directory the level was
+    // (ESTALE when it is another).
+    int take(Level &l, PlatFd &fd)
     {
-        if (fd < 0)
-            return false;
         FileStatus now;
-        if (l.opened && l.id.ino && (plat_fstat(fd, now) != 0 || !same_file(now, l.id))) {
-            plat_close(fd);
-            plat_set_error(ESTALE);
-            return false;
-        }
-        l.fd = fd;
+        if (l.opened && l.id.ino && (plat_fstat(fd.get(), now) != 0 || !same_file(now, l.id)))
+            return ESTALE;
+        l.fd = std::move(fd);
         open_++;
-        return true;
+        return 0;
     }
 
     // Closes the outermost open levels (never the root, nor `keep`, just
@@ -360,13 +366,12 @@ private:
     {
         for (size_t i = 1; open_ > MAX_OPEN + 1 && i < levels_.size(); i++) {
             Level &l = levels_[i];
-            if (i == keep || l.fd < 0)
+            if (i == keep || !l.fd.is_open())
                 continue;
             FileStatus now;
-            if (!l.id.ino && plat_fstat(l.fd, now) == 0)
+            if (!l.id.ino && plat_fstat(l.fd.get(), now) == 0)
                 l.id = now;
-            plat_close(l.fd);
-            l.fd = -1;
+            l.fd.reset();
             open_--;
         }
     }
@@ -395,9 +400,9 @@ struct Walk {
     // The callback for an entry named name in the chain's level (-1: the
     // root itself, named by its path).
     WalkAnswer call(const std::string &path, const FileStatus &st, bool link, WalkEvent kind, int level,
-                    const char *name)
+                    const char *name, int err = 0)
     {
-        return cb(WalkEntry{root.c_str(), path.c_str(), st, link, kind, WalkPlace(&chain, level, name)});
+        return cb(WalkEntry{root.c_str(), path.c_str(), st, link, kind, WalkPlace(&chain, level, name), err});
     }
 };
 
@@ -498,7 +503,7 @@ private:
             lock.unlock();
             std::vector<Listed> names;
             FileStatus id;
-            bool ok = read_names(dir, names, type_only_, id);
+            bool ok = read_names(dir, names, type_only_, id) == 0;
             lock.lock();
             slot->names = std::move(names);
             slot->id = id;
@@ -521,24 +526,28 @@ private:
 // ahead when it was, else read now through the chain. A walk that takes
 // the listings read ahead opens no levels; one that was not ready is read
 // by its path as the threads read them, when that finds the directory the
-// walk listed, rather than opening every level above it.
-bool list_dir(Walk &w, const std::string &dir, const FileStatus &st, std::vector<Listed> &names,
-              ReadAhead *ahead)
+// walk listed, rather than opening every level above it. 0 or the error
+// that kept it from being read.
+int list_dir(Walk &w, const std::string &dir, const FileStatus &st, std::vector<Listed> &names,
+             ReadAhead *ahead)
 {
     if (ahead && ahead->take(dir, st, names))
-        return true;
+        return 0;
     FileStatus id;
     size_t top = w.chain.top();
     bool above_closed = ahead && top > 0 && !w.chain.is_open(top - 1);
-    if (above_closed && st.ino && read_names(dir, names, w.type_only, id) && same_file(id, st))
-        return true;
-    int fd = w.chain.fd(top);
-    PlatDir *d = fd >= 0 ? plat_open_dir_of(fd) : nullptr;
-    if (!d)
-        return false;
+    if (above_closed && st.ino && read_names(dir, names, w.type_only, id) == 0 && same_file(id, st))
+        return 0;
+    PlatDir *d = nullptr;
+    int err;
+    int fd = w.chain.fd(top, err);
+    if (fd >= 0)
+        err = plat_open_dir_of(fd, d);
+    if (err)
+        return err;
     names.clear();
     read_listing(d, names, w.type_only);
-    return true;
+    return 0;
 }
 
 // The place of the chain's innermost directory: the level above it, or
@@ -554,12 +563,15 @@ const char *own_name(const Walk &w, const std::string &entry)
 // read, while the directory is open, so no listing is held in memory.
 WalkAnswer walk_streamed(Walk &w, const std::string &dir, const std::string &entry, const FileStatus &st)
 {
-    PlatDir *d;
+    PlatDir *d = nullptr;
     for (;;) {
-        int fd = w.chain.fd(w.chain.top());
-        if (fd >= 0 && (d = plat_open_dir_of(fd)) != nullptr)
+        int err;
+        int fd = w.chain.fd(w.chain.top(), err);
+        if (fd >= 0)
+            err = plat_open_dir_of(fd, d);
+        if (!err)
             break;
-        WalkAnswer r = w.call(entry, st, false, WalkEvent::dir_error, own_level(w), own_name(w, entry));
+        WalkAnswer r = w.call(entry, st, false, WalkEvent::dir_error, own_level(w), own_name(w, entry), err);
         if (r != WalkAnswer::retry)
             return r;
     }
@@ -593,8 +605,10 @@ WalkAnswer walk_entries(Walk &w, const std::string &entry, const FileStatus &st,
         return walk_streamed(w, dir, entry, st);
     std::vector<Listed> names;
     // A retry after a failed listing reads it afresh.
-    for (ReadAhead *first = w.ahead; depth != 0 && !list_dir(w, dir, st, names, first); first = nullptr) {
-        WalkAnswer r = w.call(entry, st, false, WalkEvent::dir_error, own_level(w), own_name(w, entry));
+    int err;
+    for (ReadAhead *first = w.ahead; depth != 0 && (err = list_dir(w, dir, st, names, first)) != 0;
+         first = nullptr) {
+        WalkAnswer r = w.call(entry, st, false, WalkEvent::dir_error, own_level(w), own_name(w, entry), err);
         if (r == WalkAnswer::retry)
             continue;
         return r;
@@ -648,7 +662,7 @@ WalkAnswer walk_level(Walk &w, const std::string &entry, const Listed *listed, i
         if (err == 0)
             kind = mode_is_dir(st.mode) ? WalkEvent::dir : WalkEvent::file;
         bool link = kind != WalkEvent::no_status && mode_is_link(st.mode);
-        WalkAnswer r = w.call(entry, st, link, kind, level, name);
+        WalkAnswer r = w.call(entry, st, link, kind, level, name, err);
         if (r == WalkAnswer::retry)
             continue;
         if (kind != WalkEvent::dir || r != WalkAnswer::go_on)

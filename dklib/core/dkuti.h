@@ -67,7 +67,7 @@ public:
     WalkPlace(DirChain *chain, int level, const char *name) : chain_(chain), level_(level), name_(name) {}
     // The directory holding the entry, opened when first asked for and
     // held by the walk while the callback runs; PLAT_AT_CWD for the root,
-    // whose name is its path; -1 when it cannot be opened (errno tells).
+    // whose name is its path; -1 when it cannot be opened.
     int dir() const;
     const char *name() const { return name_; }
 
@@ -105,6 +105,7 @@ struct WalkEntry {
     bool is_link;         // the entry is a symbolic link
     WalkEvent kind;
     WalkPlace at;         // where the entry is
+    int err;              // dir_error, no_status: the system's reason; else 0
 };
 
 using WalkCallback = std::function<WalkAnswer(const WalkEntry &entry)>;

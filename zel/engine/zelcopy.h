@@ -30,6 +30,8 @@ struct CopyState {
     int no_free_check;   // free space is not checked per file
     int over_mode;       // OM_*
     int abort;           // a question was answered with Abort or Escape
+    int err;             // the system's reason for the last step that failed
+                         // (CR_ERROR), for the question that follows
     char title[32];      // "FILE OPERATION: COPY" and friends
     OpHook *hook;        // what the run reports to and asks; null: op_hook
     // The free space of the target directory last looked at, less what the
@@ -85,12 +87,14 @@ bool ask_overwrite(const char *src, const char *dst, CopyState &state);
 
 // The command of the erase keys.
 void erase_files(bool one);
-// counter may be null; 0 done, 1 failed.
-CopyResult erase_file(const char *path, double *counter);
-// counter may be null; 0 done, 1 failed, 255 stopped by the user. Without
-// a hook, op_hook is asked.
+// counter may be null; CR_OK done, CR_ERROR failed (the system's reason in
+// *err when err is given).
+CopyResult erase_file(const char *path, double *counter, int *err = nullptr);
+// counter may be null; CR_OK done, CR_ERROR failed (the reason in *err as
+// for erase_file), CR_ABORTED stopped by the user. Without a hook, op_hook
+// is asked.
 CopyResult erase_tree(const char *path, double *counter);
-CopyResult erase_tree(const char *path, double *counter, OpHook &hook);
+CopyResult erase_tree(const char *path, double *counter, OpHook &hook, int *err = nullptr);
 
 // Asks for the target directory of a copy, move or link run. The question is
 // shown, `text` holds the start value and receives the answer. Tests

@@ -40,8 +40,8 @@ bool holds_pattern(const WalkEntry &e)
         return false;
     if (!mode_is_reg(target.mode))
         return false;
-    FILE *f = plat_open_file_at(e.at.dir(), e.at.name());
-    if (!f)
+    FILE *f;
+    if (plat_open_file_at(e.at.dir(), e.at.name(), f) != 0)
         return false;
     bool found = search_open_file(find_pattern.c_text(), f, find_pattern_nocase ? 1 : 0, 0) >= 0;
     std::fclose(f);

@@ -144,7 +144,7 @@ void copy_move_files(bool one, int a_mode)
             return AfterEntry::keep;
         if (r == CR_ABORTED)
             return AfterEntry::stop;
-        if (!ask_continue_run(target.c_str(), false))
+        if (!ask_continue_run(target.c_str(), false, state.err))
             return AfterEntry::stop;
         return AfterEntry::keep;
     });
@@ -193,13 +193,14 @@ void erase_files(bool one)
 
     each_taken_entry(one, [&](FileEntry *e) {
         std::string path = entry_full_name(e, 0);
-        CopyResult r = e->_is_dir && !e->_is_link ? erase_tree(path.c_str(), counter, *op_hook)
-                                                  : erase_file(path.c_str(), counter);
+        int err = 0;
+        CopyResult r = e->_is_dir && !e->_is_link ? erase_tree(path.c_str(), counter, *op_hook, &err)
+                                                  : erase_file(path.c_str(), counter, &err);
         if (r == CR_OK || r == CR_SKIPPED)
             return AfterEntry::drop;
         if (r == CR_ABORTED)
             return AfterEntry::stop;
-        if (!ask_continue_run(path.c_str(), true))
+        if (!ask_continue_run(path.c_str(), true, err))
             return AfterEntry::stop;
         return AfterEntry::keep;
     });

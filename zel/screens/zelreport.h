@@ -35,8 +35,8 @@ std::string grouped_number(double v);
 // hot key in upper case, or 27 for Escape.
 int choice_menu(const char *title, const char *rows);
 
-// The question after one entry of a run failed (the system error still
-// set): true to go on with the next entry. erase picks the erase title.
-bool ask_continue_run(const char *path, bool erase);
+// The question after one entry of a run failed for the system's reason
+// err: true to go on with the next entry. erase picks the erase title.
+bool ask_continue_run(const char *path, bool erase, int err);
 // Too little free space for a whole run into target: true to go on.
 bool ask_space_for_run(const char *target, double free_bytes, double need);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -372,9 +373,14 @@ TEST_F(Walk, SkipRetryAndUnreadableDirectories)
     // error is retried after it is made again, and then it is walked.
     std::vector<std::string> events;
     bool put_back = false;
+    int reason = 0;
     auto vanish = [&](const WalkEntry &e) {
         std::string r = rel(e.path);
         events.push_back(r + ":" + std::to_string(int(e.kind)));
+        if (e.kind == WalkEvent::dir_error)
+            reason = e.err;
+        else
+            EXPECT_EQ(e.err, 0) << r;
         if (r == "d1/d2" && e.kind == WalkEvent::dir)
             fs::remove_all(dir + "d1/d2");
         if (r == "d1/d2" && e.kind == WalkEvent::dir_error && !put_back) {
@@ -388,6 +394,7 @@ TEST_F(Walk, SkipRetryAndUnreadableDirectories)
     EXPECT_EQ(walk_dir(dir.c_str(), vanish, -1), 0);
     auto at = [&](const std::string &e) { return std::find(events.begin(), events.end(), e) - events.begin(); };
     ASSERT_LT(at("d1/d2:5"), (long)events.size());
+    EXPECT_EQ(reason, ENOENT) << "the event tells why the directory could not be read";
     EXPECT_LT(at("d1/d2:5"), at("d1/d2/again:1"));
     EXPECT_LT(at("d1/d2/again:1"), at("d1/d2:3"));
 

@@ -158,10 +158,12 @@ TEST(WalkDeep, PlaceNamesTheEntryAtAnyDepthWithFewDescriptorsOpen)
             (same ? found : missed)++;
             most = std::max(most, open_descriptors());
             if (e.kind == WalkEvent::file) {
-                int fd = plat_open_read_at(at.dir(), at.name());
+                PlatFd fd;
                 char buf[8] = {};
-                leaf.assign(buf, size_t(fd >= 0 ? plat_read_at(fd, buf, 8, 0) : 0));
-                plat_close(fd);
+                int got = 0;
+                if (plat_open_read_at(at.dir(), at.name(), fd) == 0)
+                    plat_read_at(fd.get(), buf, 8, 0, got);
+                leaf.assign(buf, size_t(got));
             }
             return WalkAnswer::go_on;
         },
