@@ -641,8 +641,8 @@ CopyResult copy_dir_tree(const char *src, const char *dst, CopyState &state, boo
             // The whole tree was checked against its target before the
             // walk; below, only a bind mount can bring the target back.
             if (guard.holds(st)) {
-                CopyResult r = failed(state, EINVAL);
-                WalkAnswer a = walk_answer(state, Fault::copy_entry, d.c_str(), r, incomplete);
+                CopyResult fault = failed(state, EINVAL);
+                WalkAnswer a = walk_answer(state, Fault::copy_entry, d.c_str(), fault, incomplete);
                 return a == WalkAnswer::go_on ? WalkAnswer::skip : a;
             }
             if (!make_target_dir(d.c_str(), state, made_err, &dirs))
@@ -651,12 +651,12 @@ CopyResult copy_dir_tree(const char *src, const char *dst, CopyState &state, boo
             return WalkAnswer::go_on;
         }
         case WalkEvent::dir_error: {
-            CopyResult r = failed(state, e.err);
+            CopyResult fault = failed(state, e.err);
             if (root == path) {
                 root_unreadable = true;
                 return WalkAnswer::skip;
             }
-            WalkAnswer a = walk_answer(state, Fault::copy_entry, d.c_str(), r, incomplete);
+            WalkAnswer a = walk_answer(state, Fault::copy_entry, d.c_str(), fault, incomplete);
             if (a != WalkAnswer::go_on)
                 return a;
             made.pop_back();
