@@ -43,10 +43,10 @@ void run_zel(const std::string &from, const std::string &to)
     CopyState st{};
     FileStatus fs;
     plat_lstat(from.c_str(), fs);
-    int r = mode_is_dir(fs.mode) ? copy_dir(from.c_str(), to.c_str(), st)
-                                 : copy_file(from.c_str(), to.c_str(), st);
+    CopyResult r = mode_is_dir(fs.mode) ? copy_dir(from.c_str(), to.c_str(), st)
+                                        : copy_file(from.c_str(), to.c_str(), st);
     if (r != CR_OK)
-        std::fprintf(stderr, "zel copy failed: %d\n", r);
+        std::fprintf(stderr, "zel copy failed: %d\n", int(r));
 }
 
 void remove_tree(const std::string &path)

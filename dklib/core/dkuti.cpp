@@ -250,16 +250,17 @@ void read_listing(PlatDir *d, std::vector<Listed> &names, bool type_only)
 }
 
 // The names of the directory at a path (dir ends with "/"), and in `id`
-// the record of the directory that was read; false when it cannot be read.
-bool read_names(const std::string &dir, std::vector<Listed> &names, bool type_only, FileStatus &id)
+// the record of the directory that was read; 0 or the error that kept it
+// from being read.
+int read_names(const std::string &dir, std::vector<Listed> &names, bool type_only, FileStatus &id)
 {
-    PlatDir *d = plat_open_dir(dir.c_str());
-    if (!d)
-        return false;
+    PlatDir *d;
+    if (int err = plat_open_dir(dir.c_str(), d))
+        return err;
     if (plat_dir_lstat(d, ".", id) != 0)
         id = FileStatus{};
     read_listing(d, names, type_only);
-    return true;
+    return 0;
 }
 
 bool same_file(const FileStatus &a, const FileStatus &b)
@@ -279,78 +280,83 @@ class DirChain {
 public:
     static constexpr size_t MAX_OPEN = 16;
 
-    explicit DirChain(const std::string &root) { levels_.push_back({root, FileStatus{}, -1, false}); }
-    ~DirChain()
-    {
-        for (Level &l : levels_)
-            if (l.fd >= 0)
-                plat_close(l.fd);
-    }
+    explicit DirChain(const std::string &root) { push(root, FileStatus{}); }
     DirChain(const DirChain &) = delete;
     DirChain &operator=(const DirChain &) = delete;
 
     size_t top() const { return levels_.size() - 1; }
-    bool is_open(size_t level) const { return levels_[level].fd >= 0; }
+    bool is_open(size_t level) const { return levels_[level].fd.is_open(); }
     const std::string &name(size_t level) const { return levels_[level].name; }
 
     // st: the directory's record as listed (type bits only will do).
-    void push(const std::string &name, const FileStatus &st) { levels_.push_back({name, st, -1, false}); }
+    void push(const std::string &name, const FileStatus &st)
+    {
+        levels_.push_back({name, st, PlatFd(), false});
+    }
 
     void pop()
     {
         Level child = std::move(levels_.back());
         levels_.pop_back();
         Level &up = levels_.back();
-        if (up.fd < 0 && up.opened && child.fd >= 0)
-            take(up, plat_open_subdir(child.fd, ".."));
-        if (child.fd >= 0) {
-            plat_close(child.fd);
+        PlatFd parent;
+        if (!up.fd.is_open() && up.opened && child.fd.is_open() &&
+            plat_open_subdir(child.fd.get(), "..", parent) == 0)
+            take(up, parent);
+        if (child.fd.is_open())
             open_--;
-        }
     }
 
-    // The descriptor of a level, opened if need be; -1 when it cannot be.
-    int fd(size_t level)
+    // The descriptor of a level, opened if need be; -1 when it cannot be,
+    // with err the reason.
+    int fd(size_t level, int &err)
     {
         Level &l = levels_[level];
-        if (l.fd >= 0)
-            return l.fd;
-        int got = level == 0 ? plat_open_list(l.name.c_str()) : open_in(level - 1, l.name);
-        if (!take(l, got))
+        err = 0;
+        if (l.fd.is_open())
+            return l.fd.get();
+        PlatFd got;
+        err = level == 0 ? plat_open_list(l.name.c_str(), got) : open_in(level - 1, l.name, got);
+        if (!err)
+            err = take(l, got);
+        if (err)
             return -1;
         l.opened = true;
         close_outer(level);
-        return l.fd;
+        return l.fd.get();
+    }
+
+    int fd(size_t level)
+    {
+        int err;
+        return fd(level, err);
     }
 
 private:
     struct Level {
         std::string name;
         FileStatus id; // device and inode once known
-        int fd;
+        PlatFd fd;
         bool opened;
     };
 
-    int open_in(size_t level, const std::string &name)
+    int open_in(size_t level, const std::string &name, PlatFd &got)
     {
-        int dir = fd(level);
-        return dir < 0 ? -1 : plat_open_subdir(dir, name.c_str());
+        int err;
+        int dir = fd(level, err);
+        return dir < 0 ? err : plat_open_subdir(dir, name.c_str(), got);
     }
 
-    // fd becomes the level's own when it is the directory the level was.
-    bool take(Level &l, int fd)
+    // fd becomes the level's own when it is the directory the level was
+    // (ESTALE when it is another).
+    int take(Level &l, PlatFd &fd)
     {
-        if (fd < 0)
-            return false;
         FileStatus now;
-        if (l.opened && l.id.ino && (plat_fstat(fd, now) != 0 || !same_file(now, l.id))) {
-            plat_close(fd);
-            plat_set_error(ESTALE);
-            return false;
-        }
-        l.fd = fd;
+        if (l.opened && l.id.ino && (plat_fstat(fd.get(), now) != 0 || !same_file(now, l.id)))
+            return ESTALE;
+        l.fd = std::move(fd);
         open_++;
-        return true;
+        return 0;
     }
 
     // Closes the outermost open levels (never the root, nor `keep`, just
@@ -360,13 +366,12 @@ private:
     {
         for (size_t i = 1; open_ > MAX_OPEN + 1 && i < levels_.size(); i++) {
             Level &l = levels_[i];
-            if (i == keep || l.fd < 0)
+            if (i == keep || !l.fd.is_open())
                 continue;
             FileStatus now;
-            if (!l.id.ino && plat_fstat(l.fd, now) == 0)
+            if (!l.id.ino && plat_fstat(l.fd.get(), now) == 0)
                 l.id = now;
-            plat_close(l.fd);
-            l.fd = -1;
+            l.fd.reset();
             open_--;
         }
     }
@@ -387,21 +392,21 @@ class ReadAhead;
 // What one walk keeps from its start to its end.
 struct Walk {
     std::string root;
-    const WalkAtCallback &cb;
+    const WalkCallback &cb;
     ReadAhead *ahead;
     bool type_only;
     DirChain chain;
 
     // The callback for an entry named name in the chain's level (-1: the
     // root itself, named by its path).
-    int call(const std::string &path, const FileStatus &st, int link, int kind, int level, const char *name)
+    WalkAnswer call(const std::string &path, const FileStatus &st, bool link, WalkEvent kind, int level,
+                    const char *name, int err = 0)
     {
-        WalkPlace at(&chain, level, name);
-        return cb(root.c_str(), path.c_str(), st, link, kind, at);
+        return cb(WalkEntry{root.c_str(), path.c_str(), st, link, kind, WalkPlace(&chain, level, name), err});
     }
 };
 
-int walk_level(Walk &w, const std::string &entry, const Listed *listed, int depth);
+WalkAnswer walk_level(Walk &w, const std::string &entry, const Listed *listed, int depth);
 
 // Reads listings of directories the walk will come to, on a few threads,
 // while the walk is busy elsewhere. The walk itself stays in one thread and
@@ -498,7 +503,7 @@ private:
             lock.unlock();
             std::vector<Listed> names;
             FileStatus id;
-            bool ok = read_names(dir, names, type_only_, id);
+            bool ok = read_names(dir, names, type_only_, id) == 0;
             lock.lock();
             slot->names = std::move(names);
             slot->id = id;
@@ -521,24 +526,28 @@ private:
 // ahead when it was, else read now through the chain. A walk that takes
 // the listings read ahead opens no levels; one that was not ready is read
 // by its path as the threads read them, when that finds the directory the
-// walk listed, rather than opening every level above it.
-bool list_dir(Walk &w, const std::string &dir, const FileStatus &st, std::vector<Listed> &names,
-              ReadAhead *ahead)
+// walk listed, rather than opening every level above it. 0 or the error
+// that kept it from being read.
+int list_dir(Walk &w, const std::string &dir, const FileStatus &st, std::vector<Listed> &names,
+             ReadAhead *ahead)
 {
     if (ahead && ahead->take(dir, st, names))
-        return true;
+        return 0;
     FileStatus id;
     size_t top = w.chain.top();
     bool above_closed = ahead && top > 0 && !w.chain.is_open(top - 1);
-    if (above_closed && st.ino && read_names(dir, names, w.type_only, id) && same_file(id, st))
-        return true;
-    int fd = w.chain.fd(top);
-    PlatDir *d = fd >= 0 ? plat_open_dir_of(fd) : nullptr;
-    if (!d)
-        return false;
+    if (above_closed && st.ino && read_names(dir, names, w.type_only, id) == 0 && same_file(id, st))
+        return 0;
+    PlatDir *d = nullptr;
+    int err;
+    int fd = w.chain.fd(top, err);
+    if (fd >= 0)
+        err = plat_open_dir_of(fd, d);
+    if (err)
+        return err;
     names.clear();
     read_listing(d, names, w.type_only);
-    return true;
+    return 0;
 }
 
 // The place of the chain's innermost directory: the level above it, or
@@ -552,28 +561,31 @@ const char *own_name(const Walk &w, const std::string &entry)
 
 // One level listed and visited at once: each entry is reported as it is
 // read, while the directory is open, so no listing is held in memory.
-int walk_streamed(Walk &w, const std::string &dir, const std::string &entry, const FileStatus &st)
+WalkAnswer walk_streamed(Walk &w, const std::string &dir, const std::string &entry, const FileStatus &st)
 {
-    PlatDir *d;
+    PlatDir *d = nullptr;
     for (;;) {
-        int fd = w.chain.fd(w.chain.top());
-        if (fd >= 0 && (d = plat_open_dir_of(fd)) != nullptr)
+        int err;
+        int fd = w.chain.fd(w.chain.top(), err);
+        if (fd >= 0)
+            err = plat_open_dir_of(fd, d);
+        if (!err)
             break;
-        int r = w.call(entry, st, 0, WALK_DIR_ERROR, own_level(w), own_name(w, entry));
-        if (r != WALK_RETRY)
+        WalkAnswer r = w.call(entry, st, false, WalkEvent::dir_error, own_level(w), own_name(w, entry), err);
+        if (r != WalkAnswer::retry)
             return r;
     }
     unsigned type = 0;
     Listed l;
     std::string path = dir;
-    int r = 0;
+    WalkAnswer r = WalkAnswer::go_on;
     while (const char *n = plat_read_dir(d, type)) {
         l.st = FileStatus();
         l.err = 0;
         take_record(d, n, type, w.type_only, l);
         path.resize(dir.size());
         path += n;
-        if ((r = walk_level(w, path, &l, 0)) != 0)
+        if ((r = walk_level(w, path, &l, 0)) == WalkAnswer::stop)
             break;
     }
     plat_close_dir(d);
@@ -581,9 +593,10 @@ int walk_streamed(Walk &w, const std::string &dir, const std::string &entry, con
 }
 
 // The entries of the chain's innermost directory (entry is its path
-// without the "/"): read, reported as WALK_DIR_ERROR when that fails, and
-// walked.
-int walk_entries(Walk &w, const std::string &entry, const FileStatus &st, int depth, bool stream = false)
+// without the "/"): read, reported as WalkEvent::dir_error when that
+// fails, and walked. go_on, or the answer that left them out (skip, stop).
+WalkAnswer walk_entries(Walk &w, const std::string &entry, const FileStatus &st, int depth,
+                        bool stream = false)
 {
     std::string dir = entry;
     if (dir.empty() || dir.back() != '/')
@@ -592,9 +605,11 @@ int walk_entries(Walk &w, const std::string &entry, const FileStatus &st, int de
         return walk_streamed(w, dir, entry, st);
     std::vector<Listed> names;
     // A retry after a failed listing reads it afresh.
-    for (ReadAhead *first = w.ahead; depth != 0 && !list_dir(w, dir, st, names, first); first = nullptr) {
-        int r = w.call(entry, st, 0, WALK_DIR_ERROR, own_level(w), own_name(w, entry));
-        if (r == WALK_RETRY)
+    int err;
+    for (ReadAhead *first = w.ahead; depth != 0 && (err = list_dir(w, dir, st, names, first)) != 0;
+         first = nullptr) {
+        WalkAnswer r = w.call(entry, st, false, WalkEvent::dir_error, own_level(w), own_name(w, entry), err);
+        if (r == WalkAnswer::retry)
             continue;
         return r;
     }
@@ -607,10 +622,10 @@ int walk_entries(Walk &w, const std::string &entry, const FileStatus &st, int de
         w.ahead->want(dirs);
     }
     for (const Listed &l : names) {
-        if (int r = walk_level(w, dir + l.name, &l, below))
-            return r;
+        if (walk_level(w, dir + l.name, &l, below) == WalkAnswer::stop)
+            return WalkAnswer::stop;
     }
-    return 0;
+    return WalkAnswer::go_on;
 }
 
 // The record of an entry looked at afresh (a retried entry): by its name
@@ -621,10 +636,17 @@ int look_again(Walk &w, const std::string &entry, const char *name, FileStatus &
     return fd >= 0 ? plat_lstat_at(fd, name, st) : listing_status(entry.c_str(), st);
 }
 
+// What the entry's answer leaves for the level that holds it: a stop ends
+// the walk, anything else goes on with the next entry.
+WalkAnswer after_entry(WalkAnswer r)
+{
+    return r == WalkAnswer::stop ? r : WalkAnswer::go_on;
+}
+
 // One entry of the chain's innermost directory and, for a directory,
 // everything below it with the given remaining depth. The record comes
-// from the listing; a retried entry is looked at afresh.
-int walk_level(Walk &w, const std::string &entry, const Listed *listed, int depth)
+// from the listing; a retried entry is looked at afresh. go_on or stop.
+WalkAnswer walk_level(Walk &w, const std::string &entry, const Listed *listed, int depth)
 {
     int level = int(w.chain.top());
     const char *name = entry.c_str() + entry.rfind('/') + 1;
@@ -632,38 +654,34 @@ int walk_level(Walk &w, const std::string &entry, const Listed *listed, int dept
         FileStatus st;
         // The kind comes from lstat: a link is never taken for what it
         // points at, so a link to a directory (or a loop) is not descended.
-        int kind = WALK_NO_STATUS;
+        WalkEvent kind = WalkEvent::no_status;
         int err = listed ? listed->err : look_again(w, entry, name, st);
         if (listed)
             st = listed->st;
         listed = nullptr;
         if (err == 0)
-            kind = mode_is_dir(st.mode) ? WALK_DIR : WALK_FILE;
-        int link = kind != WALK_NO_STATUS && mode_is_link(st.mode) ? 1 : 0;
-        int r = w.call(entry, st, link, kind, level, name);
-        if (r == WALK_RETRY)
+            kind = mode_is_dir(st.mode) ? WalkEvent::dir : WalkEvent::file;
+        bool link = kind != WalkEvent::no_status && mode_is_link(st.mode);
+        WalkAnswer r = w.call(entry, st, link, kind, level, name, err);
+        if (r == WalkAnswer::retry)
             continue;
-        if (kind != WALK_DIR || r == WALK_SKIP)
-            return r < 0 ? 0 : r;
-        if (r)
-            return r;
+        if (kind != WalkEvent::dir || r != WalkAnswer::go_on)
+            return after_entry(r);
         w.chain.push(name, st);
         r = walk_entries(w, entry, st, depth);
         w.chain.pop();
-        if (r == WALK_SKIP)
-            return 0;
-        if (r)
-            return r;
-        r = w.call(entry, st, 0, WALK_DIR_DONE, level, name);
-        if (r == WALK_RETRY)
+        if (r != WalkAnswer::go_on)
+            return after_entry(r);
+        r = w.call(entry, st, false, WalkEvent::dir_done, level, name);
+        if (r == WalkAnswer::retry)
             continue;
-        return r < 0 ? 0 : r;
+        return after_entry(r);
     }
 }
 
 } // namespace
 
-int walk_dir(const char *path, const WalkAtCallback &callback, int depth, int flags)
+int walk_dir(const char *path, const WalkCallback &callback, int depth, int flags)
 {
     if (!path || !*path || !callback || !is_dir(path))
         return 255;
@@ -678,19 +696,8 @@ int walk_dir(const char *path, const WalkAtCallback &callback, int depth, int fl
     if (flags & WALK_READ_AHEAD)
         ahead = std::make_unique<ReadAhead>(type_only);
     Walk w{root, callback, ahead.get(), type_only, DirChain(entry)};
-    int r = walk_entries(w, entry, st, depth, (flags & WALK_STREAM) != 0);
-    return r < 0 ? 0 : r;
-}
-
-int walk_dir(const char *path, const WalkCallback &callback, int depth, int flags)
-{
-    if (!callback)
-        return 255;
-    return walk_dir(
-        path,
-        WalkAtCallback([&](const char *root, const char *p, const FileStatus &st, int link, int kind,
-                           const WalkPlace &) { return callback(root, p, st, link, kind); }),
-        depth, flags);
+    WalkAnswer r = walk_entries(w, entry, st, depth, (flags & WALK_STREAM) != 0);
+    return r == WalkAnswer::stop ? WALK_STOPPED : 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -55,24 +55,6 @@ int listing_status(const char *entry_path, FileStatus &st);
 // "_" + name), created when missing; ends with "/".
 String rc_dir(const char *name);
 
-// Walk entry kinds.
-constexpr int WALK_FILE = 1;      // anything that is not a directory, links included
-constexpr int WALK_DIR = 2;       // a directory, before its entries
-constexpr int WALK_DIR_DONE = 3;  // the same directory, after its entries
-constexpr int WALK_NO_STATUS = 4; // an entry whose status cannot be read
-constexpr int WALK_DIR_ERROR = 5; // a directory (the root too) that cannot be read
-
-// What a callback may answer besides 0 (go on) and a positive number, which
-// ends the walk and becomes its result.
-constexpr int WALK_SKIP = -1;     // to WALK_DIR or WALK_DIR_ERROR: leave the
-                                  // directory out (no WALK_DIR_DONE follows)
-constexpr int WALK_RETRY = -2;    // do the entry again from its first event
-                                  // (to WALK_DIR_ERROR: try reading it again)
-
-// callback(root, entry path, status, is link, kind); see the answers above.
-using WalkCallback =
-    std::function<int(const char *root, const char *path, const FileStatus &st, int is_link, int kind)>;
-
 class DirChain;
 
 // Where the walk stands at an entry: the directory that holds it and the
@@ -85,7 +67,7 @@ public:
     WalkPlace(DirChain *chain, int level, const char *name) : chain_(chain), level_(level), name_(name) {}
     // The directory holding the entry, opened when first asked for and
     // held by the walk while the callback runs; PLAT_AT_CWD for the root,
-    // whose name is its path; -1 when it cannot be opened (errno tells).
+    // whose name is its path; -1 when it cannot be opened.
     int dir() const;
     const char *name() const { return name_; }
 
@@ -95,9 +77,41 @@ private:
     const char *name_;
 };
 
-// The same callback told where the entry is as well.
-using WalkAtCallback = std::function<int(const char *root, const char *path, const FileStatus &st,
-                                         int is_link, int kind, const WalkPlace &at)>;
+// What the walk reports of an entry (the numbers are the entry kinds of
+// the walk's callers).
+enum class WalkEvent {
+    file = 1,      // anything that is not a directory, links included
+    dir = 2,       // a directory, before its entries
+    dir_done = 3,  // the same directory, after its entries
+    no_status = 4, // an entry whose status cannot be read
+    dir_error = 5, // a directory (the root too) that cannot be read
+};
+
+// What a callback answers to an event.
+enum class WalkAnswer {
+    go_on, // the next event
+    skip,  // to dir or dir_error: leave the directory out (no dir_done
+           // follows); to any other event the same as go_on
+    retry, // do the entry again from its first event (to dir_error: try
+           // reading it again)
+    stop,  // end the walk at once
+};
+
+// One event of the walk, valid while the callback runs.
+struct WalkEntry {
+    const char *root;     // the path walked, ending with "/"
+    const char *path;     // the entry's path, starting with root
+    const FileStatus &st; // the entry's own status (lstat)
+    bool is_link;         // the entry is a symbolic link
+    WalkEvent kind;
+    WalkPlace at;         // where the entry is
+    int err;              // dir_error, no_status: the system's reason; else 0
+};
+
+using WalkCallback = std::function<WalkAnswer(const WalkEntry &entry)>;
+
+// What walk_dir answers when a callback stopped it.
+constexpr int WALK_STOPPED = 1;
 
 // The one recursive walk of the program, below path: the names of a
 // directory are read and the listing closed before its entries are
@@ -106,10 +120,10 @@ using WalkAtCallback = std::function<int(const char *root, const char *path, con
 // whole; only the innermost few levels stay open. Kinds come from lstat:
 // links are reported as themselves and never descended into. Depth 0
 // lists nothing, a negative depth has no limit. 255 when the path is
-// empty, not a directory, or the callback is absent; otherwise the
-// callback's positive result that ended the walk, or 0. A directory that
-// cannot be read is reported as WALK_DIR_ERROR (path without a trailing
-// "/" for the root); answered with 0 it counts as empty.
+// empty, not a directory, or the callback is absent; otherwise
+// WALK_STOPPED when a callback answered stop, or 0. A directory that
+// cannot be read is reported as WalkEvent::dir_error (path without a
+// trailing "/" for the root); answered with go_on it counts as empty.
 //
 // With WALK_READ_AHEAD a few threads read the listings of directories the
 // walk will reach while it is busy elsewhere; the callback is still called
@@ -130,7 +144,6 @@ constexpr int WALK_READ_AHEAD = 1;
 constexpr int WALK_TYPE_ONLY = 2;
 constexpr int WALK_STREAM = 4;
 int walk_dir(const char *path, const WalkCallback &callback, int depth, int flags = 0);
-int walk_dir(const char *path, const WalkAtCallback &callback, int depth, int flags = 0);
 
 // ---------------------------------------------------------------------------
 // Searching files for patterns

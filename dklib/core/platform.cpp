@@ -332,9 +332,17 @@ const char *plat_error_text(int err)
     return std::strerror(err);
 }
 
-int plat_last_error()
+void PlatFd::reset(int fd)
 {
-    return errno;
+    if (fd_ >= 0 && fd_ != fd)
+        ::close(fd_);
+    fd_ = fd;
+}
+
+int PlatFd::close()
+{
+    int fd = release();
+    return fd < 0 || ::close(fd) == 0 ? 0 : errno;
 }
 
 // ---------------------------------------------------------------------------
@@ -408,7 +416,6 @@ int plat_set_attrs(const char *path, unsigned attrs)
         if (err) {
             if (during != mode)
                 plat_chmod(path, mode);
-            errno = err;
             return err;
         }
         mode = during;
@@ -509,7 +516,6 @@ void set_open_times(int out, const FileStatus &st)
 
 void plat_preserve_open_to(int in, int out, const FileStatus &st, const FileStatus &now, bool owner)
 {
-    int err = errno;
     // Owner first: a change of owner clears the set-id bits the mode puts
     // back. A file made with the right owner already is left as it is.
     bool owned = now.uid == st.uid && now.gid == st.gid;
@@ -523,7 +529,6 @@ void plat_preserve_open_to(int in, int out, const FileStatus &st, const FileStat
     if (attrs || (owner && !owned) || (now.mode & 07777) != (st.mode & 07777))
         fchmod(out, mode_t(st.mode & 07777));
     set_open_times(out, st);
-    errno = err;
 }
 
 int plat_link(const char *existing, const char *path)
@@ -534,14 +539,18 @@ int plat_link(const char *existing, const char *path)
     return linkat(from.dir(), from.name(), to.dir(), to.name(), 0) == 0 ? 0 : errno;
 }
 
-int64_t plat_seek_data(int fd, int64_t from, int64_t &hole)
+int plat_seek_data(int fd, int64_t from, int64_t &data, int64_t &hole)
 {
-    off_t data = lseek(fd, off_t(from), SEEK_DATA);
-    if (data < 0)
-        return errno == ENXIO ? -1 : -2;
-    off_t end = lseek(fd, data, SEEK_HOLE);
+    off_t at = lseek(fd, off_t(from), SEEK_DATA);
+    if (at < 0)
+        return errno;
+    off_t end = lseek(fd, at, SEEK_HOLE);
     hole = end < 0 ? INT64_MAX : int64_t(end);
-    return lseek(fd, data, SEEK_SET) < 0 ? -1 : int64_t(data);
+    // Data that cannot be gone back to is no data to copy.
+    if (lseek(fd, at, SEEK_SET) < 0)
+        return ENXIO;
+    data = int64_t(at);
+    return 0;
 }
 
 int plat_seek(int fd, int64_t offset)
@@ -704,27 +713,35 @@ PlatDir *stream_listing(DIR *d)
 
 } // namespace
 
-PlatDir *plat_open_dir(const char *path)
+int plat_open_dir(const char *path, PlatDir *&dir)
 {
+    dir = nullptr;
     AtPath at(path);
-    if (at.ok() && at.dir() == AT_FDCWD)
-        return stream_listing(opendir(path));
-    int fd = at.ok() ? openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-    DIR *d = fd >= 0 ? fdopendir(fd) : nullptr;
-    if (!d && fd >= 0)
-        close(fd);
-    return stream_listing(d);
+    if (!at.ok())
+        return errno;
+    if (at.dir() == AT_FDCWD) {
+        dir = stream_listing(opendir(path));
+        return dir ? 0 : errno;
+    }
+    PlatFd fd(openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR *d = fd.is_open() ? fdopendir(fd.get()) : nullptr;
+    if (!d)
+        return errno;
+    fd.release();
+    dir = stream_listing(d);
+    return 0;
 }
 
-PlatDir *plat_open_dir_of(int dir)
+int plat_open_dir_of(int fd, PlatDir *&dir)
 {
+    dir = nullptr;
     // From the first name, whatever an earlier listing read.
-    if (lseek(dir, 0, SEEK_SET) != 0)
-        return nullptr;
-    PlatDir *d = new PlatDir;
-    d->fd = dir;
-    d->buf.resize(32768);
-    return d;
+    if (lseek(fd, 0, SEEK_SET) != 0)
+        return errno;
+    dir = new PlatDir;
+    dir->fd = fd;
+    dir->buf.resize(32768);
+    return 0;
 }
 
 const char *plat_read_dir(PlatDir *dir)
@@ -834,10 +851,8 @@ int plat_replace_file(const char *path, const void *data, size_t length)
     // Only a regular file (or a link, which is replaced, not followed) is
     // replaced: a device or a directory under that name is left alone.
     struct stat old;
-    if (lstat(path, &old) == 0 && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
-        errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
-        return errno;
-    }
+    if (lstat(path, &old) == 0 && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode))
+        return S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
     std::string tmp = std::string(path) + ".XXXXXX";
     int fd = mkstemp(tmp.data());
     if (fd < 0)
@@ -849,10 +864,8 @@ int plat_replace_file(const char *path, const void *data, size_t length)
         err = errno;
     if (!err && rename(tmp.c_str(), path) != 0)
         err = errno;
-    if (err) {
+    if (err)
         unlink(tmp.c_str());
-        errno = err;
-    }
     return err;
 }
 
@@ -915,7 +928,6 @@ int rewrite_in_place(const std::string &path, const char *data, size_t length)
         err = errno;
     if (close(fd) != 0 && !err)
         err = errno;
-    errno = err;
     return err;
 }
 
@@ -957,18 +969,14 @@ int plat_save_file(const char *path, const void *data, size_t length)
     const char *bytes = static_cast<const char *>(data);
     struct stat old;
     bool exists = stat(target.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) {
-        errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
-        return errno;
-    }
+    if (exists && !S_ISREG(old.st_mode))
+        return S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
     if (!exists && errno != ENOENT)
         return errno;
     if (!exists || old.st_nlink <= 1) {
         int err = replace_through_temp(target, exists ? &old : nullptr, bytes, length);
-        if (err >= 0) {
-            errno = err;
+        if (err >= 0)
             return err;
-        }
     }
     return rewrite_in_place(target, bytes, length);
 }
@@ -1077,15 +1085,17 @@ std::vector<Reader> readers;
 
 } // namespace
 
-FILE *plat_open_reader(const char *const argv[])
+int plat_open_reader(const char *const argv[], FILE *&out)
 {
+    out = nullptr;
     int data[2], report[2];
     if (pipe2(data, O_CLOEXEC) != 0)
-        return nullptr;
+        return errno;
     if (pipe2(report, O_CLOEXEC) != 0) {
+        int err = errno;
         close(data[0]);
         close(data[1]);
-        return nullptr;
+        return err;
     }
     fflush(nullptr);
     pid_t pid = fork();
@@ -1093,7 +1103,7 @@ FILE *plat_open_reader(const char *const argv[])
         exec_reader(argv, data[1], report[1]);
     close(data[1]);
     close(report[1]);
-    int err = 0;
+    int err = pid < 0 ? errno : 0;
     bool failed = pid < 0;
     if (!failed) {
         ssize_t n;
@@ -1102,16 +1112,16 @@ FILE *plat_open_reader(const char *const argv[])
         failed = n > 0;
     }
     close(report[0]);
-    FILE *out = failed ? nullptr : fdopen(data[0], "r");
+    out = failed ? nullptr : fdopen(data[0], "r");
     if (!out) {
+        err = err ? err : errno;
         close(data[0]);
         if (pid > 0)
             wait_child(pid);
-        errno = err ? err : errno;
-        return nullptr;
+        return err;
     }
     readers.push_back({out, pid});
-    return out;
+    return 0;
 }
 
 int plat_close_reader(FILE *out)
@@ -1135,18 +1145,24 @@ int plat_stop_reader(FILE *out)
     return plat_close_reader(out);
 }
 
-int plat_read_wait(int fd, void *buf, int n, int timeout_ms)
+const int PLAT_NOT_READY = EAGAIN;
+
+int plat_read_wait(int fd, void *buf, int n, int timeout_ms, int &got)
 {
+    got = 0;
     struct pollfd p = {fd, POLLIN, 0};
     int ready;
     while ((ready = poll(&p, 1, timeout_ms)) < 0 && errno == EINTR) {
     }
     if (ready <= 0)
-        return ready < 0 ? -1 : PLAT_NOT_READY;
-    ssize_t got;
-    while ((got = read(fd, buf, size_t(n))) < 0 && errno == EINTR) {
+        return ready < 0 ? errno : PLAT_NOT_READY;
+    ssize_t r;
+    while ((r = read(fd, buf, size_t(n))) < 0 && errno == EINTR) {
     }
-    return int(got);
+    if (r < 0)
+        return errno;
+    got = int(r);
+    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -1243,48 +1259,95 @@ int plat_unset_env(const char *name)
 // ---------------------------------------------------------------------------
 // Files for the copy and erase engine
 
-void plat_set_error(int err)
+int plat_open_stream(const char *path, const char *mode, FILE *&out)
 {
-    errno = err;
+    out = std::fopen(path, mode);
+    return out ? 0 : errno;
 }
 
-int plat_open_read(const char *path)
+int plat_fd_stream(PlatFd &fd, const char *mode, FILE *&out)
+{
+    out = fdopen(fd.get(), mode);
+    if (!out)
+        return errno;
+    fd.release();
+    return 0;
+}
+
+int plat_flush(FILE *stream)
+{
+    if (std::fflush(stream) == 0 && !std::ferror(stream))
+        return 0;
+    return errno ? errno : EIO;
+}
+
+namespace {
+
+// A descriptor the system opened (or -1) into fd: 0 or the error.
+int take_fd(int opened, PlatFd &fd)
+{
+    fd.reset(opened);
+    return opened >= 0 ? 0 : errno;
+}
+
+// openat on a path of any length.
+int open_path(const char *path, int flags, PlatFd &fd, unsigned mode = 0)
 {
     AtPath at(path);
-    return at.ok() ? openat(at.dir(), at.name(), O_RDONLY | O_CLOEXEC) : -1;
-}
-
-int plat_open_regular(const char *path, bool update, int64_t &size)
-{
-    int fd = open(path, (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return -1;
+    if (!at.ok()) {
+        fd.reset();
+        return errno;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    size = st.st_size;
-    return fd;
+    return take_fd(openat(at.dir(), at.name(), flags, mode_t(mode)), fd);
 }
 
-int plat_read_at(int fd, void *buf, int n, int64_t off)
+// Leaves the blocking open flag off a descriptor opened without blocking,
+// when it is a regular file; EINVAL for anything else.
+int regular_only(PlatFd &fd, int64_t *size)
+{
+    struct stat st;
+    int err = fstat(fd.get(), &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    if (err) {
+        fd.reset();
+        return err;
+    }
+    fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    if (size)
+        *size = st.st_size;
+    return 0;
+}
+
+} // namespace
+
+int plat_open_read(const char *path, PlatFd &fd)
+{
+    return open_path(path, O_RDONLY | O_CLOEXEC, fd);
+}
+
+int plat_open_regular(const char *path, bool update, PlatFd &fd, int64_t &size)
+{
+    int err = take_fd(open(path, (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC), fd);
+    return err ? err : regular_only(fd, &size);
+}
+
+int plat_read_at(int fd, void *buf, int n, int64_t off, int &got)
 {
     char *dst = static_cast<char *>(buf);
-    int got = 0;
+    got = 0;
     while (got < n) {
         ssize_t r = pread(fd, dst + got, size_t(n - got), off_t(off + got));
         if (r < 0 && errno == EINTR)
             continue;
-        if (r <= 0)
+        if (r < 0)
+            return errno;
+        if (r == 0)
             break;
         got += int(r);
     }
-    return got;
+    return 0;
 }
 
-bool plat_write_at(int fd, const void *buf, size_t n, int64_t off)
+int plat_write_at(int fd, const void *buf, size_t n, int64_t off)
 {
     const char *src = static_cast<const char *>(buf);
     size_t done = 0;
@@ -1293,71 +1356,62 @@ bool plat_write_at(int fd, const void *buf, size_t n, int64_t off)
         if (w < 0 && errno == EINTR)
             continue;
         if (w <= 0)
-            return false;
+            return w < 0 ? errno : EIO;
         done += size_t(w);
     }
-    return true;
+    return 0;
 }
 
-int plat_open_write_new(const char *path, unsigned mode)
+int plat_open_write_new(const char *path, unsigned mode, PlatFd &fd)
 {
-    AtPath at(path);
-    return at.ok() ? plat_open_write_new_at(at.dir(), at.name(), mode) : -1;
+    return open_path(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, fd, mode);
 }
 
-int plat_open_dir_fd(const char *path)
+int plat_open_dir_fd(const char *path, PlatFd &fd)
 {
-    AtPath at(path);
-    return at.ok() ? openat(at.dir(), at.name(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
+    return open_path(path, O_PATH | O_DIRECTORY | O_CLOEXEC, fd);
 }
 
-int plat_open_list(const char *path)
+int plat_open_list(const char *path, PlatFd &fd)
 {
-    AtPath at(path);
-    return at.ok() ? openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    return open_path(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, fd);
 }
 
-int plat_open_subdir(int dir, const char *name)
+int plat_open_subdir(int dir, const char *name, PlatFd &fd)
 {
-    return openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return take_fd(openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), fd);
 }
 
-int plat_open_dir_read(const char *path)
+int plat_open_dir_read(const char *path, PlatFd &fd)
 {
-    AtPath at(path);
-    return at.ok() ? openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+    return open_path(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, fd);
 }
 
-int plat_open_read_at(int dir, const char *name)
+int plat_open_read_at(int dir, const char *name, PlatFd &fd)
 {
-    return openat(dir, name, O_RDONLY | O_CLOEXEC);
+    return take_fd(openat(dir, name, O_RDONLY | O_CLOEXEC), fd);
 }
 
-FILE *plat_open_file_at(int dir, const char *name)
+int plat_open_file_at(int dir, const char *name, FILE *&out)
 {
-    int fd = openat(dir, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st;
-    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        close(fd);
-        fd = -1;
-    }
-    if (fd < 0)
-        return nullptr;
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    FILE *f = fdopen(fd, "rb");
-    if (!f)
-        close(fd);
-    return f;
+    out = nullptr;
+    PlatFd fd;
+    int err = take_fd(openat(dir, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC), fd);
+    if (!err)
+        err = regular_only(fd, nullptr);
+    return err ? err : plat_fd_stream(fd, "rb", out);
 }
 
-int plat_open_write_new_at(int dir, const char *name, unsigned mode)
+int plat_open_write_new_at(int dir, const char *name, unsigned mode, PlatFd &fd)
 {
-    return openat(dir, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
+    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
+    return take_fd(openat(dir, name, flags, mode_t(mode)), fd);
 }
 
-int plat_open_new_at(int dir, const char *name, unsigned mode)
+int plat_open_new_at(int dir, const char *name, unsigned mode, PlatFd &fd)
 {
-    return openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
+    int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    return take_fd(openat(dir, name, flags, mode_t(mode)), fd);
 }
 
 int plat_lstat_at(int dir, const char *name, FileStatus &st)
@@ -1367,11 +1421,6 @@ int plat_lstat_at(int dir, const char *name, FileStatus &st)
         return errno;
     fill_status(s, st);
     return 0;
-}
-
-int plat_close(int fd)
-{
-    return close(fd) == 0 ? 0 : errno;
 }
 
 namespace {
@@ -1384,32 +1433,38 @@ bool way_refused(int err)
            err == EPERM;
 }
 
-int64_t read_write_chunk(int in, int out, char *buf, size_t size)
+int read_write_chunk(int in, int out, char *buf, size_t size, int64_t &copied)
 {
+    copied = 0;
     ssize_t got;
     do
         got = read(in, buf, size);
     while (got < 0 && errno == EINTR);
-    if (got <= 0)
-        return got;
+    if (got < 0)
+        return errno;
     ssize_t done = 0;
     while (done < got) {
         ssize_t w = write(out, buf + done, size_t(got - done));
         if (w < 0 && errno == EINTR)
             continue;
-        if (w <= 0) {
-            if (w == 0)
-                errno = ENOSPC;
-            return -1;
-        }
+        if (w <= 0)
+            return w < 0 ? errno : ENOSPC;
         done += w;
     }
-    return got;
+    copied = got;
+    return 0;
+}
+
+// The count of a call that moved bytes (or -1) into copied: 0 or the error.
+int took(ssize_t n, int64_t &copied)
+{
+    copied = n < 0 ? 0 : int64_t(n);
+    return n < 0 ? errno : 0;
 }
 
 } // namespace
 
-int64_t plat_copy_chunk_by(int in, int out, char *buf, size_t size, CopyWay &way)
+int plat_copy_chunk_by(int in, int out, char *buf, size_t size, CopyWay &way, int64_t &copied)
 {
     // copy_file_range keeps the bytes in the kernel; file systems or kernels
     // that cannot do it for this pair refuse, and sendfile (still inside the
@@ -1417,22 +1472,22 @@ int64_t plat_copy_chunk_by(int in, int out, char *buf, size_t size, CopyWay &way
     if (way == CopyWay::kernel_copy) {
         ssize_t n = copy_file_range(in, nullptr, out, nullptr, size, 0);
         if (n >= 0 || !way_refused(errno))
-            return n;
+            return took(n, copied);
         way = CopyWay::send_file;
     }
     if (way == CopyWay::send_file) {
         ssize_t n = sendfile(out, in, nullptr, size);
         if (n >= 0 || (errno != EINVAL && errno != ENOSYS))
-            return n;
+            return took(n, copied);
         way = CopyWay::read_write;
     }
-    return read_write_chunk(in, out, buf, size);
+    return read_write_chunk(in, out, buf, size, copied);
 }
 
-int64_t plat_copy_chunk(int in, int out, char *buf, size_t size)
+int plat_copy_chunk(int in, int out, char *buf, size_t size, int64_t &copied)
 {
     CopyWay way = CopyWay::kernel_copy;
-    return plat_copy_chunk_by(in, out, buf, size, way);
+    return plat_copy_chunk_by(in, out, buf, size, way, copied);
 }
 
 int plat_unlink(const char *path)
@@ -1556,10 +1611,13 @@ unsigned watch_bits(const struct inotify_event &e, const char *name, const PlatW
 
 } // namespace
 
-int plat_watch_open(int &fd)
+int plat_watch_open(PlatFd &fd)
 {
-    fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    return fd < 0 ? errno : 0;
+    int got = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (got < 0)
+        return errno;
+    fd.reset(got);
+    return 0;
 }
 
 int plat_watch_add(int fd, const char *path, PlatWatch &w)

@@ -1,7 +1,9 @@
 // The Linux layer: everything the foundation and the application need from
 // the operating system goes through here, so that no other unit includes
 // system headers. Calls return 0 on success and the system error number
-// (errno) on failure unless they say otherwise; errno is left set as well.
+// (errno) on failure unless they say otherwise; what a call opens or counts
+// comes through an out-parameter. No call leaves an error behind for a
+// later one to read: a caller keeps the number it was given.
 // The calls on files and directories of the walk, the copy and erase
 // (status, listing, open, create, remove, rename, links, mode, owner,
 // times, attributes) take paths of any length: a path longer than the
@@ -45,6 +47,44 @@ struct FileStatus {
 
 int plat_stat(const char *path, FileStatus &st);
 int plat_lstat(const char *path, FileStatus &st);
+
+// An open descriptor, closed when its owner goes: move-only, so that one
+// owner at a time closes it.
+class PlatFd {
+public:
+    PlatFd() = default;
+    explicit PlatFd(int fd) : fd_(fd) {}
+    PlatFd(PlatFd &&other) noexcept : fd_(other.release()) {}
+    PlatFd &operator=(PlatFd &&other) noexcept
+    {
+        if (this != &other)
+            reset(other.release());
+        return *this;
+    }
+    PlatFd(const PlatFd &) = delete;
+    PlatFd &operator=(const PlatFd &) = delete;
+    ~PlatFd() { reset(); }
+
+    // The descriptor, -1 when none is held.
+    int get() const { return fd_; }
+    bool is_open() const { return fd_ >= 0; }
+    // The descriptor, no longer owned: the caller closes it.
+    int release()
+    {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    // Closes the one held (if any) and owns fd instead.
+    void reset(int fd = -1);
+    // Closes it now: 0, or the error of the close (a write may fail only
+    // there, on a full disk).
+    int close();
+
+private:
+    int fd_ = -1;
+};
+
 // The status of an open descriptor.
 int plat_fstat(int fd, FileStatus &st);
 // 1 when lstat says the path is a symbolic link, else 0.
@@ -60,8 +100,6 @@ void plat_unmap(void *p, size_t size);
 
 // The text of a system error number ("No such file or directory").
 const char *plat_error_text(int err);
-// The current errno.
-int plat_last_error();
 
 // ---------------------------------------------------------------------------
 // Attributes "DV----RHSA"
@@ -135,7 +173,7 @@ int plat_chdir(const char *path);
 // Directory listing: names in the order the system gives them, without "."
 // and "..".
 struct PlatDir;
-PlatDir *plat_open_dir(const char *path);
+int plat_open_dir(const char *path, PlatDir *&dir);
 // The next name, or nullptr at the end; valid until the next call.
 const char *plat_read_dir(PlatDir *dir);
 void plat_close_dir(PlatDir *dir);
@@ -149,7 +187,7 @@ int plat_dir_lstat(PlatDir *dir, const char *name, FileStatus &st);
 // from its first name; the descriptor stays the caller's and must stay
 // open until the listing is closed (one listing of it at a time: they
 // share its position).
-PlatDir *plat_open_dir_of(int dir);
+int plat_open_dir_of(int fd, PlatDir *&dir);
 
 // ---------------------------------------------------------------------------
 // Temporary names
@@ -186,7 +224,8 @@ bool plat_private_dir(const char *path);
 std::string plat_shell_quote(const char *text);
 
 // A pipe from "/bin/sh -c command" (its standard output), closed with
-// plat_close_pipe, which answers the exit status as plat_system does.
+// plat_close_pipe, which answers the exit status as plat_system does; null
+// when none could be made.
 FILE *plat_open_pipe(const char *command);
 int plat_close_pipe(FILE *pipe);
 // Runs the command and collects its standard output; answers its status.
@@ -207,20 +246,21 @@ int plat_system(const char *command);
 // truncated).
 int plat_run(const char *const argv[], const char *stdout_path = nullptr);
 // Starts argv[0] (searched on PATH) without a shell, its standard output
-// read through the returned stream, its standard input and error output on
-// /dev/null. Null when the program could not be started (not found, not
-// executable). plat_close_reader closes the stream, waits for the program
-// and answers its status as plat_run does.
-FILE *plat_open_reader(const char *const argv[]);
+// read through the stream out, its standard input and error output on
+// /dev/null. The error when the program could not be started (not found,
+// not executable). plat_close_reader closes the stream, waits for the
+// program and answers its status as plat_run does.
+int plat_open_reader(const char *const argv[], FILE *&out);
 int plat_close_reader(FILE *out);
 // plat_close_reader after the program was asked to end (SIGTERM): for a
 // reader given up before the end of its output.
 int plat_stop_reader(FILE *out);
-// What plat_read_wait answers when nothing arrived in time.
-constexpr int PLAT_NOT_READY = -2;
-// Up to n bytes from a pipe, waiting at most timeout_ms for the first: the
-// count, 0 at the end of the data, -1 on an error, PLAT_NOT_READY.
-int plat_read_wait(int fd, void *buf, int n, int timeout_ms);
+// What plat_read_wait answers when nothing arrived in time (EAGAIN).
+extern const int PLAT_NOT_READY;
+// Up to n bytes from a pipe, waiting at most timeout_ms for the first: 0
+// with their count in got (0 at the end of the data), PLAT_NOT_READY, or
+// the error.
+int plat_read_wait(int fd, void *buf, int n, int timeout_ms, int &got);
 
 // ---------------------------------------------------------------------------
 // Users, host, environment
@@ -255,62 +295,65 @@ int plat_divert_stdout(FILE *&kept);
 // ---------------------------------------------------------------------------
 // Files for the copy and erase engine
 
-// Sets errno (0 resets it), so that a caller can keep the cause of a failure
-// across cleanup calls.
-void plat_set_error(int err);
+// A file opened as a stream of the C library (fopen and its mode).
+int plat_open_stream(const char *path, const char *mode, FILE *&out);
+// The descriptor held by fd as a stream, which owns it from then on (fd
+// is left empty); on failure fd keeps it.
+int plat_fd_stream(PlatFd &fd, const char *mode, FILE *&out);
+// Writes out what the stream holds: 0 when it and everything before it
+// reached the file, else the error.
+int plat_flush(FILE *stream);
 
-// Open descriptors for copying: -1 on failure (errno set). A new target is
-// created or truncated with the given mode and never opened through a
-// symbolic link.
-int plat_open_read(const char *path);
+// Open descriptors for copying. A new target is created or truncated with
+// the given mode and never opened through a symbolic link.
+int plat_open_read(const char *path, PlatFd &fd);
 // A regular file opened for reading (or, with update, reading and writing)
-// without blocking on a FIFO or a device on the way: -1 for anything that is
-// not a regular file. size is its length then.
-int plat_open_regular(const char *path, bool update, int64_t &size);
-// Up to n bytes at offset off, as many as the file has there (a short count
-// only at its end or on an error).
-int plat_read_at(int fd, void *buf, int n, int64_t off);
-// All n bytes at offset off; false when they could not all be written.
-bool plat_write_at(int fd, const void *buf, size_t n, int64_t off);
-int plat_open_write_new(const char *path, unsigned mode);
-// A directory held open to name files in (O_PATH): -1 on failure. The
-// *_at forms name a file in such a directory, so that a tree of small files
-// costs a one-name lookup per file instead of a whole path.
-int plat_open_dir_fd(const char *path);
+// without blocking on a FIFO or a device on the way: EINVAL for anything
+// that is not a regular file. size is its length then.
+int plat_open_regular(const char *path, bool update, PlatFd &fd, int64_t &size);
+// Up to n bytes at offset off into got, as many as the file has there (a
+// short count only at its end, or with the error that cut it short).
+int plat_read_at(int fd, void *buf, int n, int64_t off, int &got);
+// All n bytes at offset off, or the error that stopped them.
+int plat_write_at(int fd, const void *buf, size_t n, int64_t off);
+int plat_open_write_new(const char *path, unsigned mode, PlatFd &fd);
+// A directory held open to name files in (O_PATH). The *_at forms name a
+// file in such a directory, so that a tree of small files costs a one-name
+// lookup per file instead of a whole path.
+int plat_open_dir_fd(const char *path, PlatFd &fd);
 // A directory held open to list it (plat_open_dir_of) and to name its
 // entries in the *_at calls: by path (a link to a directory is followed),
 // or by its name in one held open, never through a link (a link in its
-// place gives ENOTDIR). -1 on failure.
-int plat_open_list(const char *path);
-int plat_open_subdir(int dir, const char *name);
+// place gives ENOTDIR).
+int plat_open_list(const char *path, PlatFd &fd);
+int plat_open_subdir(int dir, const char *name, PlatFd &fd);
 // As the directory of the *_at calls: names are taken as paths (from the
 // current directory).
 constexpr int PLAT_AT_CWD = -100;
 // A directory opened for reading and for setting its attributes on the
-// descriptor; -1 when it cannot be, or when path is a symbolic link.
-int plat_open_dir_read(const char *path);
-int plat_open_read_at(int dir, const char *name);
+// descriptor; never through a symbolic link.
+int plat_open_dir_read(const char *path, PlatFd &fd);
+int plat_open_read_at(int dir, const char *name, PlatFd &fd);
 // A regular file named in a directory held open, as a stream for reading
-// (a link is followed); null for anything else, which is never read: a FIFO
-// would block.
-FILE *plat_open_file_at(int dir, const char *name);
-int plat_open_write_new_at(int dir, const char *name, unsigned mode);
+// (a link is followed); EINVAL for anything else, which is never read: a
+// FIFO would block.
+int plat_open_file_at(int dir, const char *name, FILE *&out);
+int plat_open_write_new_at(int dir, const char *name, unsigned mode, PlatFd &fd);
 int plat_lstat_at(int dir, const char *name, FileStatus &st);
-// A target that must not be there yet: -1 with errno EEXIST when the name
-// is taken (by anything, a link included).
-int plat_open_new_at(int dir, const char *name, unsigned mode);
-int plat_close(int fd);
+// A target that must not be there yet: EEXIST when the name is taken (by
+// anything, a link included).
+int plat_open_new_at(int dir, const char *name, unsigned mode, PlatFd &fd);
 // Copies up to size bytes from in to out at their current offsets: inside
 // the kernel where the file systems allow it, else through buf (at least
-// size bytes). The bytes copied, 0 at the end of in, -1 on failure.
-int64_t plat_copy_chunk(int in, int out, char *buf, size_t size);
+// size bytes). The bytes copied go to copied (0 at the end of in).
+int plat_copy_chunk(int in, int out, char *buf, size_t size, int64_t &copied);
 // The ways the bytes may move, the fastest first: copy_file_range,
 // sendfile, read and write through buf.
 enum class CopyWay { kernel_copy, send_file, read_write };
 // plat_copy_chunk by the given way or a slower one: a way the kernel refuses
 // for these descriptors moves way on, so that a caller who keeps it (for a
 // pair of file systems) meets each refusal once instead of at every block.
-int64_t plat_copy_chunk_by(int in, int out, char *buf, size_t size, CopyWay &way);
+int plat_copy_chunk_by(int in, int out, char *buf, size_t size, CopyWay &way, int64_t &copied);
 
 int plat_unlink(const char *path);
 int plat_rmdir(const char *path);
@@ -323,10 +366,11 @@ int plat_mkfifo(const char *path, unsigned mode);
 int plat_symlink(const char *target, const char *path);
 // A second name (hard link) for existing.
 int plat_link(const char *existing, const char *path);
-// The next data of fd at or after from (the position goes there), and in
-// hole where that data ends; -1 when only a hole is left, -2 when the file
-// system cannot tell (then the caller copies everything).
-int64_t plat_seek_data(int fd, int64_t from, int64_t &hole);
+// The next data of fd at or after from in data (the position goes there),
+// and in hole where that data ends: 0; ENXIO when only a hole is left; any
+// other error when the file system cannot tell (then the caller copies
+// everything).
+int plat_seek_data(int fd, int64_t from, int64_t &data, int64_t &hole);
 int plat_seek(int fd, int64_t offset);
 int plat_truncate(int fd, int64_t size);
 int plat_readlink(const char *path, std::string &out);
@@ -358,7 +402,7 @@ constexpr unsigned WATCH_LOST = 4;    // the system dropped reports (its queue
 
 // A descriptor that becomes ready to read when a directory watched through
 // it reports. Never blocks on reading. 0 or an error number.
-int plat_watch_open(int &fd);
+int plat_watch_open(PlatFd &fd);
 
 // The watch of one directory: its entries and itself, and through its
 // parent its own name there, since a directory that is some process's

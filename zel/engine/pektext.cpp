@@ -27,9 +27,9 @@ int char_bytes(const unsigned char *s)
 
 bool read_all(const char *path, std::string &text, std::string &why)
 {
-    FILE *f = std::fopen(path, "rb");
-    if (!f) {
-        why = plat_error_text(errno);
+    FILE *f;
+    if (int err = plat_open_stream(path, "rb", f)) {
+        why = plat_error_text(err);
         return false;
     }
     char buf[65536];
@@ -105,10 +105,10 @@ PekLoad pek_load_text(const char *path, int max_line, StringArray &lines, std::s
 {
     why.clear();
     FileStatus st;
-    if (plat_stat(path, st) != 0) {
-        if (errno == ENOENT)
+    if (int err = plat_stat(path, st)) {
+        if (err == ENOENT)
             return PekLoad::missing;
-        why = plat_error_text(errno);
+        why = plat_error_text(err);
         return PekLoad::failed;
     }
     if (!mode_is_reg(st.mode)) {

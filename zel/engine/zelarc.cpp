@@ -6,7 +6,6 @@
 #include "zellist.h"
 #include "zelstate.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -145,8 +144,8 @@ bool archive_list(int recursive, ArchiveListing::Sink add)
     const char *argv[] = {archive_script.c_str(), recursive ? "V" : "v", archive_name.c_text(),
                           archive_path.length() ? archive_path.c_text() : nullptr, nullptr};
     archive_unreadable = true;
-    FILE *out = plat_open_reader(argv);
-    if (!out)
+    FILE *out;
+    if (plat_open_reader(argv, out) != 0)
         return false;
     ArchiveListing listing(add, nullptr);
     listing.read(out);
@@ -156,13 +155,13 @@ bool archive_list(int recursive, ArchiveListing::Sink add)
 
 // ---------------------------------------------------------------- the work mode
 
-bool archive_begin(const char *name)
+int archive_begin(const char *name)
 {
     // The list file sits in a directory of our own: a name merely derived
     // from a temporary name could be planted by someone else first.
     std::string dir;
-    if (plat_make_temp_dir(TEMP_PREFIX, dir) != 0)
-        return false;
+    if (int err = plat_make_temp_dir(TEMP_PREFIX, dir))
+        return err;
     list_dir = dir;
     archive_list_file.assign((dir + "/list.zel").c_str());
     plat_set_env("RX_TEMP_LIST", archive_list_file.c_text());
@@ -170,7 +169,7 @@ bool archive_begin(const char *name)
     archive_name.assign(name);
     archive_path.assign("");
     archive_unreadable = false;
-    return true;
+    return 0;
 }
 
 void archive_leave()

@@ -68,8 +68,9 @@ extern bool archive_unreadable;
 
 // Enters the archive work mode on the archive file name of the work path:
 // the mode, the names, a fresh list file published in RX_TEMP_LIST. The
-// caller reads the list. False when no list file could be made.
-bool archive_begin(const char *name);
+// caller reads the list. 0, or the system's error when no list file could
+// be made.
+int archive_begin(const char *name);
 // Leaves the archive work mode: mode and names reset, the list file and
 // its directory removed. Nothing outside the archive work mode.
 void archive_leave();

@@ -36,23 +36,17 @@ int mode_of_word(const std::string &word)
 int read_text(const char *path, std::string &text)
 {
     int64_t size = 0;
-    // A FIFO or a directory in the place of the file fails without errno.
-    plat_set_error(0);
-    int fd = plat_open_regular(path, false, size);
-    if (fd < 0) {
-        int err = plat_last_error();
-        return err ? err : EINVAL;
-    }
-    if (size > CLIP_MAX_BYTES) {
-        plat_close(fd);
+    PlatFd fd;
+    // A FIFO or a directory in the place of the file answers EINVAL.
+    if (int err = plat_open_regular(path, false, fd, size))
+        return err;
+    if (size > CLIP_MAX_BYTES)
         return CLIP_DAMAGED;
-    }
     char buf[65536];
-    int got;
-    while ((got = plat_read_at(fd, buf, int(sizeof buf), int64_t(text.size()))) > 0 &&
+    int got = 0;
+    while (plat_read_at(fd.get(), buf, int(sizeof buf), int64_t(text.size()), got) == 0 && got > 0 &&
            (long long)text.size() <= CLIP_MAX_BYTES)
         text.append(buf, size_t(got));
-    plat_close(fd);
     return (long long)text.size() > CLIP_MAX_BYTES ? CLIP_DAMAGED : 0;
 }
 

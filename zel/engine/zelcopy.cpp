@@ -71,12 +71,13 @@ bool exists_lstat(const char *path, FileStatus &st) { return plat_lstat(path, st
 
 bool is_real_dir(const FileStatus &st) { return mode_is_dir(st.mode); }
 
-// A failing call leaves its errno for the error question; cleanup calls
-// made after it must not overwrite that.
-struct KeepError {
-    int err = plat_last_error();
-    ~KeepError() { plat_set_error(err); }
-};
+// A step that failed for the system's reason err, kept in the state for
+// the question that follows.
+CopyResult failed(CopyState &state, int err)
+{
+    state.err = err;
+    return CR_ERROR;
+}
 
 // True when the directory that will hold dst is src itself or lies below it:
 // copying or moving there would recurse into its own output.
@@ -104,7 +105,6 @@ bool dir_into_itself(const char *src, const char *dst)
 // access time) onto dst.
 void preserve_from(const FileStatus &st, const char *src, const char *dst, bool made = false)
 {
-    KeepError keep;
     bool link = mode_is_link(st.mode);
     // Owner first: a change of owner clears the set-id bits that the mode
     // below puts back.
@@ -131,61 +131,59 @@ void preserve_from(const FileStatus &st, const char *src, const char *dst, bool 
 // gets them by path.
 void preserve_dir(const FileStatus &st, const char *src, const char *dst, bool made)
 {
-    int in = plat_open_dir_read(src), out = in >= 0 ? plat_open_dir_read(dst) : -1;
+    PlatFd in, out;
     FileStatus now;
-    if (out >= 0 && plat_fstat(out, now) == 0) {
-        plat_preserve_open_to(in, out, st, now, opt.copy_keep_mode);
+    if (plat_open_dir_read(src, in) == 0 && plat_open_dir_read(dst, out) == 0 &&
+        plat_fstat(out.get(), now) == 0) {
+        plat_preserve_open_to(in.get(), out.get(), st, now, opt.copy_keep_mode);
         if (!made)
             plat_copy_stored_flags(src, dst);
     } else {
         preserve_from(st, src, dst, made);
     }
-    if (out >= 0)
-        plat_close(out);
-    if (in >= 0)
-        plat_close(in);
 }
 
-// The question of a failed step on path (the system error still set):
+// The question of a step on path that failed for the system's reason err:
 // one place turns every failure of a run into the user's answer.
-Answer ask_fault(CopyState &state, Fault kind, const char *path)
+Answer ask_fault(CopyState &state, Fault kind, const char *path, int err)
 {
-    Answer a = hook_of(state).error(kind, path, plat_last_error());
+    Answer a = hook_of(state).error(kind, path, err);
     if (a == Answer::abort)
         state.abort = 1;
     return a;
 }
 
-// The one answer of a walk to a failed step on path (the system error still
-// set): Try again gives the entry again, Skip goes on and leaves the tree
-// incomplete, anything else stops the walk.
-int ask_walk(OpHook &hook, Fault kind, const char *path, bool &incomplete, bool &stop)
+// The one answer of a walk to a step on path that failed for the system's
+// reason err: Try again gives the entry again, Skip goes on and leaves the
+// tree incomplete, anything else stops the walk.
+WalkAnswer ask_walk(OpHook &hook, Fault kind, const char *path, int err, bool &incomplete, bool &stop)
 {
-    switch (hook.error(kind, path, plat_last_error())) {
+    switch (hook.error(kind, path, err)) {
     case Answer::retry:
-        return WALK_RETRY;
+        return WalkAnswer::retry;
     case Answer::skip:
         incomplete = true;
-        return 0;
+        return WalkAnswer::go_on;
     default:
         stop = true;
-        return 1;
+        return WalkAnswer::stop;
     }
 }
 
-// The walk's answer for an entry of a copied tree whose step ended with r.
-int walk_answer(CopyState &state, Fault kind, const char *path, int r, bool &incomplete)
+// The walk's answer for an entry of a copied tree whose step ended with r
+// (failed: for the reason in the state).
+WalkAnswer walk_answer(CopyState &state, Fault kind, const char *path, CopyResult r, bool &incomplete)
 {
     if (r == CR_OK)
-        return 0;
+        return WalkAnswer::go_on;
     if (r == CR_SKIPPED) {
         incomplete = true;
-        return 0;
+        return WalkAnswer::go_on;
     }
     if (r == CR_ABORTED || state.abort)
-        return 1;
+        return WalkAnswer::stop;
     bool stop = false;
-    int next = ask_walk(hook_of(state), kind, path, incomplete, stop);
+    WalkAnswer next = ask_walk(hook_of(state), kind, path, state.err, incomplete, stop);
     if (stop)
         state.abort = 1;
     return next;
@@ -193,12 +191,13 @@ int walk_answer(CopyState &state, Fault kind, const char *path, int r, bool &inc
 
 // The length of a target whose source has only a hole left from pos: the
 // hole runs to the source's end as it is now, and never back over bytes
-// already read. Negative when the target cannot be given that length.
-int64_t end_with_hole(int in, int out, int64_t pos)
+// already read. 0, or the error when the target cannot be given that
+// length.
+int end_with_hole(int in, int out, int64_t pos, int64_t &end)
 {
     FileStatus now;
-    int64_t end = plat_fstat(in, now) == 0 && now.size > pos ? now.size : pos;
-    return plat_truncate(out, end) == 0 ? end : -1;
+    end = plat_fstat(in, now) == 0 && now.size > pos ? now.size : pos;
+    return plat_truncate(out, end);
 }
 
 // Copies the bytes of an open source into an open target in blocks of
@@ -208,30 +207,28 @@ int64_t end_with_hole(int in, int out, int64_t pos)
 // is copied). A sparse source (fewer blocks in use than its size needs) is
 // copied by its data runs: the holes the source reports are skipped and
 // stay holes in the target.
-// Answers the length of the target; `aborted` is set when the user stopped it.
+// Answers the length of the target; `aborted` is set when the user stopped
+// it, err to the reason when it failed.
 double copy_blocks(int in, int out, double size, bool sparse, CopyWay &way, CopyState &state,
-                   bool &aborted, bool &failed)
+                   bool &aborted, int &err)
 {
     int64_t pos = 0, hole = sparse ? 0 : INT64_MAX;
     for (;;) {
         if (pos >= hole) {
-            int64_t data = plat_seek_data(in, pos, hole);
-            if (data == -1) {
-                int64_t end = end_with_hole(in, out, pos);
-                failed = end < 0;
-                return failed ? double(pos) : double(end);
+            int64_t data;
+            int found = plat_seek_data(in, pos, data, hole);
+            if (found == ENXIO) {
+                int64_t end;
+                err = end_with_hole(in, out, pos, end);
+                return err ? double(pos) : double(end);
             }
-            if (data == -2) {
+            if (found != 0) {
                 hole = INT64_MAX;
-                if (plat_seek(in, pos) != 0 || plat_seek(out, pos) != 0) {
-                    failed = true;
+                if ((err = plat_seek(in, pos)) != 0 || (err = plat_seek(out, pos)) != 0)
                     break;
-                }
             } else {
-                if (plat_seek(out, data) != 0) {
-                    failed = true;
+                if ((err = plat_seek(out, data)) != 0)
                     break;
-                }
                 pos = data;
             }
         }
@@ -243,11 +240,9 @@ double copy_blocks(int in, int out, double size, bool sparse, CopyWay &way, Copy
         }
         int64_t run = hole - pos;
         size_t chunk = run < int64_t(COPY_BUFF_SIZE) ? size_t(run) : COPY_BUFF_SIZE;
-        int64_t n = plat_copy_chunk_by(in, out, copy_buff, chunk, way);
-        if (n < 0) {
-            failed = true;
+        int64_t n;
+        if ((err = plat_copy_chunk_by(in, out, copy_buff, chunk, way, n)) != 0)
             break;
-        }
         if (n == 0)
             break;
         pos += n;
@@ -279,7 +274,7 @@ CopyWay &copy_way(uint64_t from, uint64_t to)
 struct OpenDirs {
     struct Held {
         std::string path;
-        int fd = -1;
+        PlatFd fd;
         bool fresh = false;
     };
     Held src, dst;
@@ -287,17 +282,6 @@ struct OpenDirs {
     // one of them can only be there when this copy put it there, so a new
     // file is made without looking for an old one first.
     std::set<std::string> made;
-
-    OpenDirs() = default;
-    OpenDirs(const OpenDirs &) = delete;
-    OpenDirs &operator=(const OpenDirs &) = delete;
-    ~OpenDirs()
-    {
-        if (src.fd >= 0)
-            plat_close(src.fd);
-        if (dst.fd >= 0)
-            plat_close(dst.fd);
-    }
 
     // The descriptor of the directory of path, name set to the last part of
     // path; -1 when it cannot be opened (the caller then uses the whole path).
@@ -309,14 +293,13 @@ struct OpenDirs {
             return -1;
         name = slash + 1;
         size_t len = size_t(slash - path + 1);
-        if (held.fd >= 0 && held.path.size() == len && held.path.compare(0, len, path, len) == 0)
-            return held.fd;
-        if (held.fd >= 0)
-            plat_close(held.fd);
+        if (held.fd.is_open() && held.path.size() == len && held.path.compare(0, len, path, len) == 0)
+            return held.fd.get();
+        held.fd.reset();
         held.path.assign(path, len);
-        held.fd = plat_open_dir_fd(held.path.c_str());
+        plat_open_dir_fd(held.path.c_str(), held.fd);
         held.fresh = made && made->count(held.path) != 0;
-        return held.fd;
+        return held.fd.get();
     }
 
     int target_dir(const char *dst, const char *&name) { return dir_of(this->dst, dst, name, &made); }
@@ -326,13 +309,13 @@ struct OpenDirs {
     int held_target(const char *dst, const char *&name) const
     {
         const char *slash = std::strrchr(dst, '/');
-        if (!slash || this->dst.fd < 0)
+        if (!slash || !this->dst.fd.is_open())
             return -1;
         size_t len = size_t(slash - dst + 1);
         if (this->dst.path.size() != len || this->dst.path.compare(0, len, dst, len) != 0)
             return -1;
         name = slash + 1;
-        return this->dst.fd;
+        return this->dst.fd.get();
     }
 
     // True when dst is named in a target directory this copy made.
@@ -343,11 +326,11 @@ struct OpenDirs {
     }
 };
 
-int open_source(OpenDirs *dirs, const char *src)
+int open_source(OpenDirs *dirs, const char *src, PlatFd &in)
 {
     const char *name = src;
     int dir = dirs ? OpenDirs::dir_of(dirs->src, src, name) : -1;
-    return dir >= 0 ? plat_open_read_at(dir, name) : plat_open_read(src);
+    return dir >= 0 ? plat_open_read_at(dir, name, in) : plat_open_read(src, in);
 }
 
 // The lstat of a target, by its name in the held target directory when
@@ -374,63 +357,58 @@ unsigned new_target_mode(const FileStatus &st)
 
 // With fresh set the target must not be there yet (EEXIST when it is).
 int open_target(OpenDirs *dirs, const char *dst, const FileStatus &st, bool fresh, int &dir,
-                const char *&name)
+                const char *&name, PlatFd &out)
 {
     name = dst;
     dir = dirs ? dirs->target_dir(dst, name) : -1;
     unsigned made = new_target_mode(st);
     if (dir >= 0 && fresh)
-        return plat_open_new_at(dir, name, made);
-    return dir >= 0 ? plat_open_write_new_at(dir, name, made) : plat_open_write_new(dst, made);
+        return plat_open_new_at(dir, name, made, out);
+    return dir >= 0 ? plat_open_write_new_at(dir, name, made, out) : plat_open_write_new(dst, made, out);
 }
 
 // The steps after the overwrite question: the target does not exist any more
 // (or could not be removed, which shows up when it is created).
-// With fresh set the target must be new: NAME_TAKEN, with nothing done,
-// when something has that name already.
-constexpr int NAME_TAKEN = -1;
-
-int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
-                 OpenDirs *dirs, bool fresh = false)
+// With taken given the target must be new: *taken is set, with nothing
+// done, when something has that name already.
+CopyResult copy_regular(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
+                        OpenDirs *dirs, bool *taken = nullptr)
 {
+    bool fresh = taken != nullptr;
     double size = double(sst.size);
-    int in = open_source(dirs, src);
-    if (in < 0)
-        return CR_ERROR;
+    PlatFd in, out;
+    if (int err = open_source(dirs, src, in))
+        return failed(state, err);
     int dst_dir;
     const char *dst_name;
-    int out = open_target(dirs, dst, sst, fresh, dst_dir, dst_name);
-    if (out < 0) {
-        bool taken = fresh && plat_last_error() == EEXIST;
-        KeepError keep;
-        plat_close(in);
-        return taken ? NAME_TAKEN : CR_ERROR;
+    if (int err = open_target(dirs, dst, sst, fresh, dst_dir, dst_name, out)) {
+        if (fresh)
+            *taken = err == EEXIST;
+        return failed(state, err);
     }
     partial_target.assign(dst);
     FileStatus written;
-    bool known = plat_fstat(out, written) == 0;
+    bool known = plat_fstat(out.get(), written) == 0;
     CopyWay fallback = CopyWay::kernel_copy;
     CopyWay &way = known ? copy_way(sst.dev, written.dev) : fallback;
-    bool aborted = false, failed = false;
+    bool aborted = false;
+    int err = 0;
     bool sparse = sst.blocks * 512 < sst.size;
-    double copied = copy_blocks(in, out, size, sparse, way, state, aborted, failed);
+    double copied = copy_blocks(in.get(), out.get(), size, sparse, way, state, aborted, err);
     partial_target.assign("");
-    int err = failed ? plat_last_error() : 0;
     // The attributes go onto the open target: no path is looked up again.
     // (A target whose status cannot be read fails below.)
-    if (!aborted && !failed && known)
-        plat_preserve_open_to(in, out, sst, written, opt.copy_keep_mode != 0);
-    plat_close(in);
-    if (plat_close(out) != 0 && !err) {
-        err = plat_last_error();
-        failed = true;
-    }
+    if (!aborted && !err && known)
+        plat_preserve_open_to(in.get(), out.get(), sst, written, opt.copy_keep_mode != 0);
+    in.close();
+    int closed = out.close();
+    if (!err)
+        err = closed;
     // A source that ends before its status said (or shrank meanwhile) is
     // copied as far as reading reached; one that grew, as far as it grew.
-    if (aborted || failed) {
+    if (aborted || err) {
         plat_unlink(dst);
-        plat_set_error(err);
-        return aborted ? CR_ABORTED : CR_ERROR;
+        return aborted ? CR_ABORTED : failed(state, err);
     }
     // The bytes went into the file that was opened; the target is only
     // copied when that file is still there under its name (a target
@@ -439,10 +417,8 @@ int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopySt
     FileStatus now;
     int looked = dst_dir >= 0 ? plat_lstat_at(dst_dir, dst_name, now) : plat_lstat(dst, now);
     if (!known || looked != 0 || now.dev != written.dev || now.ino != written.ino ||
-        double(now.size) < copied) {
-        plat_set_error(ENOENT);
-        return CR_ERROR;
-    }
+        double(now.size) < copied)
+        return failed(state, ENOENT);
     // The run's figure goes by the sizes it was counted with; the summary
     // by the bytes written.
     state.done_bytes += size;
@@ -453,23 +429,20 @@ int copy_regular(const char *src, const char *dst, const FileStatus &sst, CopySt
 
 // Links are copied as links, FIFOs recreated; other special files are never
 // opened (a device would be read forever).
-int copy_special(const char *src, const char *dst, const FileStatus &sst)
+CopyResult copy_special(const char *src, const char *dst, const FileStatus &sst, CopyState &state)
 {
+    int err = ENOTSUP;
     if (mode_is_link(sst.mode)) {
         std::string target;
-        if (plat_readlink(src, target) != 0 || plat_symlink(target.c_str(), dst) != 0)
-            return CR_ERROR;
-        preserve_from(sst, src, dst);
-        return CR_OK;
+        if ((err = plat_readlink(src, target)) == 0)
+            err = plat_symlink(target.c_str(), dst);
+    } else if (mode_is_fifo(sst.mode)) {
+        err = plat_mkfifo(dst, sst.mode & 0777);
     }
-    if (mode_is_fifo(sst.mode)) {
-        if (plat_mkfifo(dst, sst.mode & 0777) != 0)
-            return CR_ERROR;
-        preserve_from(sst, src, dst);
-        return CR_OK;
-    }
-    plat_set_error(ENOTSUP);
-    return CR_ERROR;
+    if (err)
+        return failed(state, err);
+    preserve_from(sst, src, dst);
+    return CR_OK;
 }
 
 // The space a file of size bytes takes: whole blocks of the usual 4 KiB,
@@ -504,7 +477,7 @@ bool space_for(const char *dst, double size, CopyState &state, double &free_byte
 }
 
 // The per-file free-space question; CR_OK means go on and copy.
-int check_file_space(const char *dst, double size, CopyState &state)
+CopyResult check_file_space(const char *dst, double size, CopyState &state)
 {
     if (state.no_free_check || state.no_totals)
         return CR_OK;
@@ -527,20 +500,16 @@ int check_file_space(const char *dst, double size, CopyState &state)
 
 // The checks before a directory src is copied to dst (or moved by copying):
 // CR_OK when the copy may start.
-int check_dir_source(const char *src, const char *dst, FileStatus &sst)
+CopyResult check_dir_source(const char *src, const char *dst, FileStatus &sst, CopyState &state)
 {
     if (!paths_differ(src, dst))
         return CR_SKIPPED;
-    if (!exists_lstat(src, sst))
-        return CR_ERROR;
-    if (!is_real_dir(sst)) {
-        plat_set_error(ENOTDIR);
-        return CR_ERROR;
-    }
-    if (dir_into_itself(src, dst)) {
-        plat_set_error(EINVAL);
-        return CR_ERROR;
-    }
+    if (int err = plat_lstat(src, sst))
+        return failed(state, err);
+    if (!is_real_dir(sst))
+        return failed(state, ENOTDIR);
+    if (dir_into_itself(src, dst))
+        return failed(state, EINVAL);
     return CR_OK;
 }
 
@@ -561,23 +530,20 @@ bool make_target_dir(const char *dst, CopyState &state, int &made_err, OpenDirs 
         made_err = make_path(dst, NEW_DIR_MODE);
     if (made_err == 0)
         return true;
-    plat_set_error(made_err);
-    return ask_fault(state, Fault::create_dir, dst) == Answer::go_on;
+    return ask_fault(state, Fault::create_dir, dst, made_err) == Answer::go_on;
 }
 
 // The end of a copied directory: a target that could not be made means
 // nothing was copied (and whatever is in the way keeps its attributes);
 // a source that vanished meanwhile has no status to give.
-int finish_dir(const char *src, const char *dst, const FileStatus &sst, int made_err,
-               const OpenDirs &dirs)
+CopyResult finish_dir(const char *src, const char *dst, const FileStatus &sst, int made_err,
+                      const OpenDirs &dirs, CopyState &state)
 {
-    if (made_err != 0) {
-        plat_set_error(made_err);
-        return CR_ERROR;
-    }
+    if (made_err != 0)
+        return failed(state, made_err);
     FileStatus now;
-    if (plat_lstat(src, now) != 0)
-        return CR_ERROR;
+    if (int err = plat_lstat(src, now))
+        return failed(state, err);
     preserve_dir(sst, src, dst, dirs.made.count(strip_slash(dst) + "/") != 0);
     return CR_OK;
 }
@@ -610,8 +576,8 @@ struct TargetGuard {
     }
 };
 
-int copy_file_of(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
-                 OpenDirs *dirs = nullptr);
+CopyResult copy_file_of(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
+                        OpenDirs *dirs = nullptr);
 bool overwrite_allowed(const char *src, const char *dst, CopyState &state, bool &there,
                        OpenDirs *dirs = nullptr);
 
@@ -619,13 +585,12 @@ bool overwrite_allowed(const char *src, const char *dst, CopyState &state, bool 
 // made on the way down and get their attributes on the way up. incomplete
 // tells whether anything inside was left behind (skipped, or failed and
 // skipped), so that a move keeps such a source.
-int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &incomplete)
+CopyResult copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &incomplete)
 {
-    plat_set_error(0);
     if (stopped(state))
         return CR_ABORTED;
     FileStatus sst;
-    int checked = check_dir_source(src, dst, sst);
+    CopyResult checked = check_dir_source(src, dst, sst, state);
     if (checked != CR_OK)
         return checked;
     int made_err;
@@ -647,7 +612,7 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
     std::map<std::pair<uint64_t, uint64_t>, std::string> copied_inodes;
     TargetGuard guard(dst);
     auto copy_linked = [&](const char *path, const std::string &d, const FileStatus &st,
-                           bool known) -> int {
+                           bool known) -> CopyResult {
         bool shared = mode_is_reg(st.mode) && st.nlink > 1;
         auto key = std::make_pair(st.dev, st.ino);
         if (shared) {
@@ -659,49 +624,52 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
         }
         // The record the walk read with the names serves the copy; without
         // one the copy looks (and reports what it finds).
-        int r = known ? copy_file_of(path, d.c_str(), st, state, &dirs)
-                      : copy_file(path, d.c_str(), state);
+        CopyResult r = known ? copy_file_of(path, d.c_str(), st, state, &dirs)
+                             : copy_file(path, d.c_str(), state);
         if (r == CR_OK && shared)
             copied_inodes.emplace(key, d);
         return r;
     };
-    int r = walk_dir(src, [&](const char *, const char *path, const FileStatus &st, int, int kind) {
+    int r = walk_dir(src, [&](const WalkEntry &e) {
+        const char *path = e.path;
+        const FileStatus &st = e.st;
         std::string d = target_of(path);
-        switch (kind) {
-        case WALK_DIR: {
+        switch (e.kind) {
+        case WalkEvent::dir: {
             if (stopped(state))
-                return 1;
+                return WalkAnswer::stop;
             // The whole tree was checked against its target before the
             // walk; below, only a bind mount can bring the target back.
             if (guard.holds(st)) {
-                plat_set_error(EINVAL);
-                int a = walk_answer(state, Fault::copy_entry, d.c_str(), CR_ERROR, incomplete);
-                return a == 0 ? WALK_SKIP : a;
+                CopyResult fault = failed(state, EINVAL);
+                WalkAnswer a = walk_answer(state, Fault::copy_entry, d.c_str(), fault, incomplete);
+                return a == WalkAnswer::go_on ? WalkAnswer::skip : a;
             }
             if (!make_target_dir(d.c_str(), state, made_err, &dirs))
-                return 1;
+                return WalkAnswer::stop;
             made.push_back(made_err);
-            return 0;
+            return WalkAnswer::go_on;
         }
-        case WALK_DIR_ERROR: {
+        case WalkEvent::dir_error: {
+            CopyResult fault = failed(state, e.err);
             if (root == path) {
                 root_unreadable = true;
-                return WALK_SKIP;
+                return WalkAnswer::skip;
             }
-            int a = walk_answer(state, Fault::copy_entry, d.c_str(), CR_ERROR, incomplete);
-            if (a != 0)
+            WalkAnswer a = walk_answer(state, Fault::copy_entry, d.c_str(), fault, incomplete);
+            if (a != WalkAnswer::go_on)
                 return a;
             made.pop_back();
-            return WALK_SKIP;
+            return WalkAnswer::skip;
         }
-        case WALK_DIR_DONE: {
+        case WalkEvent::dir_done: {
             int err = made.back();
             made.pop_back();
-            int done = finish_dir(path, d.c_str(), st, err, dirs);
+            CopyResult done = finish_dir(path, d.c_str(), st, err, dirs, state);
             return walk_answer(state, Fault::copy_entry, d.c_str(), done, incomplete);
         }
         default: {
-            int done = copy_linked(path, d, st, kind != WALK_NO_STATUS);
+            CopyResult done = copy_linked(path, d, st, e.kind != WalkEvent::no_status);
             return walk_answer(state, Fault::copy_entry, d.c_str(), done, incomplete);
         }
         }
@@ -710,14 +678,14 @@ int copy_dir_tree(const char *src, const char *dst, CopyState &state, bool &inco
         return CR_ABORTED;
     if (root_unreadable)
         return CR_ERROR;
-    return finish_dir(src, dst, sst, made.front(), dirs);
+    return finish_dir(src, dst, sst, made.front(), dirs, state);
 }
 
 // The overwrite question for a target that replaces an old one whole (a
 // link, a rename): the source itself is skipped and a directory in the way
 // is an error (EISDIR). CR_OK, with there telling whether an old target is
 // to be replaced, when the step may go on.
-int take_target(const char *src, const char *dst, CopyState &state, bool &there)
+CopyResult take_target(const char *src, const char *dst, CopyState &state, bool &there)
 {
     there = false;
     if (!ask_overwrite(src, dst, state))
@@ -728,10 +696,8 @@ int take_target(const char *src, const char *dst, CopyState &state, bool &there)
         return CR_OK;
     if (!paths_differ(src, dst))
         return CR_SKIPPED;
-    if (is_real_dir(dst_st)) {
-        plat_set_error(EISDIR);
-        return CR_ERROR;
-    }
+    if (is_real_dir(dst_st))
+        return failed(state, EISDIR);
     return CR_OK;
 }
 
@@ -754,47 +720,48 @@ void copy_buff_release()
 // ---------------------------------------------------------------------------
 // Per-entry steps
 
-int link_entry(const char *src, const char *dst, CopyState &state)
+CopyResult link_entry(const char *src, const char *dst, CopyState &state)
 {
-    plat_set_error(0);
     bool there;
-    int r = take_target(src, dst, state, there);
+    CopyResult r = take_target(src, dst, state, there);
     if (r != CR_OK)
         return r;
-    if (there && erase_file(dst, nullptr) != 0)
-        return CR_ERROR;
-    return plat_symlink(src, dst) == 0 ? CR_OK : CR_ERROR;
+    int err = 0;
+    if (there && erase_file(dst, nullptr, &err) != CR_OK)
+        return failed(state, err);
+    err = plat_symlink(src, dst);
+    return err ? failed(state, err) : CR_OK;
 }
 
-int copy_file(const char *src, const char *dst, CopyState &state)
+CopyResult copy_file(const char *src, const char *dst, CopyState &state)
 {
-    plat_set_error(0);
     FileStatus sst;
-    if (!exists_lstat(src, sst))
-        return CR_ERROR;
+    if (int err = plat_lstat(src, sst))
+        return failed(state, err);
     return copy_file_of(src, dst, sst, state);
 }
 
 namespace {
 
 // A regular file into a directory this copy made: no old target to ask
-// about, unless the name turns out taken (NAME_TAKEN, nothing done).
-int copy_new_file(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
-                  OpenDirs &dirs)
+// about, unless the name turns out taken (taken set, nothing done).
+CopyResult copy_new_file(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
+                         OpenDirs &dirs, bool &taken)
 {
     hook_of(state).step(Step::copy_to, dst, state.title, -1);
-    int space = check_file_space(dst, double(sst.size), state);
+    CopyResult space = check_file_space(dst, double(sst.size), state);
     if (space != CR_OK)
         return space;
-    return copy_regular(src, dst, sst, state, &dirs, true);
+    return copy_regular(src, dst, sst, state, &dirs, &taken);
 }
 
-int copy_file_of(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
-                 OpenDirs *dirs)
+CopyResult copy_file_of(const char *src, const char *dst, const FileStatus &sst, CopyState &state,
+                        OpenDirs *dirs)
 {
     if (dirs && mode_is_reg(sst.mode) && dirs->fresh_target(dst)) {
-        int r = copy_new_file(src, dst, sst, state, *dirs);
-        if (r != NAME_TAKEN)
+        bool taken = false;
+        CopyResult r = copy_new_file(src, dst, sst, state, *dirs, taken);
+        if (!taken)
             return r;
     }
     double size = mode_is_reg(sst.mode) ? double(sst.size) : 0;
@@ -813,7 +780,7 @@ int copy_file_of(const char *src, const char *dst, const FileStatus &sst, CopySt
     // The free-space question comes before the old target goes: Skip and
     // Abort there must leave it in place.
     if (mode_is_reg(sst.mode)) {
-        int space = check_file_space(dst, size, state);
+        CopyResult space = check_file_space(dst, size, state);
         if (space != CR_OK)
             return space;
     }
@@ -821,29 +788,29 @@ int copy_file_of(const char *src, const char *dst, const FileStatus &sst, CopySt
     if (replace && !is_real_dir(dst_st))
         erase_file(dst, nullptr);
     if (!mode_is_reg(sst.mode))
-        return copy_special(src, dst, sst);
+        return copy_special(src, dst, sst, state);
     return copy_regular(src, dst, sst, state, dirs);
 }
 
 // A move that no rename can do: the copy, then the source goes.
-int copy_and_remove(const char *src, const char *dst, CopyState &state)
+CopyResult copy_and_remove(const char *src, const char *dst, CopyState &state)
 {
     hook_of(state).step(Step::moving, src, state.title, -1);
-    int r = copy_file(src, dst, state);
+    CopyResult r = copy_file(src, dst, state);
     // A stop is a stop, not a failure: no system error goes with it.
     if (r != CR_OK)
         return r;
-    return erase_file(src, nullptr) == 0 ? CR_OK : CR_ERROR;
+    int err = 0;
+    return erase_file(src, nullptr, &err) == CR_OK ? CR_OK : failed(state, err);
 }
 
 } // namespace
 
-int move_file(const char *src, const char *dst, CopyState &state)
+CopyResult move_file(const char *src, const char *dst, CopyState &state)
 {
-    plat_set_error(0);
     if (!drives_differ(src, dst)) {
         bool there;
-        int taken = take_target(src, dst, state, there);
+        CopyResult taken = take_target(src, dst, state, there);
         if (taken != CR_OK)
             return taken;
         // The rename replaces an old target in one step; removing it first
@@ -853,45 +820,42 @@ int move_file(const char *src, const char *dst, CopyState &state)
         if (err == 0)
             return CR_OK;
         if (err != EXDEV)
-            return CR_ERROR;
+            return failed(state, err);
         // Two mounts of one file system: the copy below replaces the target
         // the user has already agreed to, without asking again.
         int mode = state.over_mode;
         state.over_mode = OM_ALWAYS;
-        int r = copy_and_remove(src, dst, state);
+        CopyResult r = copy_and_remove(src, dst, state);
         state.over_mode = mode;
         return r;
     }
     return copy_and_remove(src, dst, state);
 }
 
-int copy_dir(const char *src, const char *dst, CopyState &state)
+CopyResult copy_dir(const char *src, const char *dst, CopyState &state)
 {
     bool incomplete = false;
     return copy_dir_tree(src, dst, state, incomplete);
 }
 
-int move_dir(const char *src, const char *dst, CopyState &state)
+CopyResult move_dir(const char *src, const char *dst, CopyState &state)
 {
-    plat_set_error(0);
     if (!paths_differ(src, dst))
         return CR_SKIPPED;
     FileStatus sst;
-    if (!exists_lstat(src, sst))
-        return CR_ERROR;
-    if (dir_into_itself(src, dst)) {
-        plat_set_error(EINVAL);
-        return CR_ERROR;
-    }
+    if (int err = plat_lstat(src, sst))
+        return failed(state, err);
+    if (dir_into_itself(src, dst))
+        return failed(state, EINVAL);
     if (!drives_differ(src, dst)) {
         int err = plat_rename(src, dst);
         if (err == 0)
             return CR_OK;
         if (err != EXDEV)
-            return CR_ERROR;
+            return failed(state, err);
     }
     bool incomplete = false;
-    int r = copy_dir_tree(src, dst, state, incomplete);
+    CopyResult r = copy_dir_tree(src, dst, state, incomplete);
     if (r != CR_OK)
         return CR_ERROR;
     // Something inside was skipped: the source tree stays whole, so nothing
@@ -901,11 +865,10 @@ int move_dir(const char *src, const char *dst, CopyState &state)
     // Every file was checked as it was written; the tree that holds them
     // must still be where it was made before the source goes.
     FileStatus made;
-    if (plat_lstat(dst, made) != 0 || !is_real_dir(made)) {
-        plat_set_error(ENOENT);
-        return CR_ERROR;
-    }
-    return erase_tree(src, nullptr, hook_of(state)) == 0 ? CR_OK : CR_ERROR;
+    if (plat_lstat(dst, made) != 0 || !is_real_dir(made))
+        return failed(state, ENOENT);
+    int err = 0;
+    return erase_tree(src, nullptr, hook_of(state), &err) == CR_OK ? CR_OK : failed(state, err);
 }
 
 std::string canonical_dir(const char *path)
@@ -1031,85 +994,119 @@ void clear_for_erase(const char *path, const FileStatus &st)
         plat_set_attrs(path, cleared);
 }
 
-// The removal of a file whose lstat record is st.
-int erase_listed(const char *path, const FileStatus &st, double *counter)
+// The removal of a file whose lstat record is st; err the reason when it
+// fails.
+CopyResult erase_listed(const char *path, const FileStatus &st, double *counter, int &err)
 {
     clear_for_erase(path, st);
     double size = mode_is_reg(st.mode) ? double(st.size) : 0;
-    if (plat_unlink(path) != 0)
-        return 1;
+    if ((err = plat_unlink(path)) != 0)
+        return CR_ERROR;
     if (counter)
         *counter += size;
-    return 0;
+    return CR_OK;
 }
 
-} // namespace
-
-int erase_file(const char *path, double *counter)
+CopyResult erase_entry(const char *path, double *counter, int &err)
 {
-    plat_set_error(0);
     FileStatus st;
-    if (plat_lstat(path, st) != 0)
-        return 1;
-    return erase_listed(path, st, counter);
+    if ((err = plat_lstat(path, st)) != 0)
+        return CR_ERROR;
+    return erase_listed(path, st, counter, err);
 }
 
-int erase_tree(const char *path, double *counter)
+CopyResult erase_tree_of(const char *path, double *counter, OpHook &hook, int &err)
 {
-    return erase_tree(path, counter, *op_hook);
-}
-
-int erase_tree(const char *path, double *counter, OpHook &hook)
-{
-    plat_set_error(0);
+    err = 0;
     if (hook.cancel())
         return CR_ABORTED;
     std::string dir_path = strip_slash(path);
     FileStatus st;
-    if (plat_lstat(dir_path.c_str(), st) != 0)
-        return 1;
+    if ((err = plat_lstat(dir_path.c_str(), st)) != 0)
+        return CR_ERROR;
     // Never descend through a link: the link itself is what goes.
     if (!mode_is_dir(st.mode))
-        return erase_file(dir_path.c_str(), counter);
+        return erase_entry(dir_path.c_str(), counter, err);
     clear_for_erase(dir_path.c_str(), st);
     bool stop = false, unreadable = false, skipped = false;
-    // The walk's answer to a step on p that failed (r != 0) or not.
-    auto answer = [&](const char *p, int r) {
-        return r == 0 ? 0 : ask_walk(hook, Fault::erase_entry, p, skipped, stop);
+    // The walk's answer to a step on p that ended with r (failed: for the
+    // reason step_err).
+    auto answer = [&](const char *p, CopyResult r, int step_err) {
+        if (r == CR_OK)
+            return WalkAnswer::go_on;
+        return ask_walk(hook, Fault::erase_entry, p, step_err, skipped, stop);
     };
-    walk_dir(dir_path.c_str(), [&](const char *, const char *p, const FileStatus &est, int, int kind) {
-        switch (kind) {
-        case WALK_DIR:
+    walk_dir(dir_path.c_str(), [&](const WalkEntry &e) {
+        const char *p = e.path;
+        int step_err = 0;
+        switch (e.kind) {
+        case WalkEvent::dir:
             if (hook.cancel()) {
                 stop = true;
-                return 1;
+                return WalkAnswer::stop;
             }
             hook.step(Step::erase_entry, p, nullptr, -1);
-            clear_for_erase(p, est);
-            return 0;
-        case WALK_DIR_ERROR: {
+            clear_for_erase(p, e.st);
+            return WalkAnswer::go_on;
+        case WalkEvent::dir_error: {
             if (dir_path == p) {
                 unreadable = true;
-                return WALK_SKIP;
+                err = e.err;
+                return WalkAnswer::skip;
             }
-            int a = answer(p, 1);
-            return a == 0 ? WALK_SKIP : a;
+            WalkAnswer a = answer(p, CR_ERROR, e.err);
+            return a == WalkAnswer::go_on ? WalkAnswer::skip : a;
         }
-        case WALK_DIR_DONE:
+        case WalkEvent::dir_done:
             hook.step(Step::erased_dir, p, nullptr, counter ? *counter : -1);
-            return answer(p, plat_rmdir(p) == 0 ? 0 : 1);
-        default:
+            step_err = plat_rmdir(p);
+            return answer(p, step_err == 0 ? CR_OK : CR_ERROR, step_err);
+        default: {
             // The walk's record serves; an entry without one is looked at.
             hook.step(Step::erase_entry, p, nullptr, -1);
-            return answer(p, kind == WALK_FILE ? erase_listed(p, est, counter) : erase_file(p, counter));
+            bool listed = e.kind == WalkEvent::file;
+            CopyResult r =
+                listed ? erase_listed(p, e.st, counter, step_err) : erase_entry(p, counter, step_err);
+            return answer(p, r, step_err);
+        }
         }
     }, -1);
     if (stop)
         return CR_ABORTED;
     if (unreadable)
-        return 1;
+        return CR_ERROR;
     hook.step(Step::erased_dir, dir_path.c_str(), nullptr, counter ? *counter : -1);
-    return plat_rmdir(dir_path.c_str()) == 0 ? 0 : 1;
+    err = plat_rmdir(dir_path.c_str());
+    return err == 0 ? CR_OK : CR_ERROR;
+}
+
+// r, with the reason of a failure handed to the caller who asked for it.
+CopyResult with_reason(CopyResult r, int err, int *reason)
+{
+    if (reason)
+        *reason = r == CR_ERROR ? err : 0;
+    return r;
+}
+
+} // namespace
+
+CopyResult erase_file(const char *path, double *counter, int *err)
+{
+    int reason = 0;
+    CopyResult r = erase_entry(path, counter, reason);
+    return with_reason(r, reason, err);
+}
+
+CopyResult erase_tree(const char *path, double *counter)
+{
+    return erase_tree(path, counter, *op_hook);
+}
+
+CopyResult erase_tree(const char *path, double *counter, OpHook &hook, int *err)
+{
+    int reason = 0;
+    CopyResult r = erase_tree_of(path, counter, hook, reason);
+    return with_reason(r, reason, err);
 }
 
 void copy_remove_partial()

@@ -15,7 +15,7 @@ enum { CM_COPY = 0, CM_MOVE = 1, CM_LINK = 2 };
 
 // Results of every per-entry step. The erase steps answer 0, 1 and 255 with
 // the same meaning.
-enum { CR_OK = 0, CR_ERROR = 1, CR_SKIPPED = 200, CR_ABORTED = 255 };
+enum CopyResult : int { CR_OK = 0, CR_ERROR = 1, CR_SKIPPED = 200, CR_ABORTED = 255 };
 
 // Overwrite modes (over_mode of CopyState); 3 is not used.
 enum { OM_ASK = 0, OM_ALWAYS = 1, OM_NEVER = 2, OM_IF_NEWER = 4 };
@@ -30,6 +30,8 @@ struct CopyState {
     int no_free_check;   // free space is not checked per file
     int over_mode;       // OM_*
     int abort;           // a question was answered with Abort or Escape
+    int err;             // the system's reason for the last step that failed
+                         // (CR_ERROR), for the question that follows
     char title[32];      // "FILE OPERATION: COPY" and friends
     OpHook *hook;        // what the run reports to and asks; null: op_hook
     // The free space of the target directory last looked at, less what the
@@ -60,12 +62,12 @@ void copy_remove_partial();
 void copy_move_files(bool one, int a_mode);
 
 // src is a full path; dst the full path the entry gets.
-int copy_file(const char *src, const char *dst, CopyState &state);
-int move_file(const char *src, const char *dst, CopyState &state);
-int copy_dir(const char *src, const char *dst, CopyState &state);
-int move_dir(const char *src, const char *dst, CopyState &state);
+CopyResult copy_file(const char *src, const char *dst, CopyState &state);
+CopyResult move_file(const char *src, const char *dst, CopyState &state);
+CopyResult copy_dir(const char *src, const char *dst, CopyState &state);
+CopyResult move_dir(const char *src, const char *dst, CopyState &state);
 // A symbolic link named dst pointing at src (an absolute path).
-int link_entry(const char *src, const char *dst, CopyState &state);
+CopyResult link_entry(const char *src, const char *dst, CopyState &state);
 
 // The canonical form of a directory path, ending in "/" (the path itself
 // when it cannot be resolved).
@@ -85,12 +87,14 @@ bool ask_overwrite(const char *src, const char *dst, CopyState &state);
 
 // The command of the erase keys.
 void erase_files(bool one);
-// counter may be null; 0 done, 1 failed.
-int erase_file(const char *path, double *counter);
-// counter may be null; 0 done, 1 failed, 255 stopped by the user. Without
-// a hook, op_hook is asked.
-int erase_tree(const char *path, double *counter);
-int erase_tree(const char *path, double *counter, OpHook &hook);
+// counter may be null; CR_OK done, CR_ERROR failed (the system's reason in
+// *err when err is given).
+CopyResult erase_file(const char *path, double *counter, int *err = nullptr);
+// counter may be null; CR_OK done, CR_ERROR failed (the reason in *err as
+// for erase_file), CR_ABORTED stopped by the user. Without a hook, op_hook
+// is asked.
+CopyResult erase_tree(const char *path, double *counter);
+CopyResult erase_tree(const char *path, double *counter, OpHook &hook, int *err = nullptr);
 
 // Asks for the target directory of a copy, move or link run. The question is
 // shown, `text` holds the start value and receives the answer. Tests

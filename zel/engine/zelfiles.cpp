@@ -87,24 +87,25 @@ int add_entry(const char *name, const FileStatus *st, int link)
 
 static bool walk_stopped = false;
 
-static int directory_visitor(const char *, const char *path, const FileStatus &lst, int is_link, int kind)
+static WalkAnswer directory_visitor(const WalkEntry &e)
 {
     if (op_hook->cancel()) {
         walk_stopped = true;
-        return 1;
+        return WalkAnswer::stop;
     }
-    if (kind == WALK_DIR_DONE || kind == WALK_DIR_ERROR)
-        return 0;
-    const char *name = path;
+    if (e.kind == WalkEvent::dir_done || e.kind == WalkEvent::dir_error)
+        return WalkAnswer::go_on;
+    const char *name = e.path;
     if (name[0] == '.' && name[1] == '/')
         name += 2;
     // The walk gives the link's own record; a link to a directory is listed
     // as the directory it points at.
-    const FileStatus *st = &lst;
+    const FileStatus *st = &e.st;
     FileStatus target;
-    if (is_link && plat_stat(name, target) == 0)
+    if (e.is_link && plat_stat(name, target) == 0)
         st = &target;
-    return add_entry(name, st, is_link ? 1 : 0);
+    add_entry(name, st, e.is_link ? 1 : 0);
+    return WalkAnswer::go_on;
 }
 
 static void walk_work_dir(int recursive)

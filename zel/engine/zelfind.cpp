@@ -33,15 +33,15 @@ const char RESULT_SEPARATOR[] = " | ";
 // without a writer would block the walk, and a directory holds no text.
 // The file is opened by its name in its directory, which reaches it at any
 // depth.
-bool holds_pattern(const char *path, const FileStatus &st, int is_link, const WalkPlace &at)
+bool holds_pattern(const WalkEntry &e)
 {
-    FileStatus target = st;
-    if (is_link && plat_stat(path, target) != 0)
+    FileStatus target = e.st;
+    if (e.is_link && plat_stat(e.path, target) != 0)
         return false;
     if (!mode_is_reg(target.mode))
         return false;
-    FILE *f = plat_open_file_at(at.dir(), at.name());
-    if (!f)
+    FILE *f;
+    if (plat_open_file_at(e.at.dir(), e.at.name(), f) != 0)
         return false;
     bool found = search_open_file(find_pattern.c_text(), f, find_pattern_nocase ? 1 : 0, 0) >= 0;
     std::fclose(f);
@@ -92,33 +92,32 @@ bool find_name_matches(const char *path)
     return false;
 }
 
-int find_visit(const char *, const char *path, const FileStatus &st, int is_link, int kind,
-               const WalkPlace &at)
+WalkAnswer find_visit(const WalkEntry &e)
 {
     OpHook &hook = find_hook ? *find_hook : *op_hook;
     if (hook.cancel()) {
         find_stopped = true;
-        return 1;
+        return WalkAnswer::stop;
     }
     // An unreadable directory is left out; its own entry was already seen.
-    if (kind == WALK_DIR_DONE || kind == WALK_DIR_ERROR)
-        return kind == WALK_DIR_ERROR ? WALK_SKIP : 0;
-    if (kind == WALK_DIR)
-        hook.step(Step::find_dir, path, nullptr, -1);
-    if (!find_name_matches(path))
-        return 0;
+    if (e.kind == WalkEvent::dir_done || e.kind == WalkEvent::dir_error)
+        return e.kind == WalkEvent::dir_error ? WalkAnswer::skip : WalkAnswer::go_on;
+    if (e.kind == WalkEvent::dir)
+        hook.step(Step::find_dir, e.path, nullptr, -1);
+    if (!find_name_matches(e.path))
+        return WalkAnswer::go_on;
     if (find_pattern.length()) {
-        if (kind == WALK_DIR || kind == WALK_NO_STATUS || !holds_pattern(path, st, is_link, at))
-            return 0;
+        if (e.kind == WalkEvent::dir || e.kind == WalkEvent::no_status || !holds_pattern(e))
+            return WalkAnswer::go_on;
     }
     // The walk gave the kind alone; a hit's line needs its size and time.
     FileStatus full;
-    if (kind == WALK_NO_STATUS || plat_lstat_at(at.dir(), at.name(), full) != 0)
-        full = st;
-    std::string line = find_result_line(path, full, find_now);
+    if (e.kind == WalkEvent::no_status || plat_lstat_at(e.at.dir(), e.at.name(), full) != 0)
+        full = e.st;
+    std::string line = find_result_line(e.path, full, find_now);
     find_results.append(line.c_str());
     hook.step(Step::find_hit, line.c_str(), nullptr, -1);
-    return 0;
+    return WalkAnswer::go_on;
 }
 
 int find_files(OpHook &hook, bool *stopped)

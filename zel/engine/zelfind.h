@@ -13,7 +13,8 @@
 class String;
 class TextSplitter;
 struct FileStatus;
-class WalkPlace;
+struct WalkEntry;
+enum class WalkAnswer;
 
 // The masks of the current run (space, comma, semicolon and tab separate
 // them; at most 32).
@@ -38,10 +39,8 @@ bool find_pattern_usable();
 // True when the base name of path matches one of find_masks.
 bool find_name_matches(const char *path);
 
-// The walk callback of file find (the arguments of walk_dir's callback).
-// Answers 1 when the hook asked to stop.
-int find_visit(const char *root, const char *path, const FileStatus &st, int is_link, int kind,
-               const WalkPlace &at);
+// The walk callback of file find; stop when the hook asked to stop.
+WalkAnswer find_visit(const WalkEntry &entry);
 
 // Empties find_results and walks find_start_path with find_visit, each
 // directory and hit reported to hook. The number of hits; stopped tells

@@ -510,10 +510,11 @@ int entry_status(const char *name, FileStatus &st)
 {
     if (plat_stat(name, st) == 0)
         return 0;
-    if (plat_lstat(name, st) == 0)
+    int err = plat_lstat(name, st);
+    if (err == 0)
         return 0;
     st = FileStatus();
-    return -1;
+    return err;
 }
 
 int entry_status_link(const char *name, FileStatus &st, int &link)

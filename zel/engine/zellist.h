@@ -94,7 +94,8 @@ private:
 using OwnedEntry = std::unique_ptr<FileEntry>;
 
 // The record of a name: stat, or the lstat record for a dangling link.
-// 0 when the name exists; otherwise st is left zeroed.
+// 0 when the name exists; otherwise the error of lstat, and st is left
+// zeroed.
 int entry_status(const char *name, FileStatus &st);
 // The same record, and in link whether the name is a symbolic link: one
 // status call for a name that is not a link.

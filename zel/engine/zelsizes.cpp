@@ -48,33 +48,33 @@ double dir_size(const char *path, OpHook &hook)
         return -1;
     }
     std::vector<double> sums{0};
-    int r = walk_dir(root.c_text(), [&](const char *, const char *p, const FileStatus &st, int, int kind) {
-        switch (kind) {
-        case WALK_DIR:
+    int r = walk_dir(root.c_text(), [&](const WalkEntry &e) {
+        switch (e.kind) {
+        case WalkEvent::dir:
             if (hook.cancel())
-                return 1;
+                return WalkAnswer::stop;
             sums.push_back(0);
-            return 0;
-        case WALK_DIR_DONE: {
+            return WalkAnswer::go_on;
+        case WalkEvent::dir_done: {
             double size = sums.back();
             sums.pop_back();
             sums.back() += size;
-            std::string dir = std::string(p) + "/";
+            std::string dir = std::string(e.path) + "/";
             record_size(dir.c_str(), size);
             hook.step(Step::sized_dir, dir.c_str(), nullptr, size);
-            return 0;
+            return WalkAnswer::go_on;
         }
-        case WALK_FILE:
-            sums.back() += double(st.size);
-            return 0;
+        case WalkEvent::file:
+            sums.back() += double(e.st.size);
+            return WalkAnswer::go_on;
         default:
-            return 0;
+            return WalkAnswer::go_on;
         }
     }, -1, WALK_READ_AHEAD);
     // A stopped walk leaves its mark in the tree, so the figure there is
     // never a partial sum. A path that is no directory (or is gone) holds
     // nothing.
-    if (r != 0 && r != 255) {
+    if (r == WALK_STOPPED) {
         record_size(root.c_text(), -1);
         return -1;
     }

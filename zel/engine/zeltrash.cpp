@@ -190,12 +190,11 @@ std::string trash_name(const std::string &name, int n)
 int claim_info(int info_dir, const std::string &name, const std::string &text)
 {
     std::string file = name + INFO_EXT;
-    int fd = plat_open_new_at(info_dir, file.c_str(), 0600);
-    if (fd < 0)
-        return plat_last_error();
-    bool written = plat_write_at(fd, text.data(), text.size(), 0);
-    int err = written ? 0 : plat_last_error();
-    int closed = plat_close(fd);
+    PlatFd fd;
+    if (int err = plat_open_new_at(info_dir, file.c_str(), 0600, fd))
+        return err;
+    int err = plat_write_at(fd.get(), text.data(), text.size(), 0);
+    int closed = fd.close();
     return err ? err : closed;
 }
 
@@ -286,16 +285,12 @@ struct InfoReader {
 bool read_small_file(const std::string &path, std::string &text)
 {
     int64_t size = 0;
-    int fd = plat_open_regular(path.c_str(), false, size);
-    if (fd < 0)
+    PlatFd fd;
+    if (plat_open_regular(path.c_str(), false, fd, size) != 0 || size > INFO_MAX_BYTES)
         return false;
-    bool ok = size <= INFO_MAX_BYTES;
-    if (ok) {
-        text.assign(size_t(size), '\0');
-        ok = plat_read_at(fd, text.data(), int(size), 0) == int(size);
-    }
-    plat_close(fd);
-    return ok;
+    text.assign(size_t(size), '\0');
+    int got = 0;
+    return plat_read_at(fd.get(), text.data(), int(size), 0, got) == 0 && got == int(size);
 }
 
 bool ends_with(const std::string &s, const char *tail)
@@ -325,8 +320,8 @@ bool read_item(const TrashDir &trash, const std::string &info_name, TrashItem &i
 
 void read_trash(const TrashDir &trash, std::vector<TrashItem> &out)
 {
-    PlatDir *dir = plat_open_dir((trash.path + "info").c_str());
-    if (!dir)
+    PlatDir *dir = nullptr;
+    if (plat_open_dir((trash.path + "info").c_str(), dir) != 0)
         return;
     while (const char *name = plat_read_dir(dir)) {
         TrashItem item;
@@ -390,13 +385,12 @@ int move_across(const TrashItem &item, const char *target, OpHook &hook)
     state.hook = &hook;
     std::snprintf(state.title, sizeof state.title, "FILE OPERATION: MOVE");
     const char *from = item.file_path.c_str();
-    int r = item.is_dir ? move_dir(from, target, state) : move_file(from, target, state);
-    int err = plat_last_error();
+    CopyResult r = item.is_dir ? move_dir(from, target, state) : move_file(from, target, state);
     if (own_buffer)
         copy_buff_release();
     if (r == CR_OK)
         return 0;
-    return err ? err : EIO;
+    return state.err ? state.err : EIO;
 }
 
 } // namespace
@@ -445,9 +439,10 @@ int trash_entry_in(const char *path, const TrashDir &trash, TrashItem &left)
     if (err)
         return err;
     std::string original = with_slash(dir) + name;
-    int info_dir = plat_open_dir_fd((trash.path + "info").c_str());
-    if (info_dir < 0)
-        return plat_last_error();
+    PlatFd info_fd;
+    if (int open_err = plat_open_dir_fd((trash.path + "info").c_str(), info_fd))
+        return open_err;
+    int info_dir = info_fd.get();
     time_t now = std::time(nullptr);
     std::string text = trash_info_text(original, now);
     std::string date = date_text(now);
@@ -466,7 +461,6 @@ int trash_entry_in(const char *path, const TrashDir &trash, TrashItem &left)
         else
             plat_unlink(info.c_str());
     }
-    plat_close(info_dir);
     return err;
 }
 
@@ -576,15 +570,15 @@ int trash_restore(const TrashItem &item, const char *target, OpHook &hook)
     return 0;
 }
 
-int trash_erase(const TrashItem &item, OpHook &hook)
+CopyResult trash_erase(const TrashItem &item, OpHook &hook, int *err)
 {
     FileStatus st;
     if (plat_lstat(item.file_path.c_str(), st) == 0) {
         const char *path = item.file_path.c_str();
-        int r = mode_is_dir(st.mode) ? erase_tree(path, nullptr, hook) : erase_file(path, nullptr);
-        if (r != 0)
+        CopyResult r = mode_is_dir(st.mode) ? erase_tree(path, nullptr, hook, err) : erase_file(path, nullptr, err);
+        if (r != CR_OK)
             return r;
     }
     plat_unlink(item.info_path.c_str());
-    return 0;
+    return CR_OK;
 }

@@ -5,6 +5,7 @@
 // good. Never draws; the walks report to the hook they are given.
 #pragma once
 
+#include "zelcopy.h"
 #include "zelhook.h"
 
 #include <cstdint>
@@ -82,5 +83,5 @@ void trash_fill_sizes(std::vector<TrashItem> &items, OpHook &hook);
 // trash_restore(left, left.original.c_str(), hook).
 int trash_restore(const TrashItem &item, const char *target, OpHook &hook);
 // Erases the item for good through the erase engine, then its info file:
-// 0, 1 failed (the system error is set), 255 stopped by the user.
-int trash_erase(const TrashItem &item, OpHook &hook);
+// CR_OK, CR_ERROR (err, when given, tells why) or CR_ABORTED.
+CopyResult trash_erase(const TrashItem &item, OpHook &hook, int *err = nullptr);

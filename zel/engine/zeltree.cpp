@@ -218,36 +218,37 @@ int tree_rebuild(const char *root, OpHook &hook)
     std::vector<OpenDir> open;
     bool stopped = hook.cancel();
     if (!stopped) {
-        int r = walk_dir(root, [&](const char *, const char *p, const FileStatus &st, int, int kind) {
-            switch (kind) {
-            case WALK_DIR:
+        int r = walk_dir(root, [&](const WalkEntry &e) {
+            const char *p = e.path;
+            switch (e.kind) {
+            case WalkEvent::dir:
                 if (trimmed(p))
-                    return WALK_SKIP;
+                    return WalkAnswer::skip;
                 // A name with a line feed cannot stand in a line of zel.tre.
                 if (std::strchr(p, '\n'))
-                    return WALK_SKIP;
+                    return WalkAnswer::skip;
                 if (hook.cancel())
-                    return 1;
+                    return WalkAnswer::stop;
                 open.push_back({lines.size(), 0});
                 lines.push_back(std::string(p) + "/");
-                return 0;
-            case WALK_DIR_DONE: {
+                return WalkAnswer::go_on;
+            case WalkEvent::dir_done: {
                 OpenDir d = open.back();
                 open.pop_back();
                 std::string &line = lines[d.line];
                 hook.step(Step::sized_dir, line.c_str(), nullptr, d.bytes);
                 line = tree_line(d.bytes, line.c_str());
-                return 0;
+                return WalkAnswer::go_on;
             }
-            case WALK_FILE:
+            case WalkEvent::file:
                 if (!open.empty() && !trimmed(p))
-                    open.back().bytes += double(st.size);
-                return 0;
+                    open.back().bytes += double(e.st.size);
+                return WalkAnswer::go_on;
             default:
-                return 0;
+                return WalkAnswer::go_on;
             }
         }, -1, WALK_READ_AHEAD);
-        stopped = r == 1;
+        stopped = r == WALK_STOPPED;
     }
     // The directories still open when the walk stopped never got a figure.
     for (auto it = open.rbegin(); it != open.rend(); ++it)

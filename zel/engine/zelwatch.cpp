@@ -12,7 +12,7 @@
 namespace {
 
 struct DirWatch {
-    int fd = -1;          // opened once, at the first watch
+    PlatFd fd;            // opened once, at the first watch
     PlatWatch handle;     // the watch of path; none: handle.dir < 0
     std::string path;
     uint64_t dev = 0, ino = 0;
@@ -30,7 +30,7 @@ bool watching()
 
 void unwatch()
 {
-    plat_watch_remove(watch.fd, watch.handle);
+    plat_watch_remove(watch.fd.get(), watch.handle);
     watch.path.clear();
     watch.seen = 0;
 }
@@ -48,13 +48,11 @@ bool same_directory()
 void arm()
 {
     watch.tried = true;
-    if (watch.fd < 0 && plat_watch_open(watch.fd) != 0) {
-        watch.fd = -1;
+    if (!watch.fd.is_open() && plat_watch_open(watch.fd) != 0)
         return;
-    }
     FileStatus st;
-    if (plat_stat(work_path.c_text(), st) != 0 || plat_watch_add(watch.fd, work_path.c_text(), watch.handle) != 0) {
-        plat_watch_remove(watch.fd, watch.handle);
+    if (plat_stat(work_path.c_text(), st) != 0 || plat_watch_add(watch.fd.get(), work_path.c_text(), watch.handle) != 0) {
+        plat_watch_remove(watch.fd.get(), watch.handle);
         return;
     }
     watch.path = work_path.c_text();
@@ -83,7 +81,7 @@ void watch_list_read(bool plain)
     if (watching() && watch.path == work_path.c_text() && !watch_gone()) {
         // What the directory reported so far is in the read that follows.
         unsigned before = 0;
-        plat_watch_read(watch.fd, watch.handle, before);
+        plat_watch_read(watch.fd.get(), watch.handle, before);
         if (!(before & WATCH_GONE) && same_directory()) {
             watch.seen = 0;
             return;
@@ -105,7 +103,7 @@ int watch_descriptor()
         arm();
         watch.seen = watching() ? WATCH_CHANGED : 0;
     }
-    return watching() ? watch.fd : -1;
+    return watching() ? watch.fd.get() : -1;
 }
 
 void watch_collect()
@@ -113,7 +111,7 @@ void watch_collect()
     if (!watching())
         return;
     unsigned what = 0;
-    plat_watch_read(watch.fd, watch.handle, what);
+    plat_watch_read(watch.fd.get(), watch.handle, what);
     if (what & WATCH_LOST)
         what |= WATCH_CHANGED;
     // Reports lost in a full queue may have been the directory's own.

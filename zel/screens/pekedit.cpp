@@ -892,11 +892,12 @@ bool read_pipe(PekEditor &ed, FILE *out, bool &got)
     std::vector<char> buf(65536);
     bool stopped = false;
     for (;;) {
-        int n = plat_read_wait(fileno(out), buf.data(), int(buf.size()), 100);
-        if (n > 0) {
+        int n;
+        int err = plat_read_wait(fileno(out), buf.data(), int(buf.size()), 100, n);
+        if (err == 0 && n > 0) {
             got = true;
             feed_output(ed, in, buf.data(), n);
-        } else if (n != PLAT_NOT_READY) {
+        } else if (err != PLAT_NOT_READY) {
             break;
         }
         if ((stopped = escape_typed()))
@@ -915,8 +916,8 @@ void PekEditor::pipe_command()
     // Its input is empty (it must not read the terminal), its error output
     // gone (it would write over the screen).
     const char *const argv[] = {"/bin/sh", "-c", opt.pipe_cmd, nullptr};
-    FILE *p = plat_open_reader(argv);
-    if (!p) {
+    FILE *p;
+    if (plat_open_reader(argv, p) != 0) {
         status_text((String("Command execution failed... ") + opt.pipe_cmd).c_text());
         return;
     }

@@ -216,8 +216,10 @@ void PekViewer::apply_size()
         opt->line_width = cols;
 }
 
-int PekViewer::open(const char *name)
+int PekViewer::open(const char *name, int *err)
 {
+    if (err)
+        *err = 0;
     if (!buf)
         return 1;
     if (file) {
@@ -230,12 +232,13 @@ int PekViewer::open(const char *name)
     line = last_line = 1;
     lf_mark_pos = lf_mark_count = 0;
     int64_t size = 0;
-    int fd = plat_open_regular(name, false, size);
-    if (fd < 0)
-        return 2;
-    file = fdopen(fd, "rb");
-    if (!file) {
-        plat_close(fd);
+    PlatFd fd;
+    int why = plat_open_regular(name, false, fd, size);
+    if (!why)
+        why = plat_fd_stream(fd, "rb", file);
+    if (why) {
+        if (err)
+            *err = why;
         return 2;
     }
     fsize = size;
@@ -268,7 +271,8 @@ int PekViewer::read_at(int64_t off, unsigned char *dst, int n)
     if (!file || off < 0 || off >= fsize || n <= 0)
         return 0;
     n = int(std::min<int64_t>(n, fsize - off));
-    int got = plat_read_at(fileno(file), dst, n, off);
+    int got;
+    plat_read_at(fileno(file), dst, n, off, got);
     if (got < n)
         sync_size();
     return got;
@@ -1006,13 +1010,11 @@ WriteBack write_changes(const char *path, int read_fd, int64_t at, const std::ve
     if (now == was)
         return WriteBack::written; // nothing to write: a file we may not write is no error then
     int64_t size = 0;
-    int fd = plat_open_regular(path, true, size);
-    if (fd < 0)
+    PlatFd fd;
+    if (plat_open_regular(path, true, fd, size) != 0)
         return WriteBack::failed;
-    if (!same_file(fd, read_fd)) {
-        plat_close(fd);
+    if (!same_file(fd.get(), read_fd))
         return WriteBack::changed;
-    }
     int64_t n = int64_t(now.size());
     bool ok = size >= at + n;
     std::vector<std::pair<size_t, size_t>> done;
@@ -1024,15 +1026,15 @@ WriteBack write_changes(const char *path, int read_fd, int64_t at, const std::ve
         size_t j = i;
         while (j < now.size() && now[j] != was[j])
             j++;
-        ok = plat_write_at(fd, now.data() + i, j - i, at + int64_t(i));
+        ok = plat_write_at(fd.get(), now.data() + i, j - i, at + int64_t(i)) == 0;
         if (ok)
             done.emplace_back(i, j);
         i = j;
     }
     if (!ok)
         for (auto [i, j] : done)
-            plat_write_at(fd, was.data() + i, j - i, at + int64_t(i));
-    if (plat_close(fd) != 0)
+            plat_write_at(fd.get(), was.data() + i, j - i, at + int64_t(i));
+    if (fd.close() != 0)
         ok = false;
     return ok ? WriteBack::written : WriteBack::failed;
 }
@@ -1397,8 +1399,9 @@ bool view_internal(const char *target, std::string &why)
 {
     opt.viewer_opts.cs = PEK_STATUS_ATTR;
     PekViewer viewer(&opt.viewer_opts);
-    if (int got = viewer.open(target); got != 0) {
-        why = got == 1 ? "no memory for the line buffer" : pek_open_failure(target, plat_last_error());
+    int err;
+    if (int got = viewer.open(target, &err); got != 0) {
+        why = got == 1 ? "no memory for the line buffer" : pek_open_failure(target, err);
         return false;
     }
     viewer.run();

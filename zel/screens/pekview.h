@@ -21,8 +21,9 @@ public:
 
     // 0 open, 1 no buffer, 2 the file cannot be opened (also a FIFO, a
     // device, a socket or a directory: nothing that could block or that has
-    // no bytes of its own).
-    int open(const char *name);
+    // no bytes of its own), the system's reason then in *err when err is
+    // given.
+    int open(const char *name, int *err = nullptr);
     void close();
     // The key that ended the viewer; Escape at once when no file is open.
     int run();

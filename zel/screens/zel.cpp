@@ -237,9 +237,10 @@ static int print_and_leave(const std::string &text)
 {
     std::fputs(text.c_str(), stdout);
     std::fputc('\n', stdout);
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+    int err = plat_flush(stdout);
+    if (err == 0)
         return 0;
-    std::fprintf(stderr, "zel: write error: %s\n", plat_error_text(plat_last_error()));
+    std::fprintf(stderr, "zel: write error: %s\n", plat_error_text(err));
     return 1;
 }
 
@@ -268,9 +269,9 @@ static int settle_before_screen(int argc, char **argv)
             continue;
         }
         FileStatus st;
-        if (entry_status(a.c_str(), st) != 0) {
+        if (int err = entry_status(a.c_str(), st)) {
             std::fprintf(stderr, "zel: %s: %s\n", text_quoted_for_terminal(a.c_str()).c_str(),
-                         plat_error_text(plat_last_error()));
+                         plat_error_text(err));
             return 2;
         }
     }

@@ -77,8 +77,8 @@ void (*archive_viewer)(const char *path) = view_with_browser;
 void archive_open(const char *name)
 {
     std::string archive = name;
-    if (!archive_begin(archive.c_str())) {
-        status_error();
+    if (int err = archive_begin(archive.c_str())) {
+        status_error(err);
         return;
     }
     // An archive the script cannot read is entered all the same, empty:
@@ -183,11 +183,11 @@ void archive_extract(bool one)
         return;
     std::string list = member_list(one);
     std::string dir = canonical_dir(target.c_text());
-    if (plat_chdir(dir.c_str()) != 0) {
+    if (int err = plat_chdir(dir.c_str())) {
         String msg;
         msg.format("Cannot chdir to: %s", dir.c_str());
         status_line1(msg.c_text(), STATUS_ATTR);
-        status_error();
+        status_error(err);
         return;
     }
     std::string list_file;
@@ -204,11 +204,11 @@ void archive_extract(bool one)
     plat_chdir(dir.c_str());
     run_script("x", "@" + list_file);
     plat_unlink(list_file.c_str());
-    if (plat_chdir(work_path.c_text()) != 0) {
+    if (int err = plat_chdir(work_path.c_text())) {
         String msg;
         msg.format("Cannot chdir back to to: %s", work_path.c_text());
         status_line1(msg.c_text(), STATUS_ATTR);
-        status_error();
+        status_error(err);
         return;
     }
     status_line1("EXTRACT ok.", STATUS_ATTR);

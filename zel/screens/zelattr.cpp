@@ -59,16 +59,21 @@ int get_attr_text(const char *path, char out[11])
     return 0;
 }
 
-int set_attr_text(const char *path, const char *text)
+namespace {
+
+// set_attr_text with the system's reason as its result: 0 or the error.
+int set_attrs_of_text(const char *path, const char *text)
 {
     char want[11];
     std::memcpy(want, no_attrs, sizeof no_attrs);
     for (int i = 0; i < 10 && text && text[i]; i++)
         want[i] = text[i];
     if (std::strchr(want, '?')) {
+        unsigned bits = 0;
+        if (int err = plat_get_attrs(path, bits))
+            return err;
         char now[11];
-        if (get_attr_text(path, now) != 0)
-            return 1;
+        attr_text(bits, now);
         for (int i = 1; i < 10; i++)
             if (want[i] == '?')
                 want[i] = now[i];
@@ -77,7 +82,17 @@ int set_attr_text(const char *path, const char *text)
     for (const AttrPosition &a : attr_positions)
         if (want[a.pos] == a.letter)
             bits |= a.bit;
-    return plat_set_attrs(path, bits) == 0 ? 0 : 1;
+    return plat_set_attrs(path, bits);
+}
+
+} // namespace
+
+int set_attr_text(const char *path, const char *text, int *err)
+{
+    int reason = set_attrs_of_text(path, text);
+    if (err)
+        *err = reason;
+    return reason == 0 ? 0 : 1;
 }
 
 bool edit_attrs(char text[11], bool sel)
@@ -380,8 +395,7 @@ void rename_to(int n, const String &name)
     int err = replace ? plat_rename(from, name.c_text()) : plat_rename_new(from, name.c_text());
     if (err) {
         status_line1("RENAME: failed.", STATUS_ATTR);
-        errno = err;
-        status_error();
+        status_error(err);
         return;
     }
     replace_entry(n, name.c_text());
@@ -413,25 +427,25 @@ void rename_entry()
 
 namespace {
 
-// Runs change over the targets (the current entry, or each selected entry
-// in list order); an entry that changed is read again. The error count,
-// with errno left at the last failure's.
-template <class Change> int for_targets(bool sel, Change change)
+// Runs change (0 or the system's error) over the targets (the current
+// entry, or each selected entry in list order); an entry that changed is
+// read again. The error count, with last the last failure's error.
+template <class Change> int for_targets(bool sel, Change change, int &last)
 {
-    int errors = 0, last = 0;
+    int errors = 0;
+    last = 0;
     for (int i = 0; i < files_count; i++) {
         if (!entry_taken(i, !sel))
             continue;
         FileEntry *fi = files_list[i];
-        if (change(fi) != 0) {
+        if (int err = change(fi)) {
             errors++;
-            last = errno;
+            last = err;
             continue;
         }
         fi->refresh(nullptr, -1);
         request_redraw();
     }
-    errno = last;
     return errors;
 }
 
@@ -444,9 +458,9 @@ const Report attr_report = {"Change attr/mode errors: %d", "Change attr/mode ok.
 const Report owner_report = {"Change owner/group errors: %d", "Change owner/group ok."};
 const Report time_report = {"Time touch errors: %d", "Time touch ok."};
 
-void report(const Report &r, int errors)
+// err: the last failure's error.
+void report(const Report &r, int errors, int err)
 {
-    int err = errno;
     if (errors == 0) {
         status_line1(r.ok, STATUS_ATTR);
         return;
@@ -454,8 +468,7 @@ void report(const Report &r, int errors)
     String msg;
     msg.format(r.errors, errors);
     status_line1(msg.c_text(), STATUS_ATTR);
-    errno = err;
-    status_error();
+    status_error(err);
 }
 
 void change_attrs(bool sel)
@@ -474,10 +487,10 @@ void change_attrs(bool sel)
             std::memcpy(text, no_attrs, sizeof no_attrs);
         }
     }
-    int errors = 0;
+    int errors = 0, err = 0;
     if (edit_attrs(text, sel))
-        errors = for_targets(sel, [&](FileEntry *fi) { return set_attr_text(fi->name(), text); });
-    report(attr_report, errors);
+        errors = for_targets(sel, [&](FileEntry *fi) { return set_attrs_of_text(fi->name(), text); }, err);
+    report(attr_report, errors, err);
 }
 
 void change_mode(bool sel)
@@ -491,8 +504,9 @@ void change_mode(bool sel)
         status_line1("Wrong mode format (octal, for example 0644).", STATUS_ATTR);
         return;
     }
-    int errors = for_targets(sel, [&](FileEntry *fi) { return plat_chmod(fi->name(), mode); });
-    report(attr_report, errors);
+    int err;
+    int errors = for_targets(sel, [&](FileEntry *fi) { return plat_chmod(fi->name(), mode); }, err);
+    report(attr_report, errors, err);
 }
 
 // An empty answer keeps each entry's own id.
@@ -524,8 +538,9 @@ void change_owner(bool sel)
     unsigned uid, gid;
     if (!owner_id(owner, false, uid) || !owner_id(group, true, gid))
         return;
-    int errors = for_targets(sel, [&](FileEntry *fi) { return plat_lchown(fi->name(), uid, gid); });
-    report(owner_report, errors);
+    int err;
+    int errors = for_targets(sel, [&](FileEntry *fi) { return plat_lchown(fi->name(), uid, gid); }, err);
+    report(owner_report, errors, err);
 }
 
 void rename_row(bool)
@@ -555,6 +570,7 @@ template <int Which> void change_times(bool sel)
         status_line1("Wrong time string format.", STATUS_ATTR);
         return;
     }
+    int err;
     int errors = for_targets(sel, [&](FileEntry *fi) {
         // The time left alone keeps its nanoseconds: the record is read
         // afresh, the entry keeps whole seconds only.
@@ -570,8 +586,8 @@ template <int Which> void change_times(bool sel)
             st.atime_ns = 0;
         }
         return plat_set_times(fi->name(), st, false);
-    });
-    report(time_report, errors);
+    }, err);
+    report(time_report, errors, err);
 }
 
 // A new link of the new reference under a free temporary name beside the
@@ -588,10 +604,8 @@ int replace_link(const char *name, const char *target)
         if (err)
             return err;
         err = plat_rename(temp.c_text(), name);
-        if (err) {
+        if (err)
             plat_unlink(temp.c_text());
-            errno = err;
-        }
         return err;
     }
     return EEXIST;
@@ -613,8 +627,7 @@ void edit_link(bool)
     int err = replace_link(name, text.c_text());
     if (err) {
         status_line1("Edit SymLink Reference: failed.", STATUS_ATTR);
-        errno = err;
-        status_error();
+        status_error(err);
         return;
     }
     files_list[n]->refresh(nullptr, -1);

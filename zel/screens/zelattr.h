@@ -9,8 +9,8 @@ void attr_text(unsigned attrs, char out[11]);
 int get_attr_text(const char *path, char out[11]);
 // Applies positions 6..9 of text (R, H, S, A; any other character clears
 // the bit; "?" keeps the file's current value). 0 on success, 1 on failure
-// (errno then holds the reason).
-int set_attr_text(const char *path, const char *text);
+// (with the system's reason in *err when err is given).
+int set_attr_text(const char *path, const char *text, int *err = nullptr);
 // The attribute box over text (in and out); with sel the rows also offer
 // " ? " (keep each file's own). True when the user accepted.
 bool edit_attrs(char text[11], bool sel);

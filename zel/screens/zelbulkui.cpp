@@ -15,7 +15,6 @@
 #include "zeloptmenu.h"
 #include "zelview.h"
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -25,28 +24,31 @@ namespace {
 int write_text(const std::string &path, const std::string &data)
 {
     int64_t size = 0;
-    int fd = plat_open_regular(path.c_str(), true, size);
-    if (fd < 0)
-        return errno;
-    bool ok = plat_write_at(fd, data.data(), data.size(), 0);
-    plat_close(fd);
-    return ok ? 0 : EIO;
+    PlatFd fd;
+    if (int err = plat_open_regular(path.c_str(), true, fd, size))
+        return err;
+    if (int err = plat_write_at(fd.get(), data.data(), data.size(), 0))
+        return err;
+    return fd.close();
 }
 
 // The file's contents. The editor may have put a new file in its place.
 int read_text(const std::string &path, std::string &data)
 {
     int64_t size = 0;
-    int fd = plat_open_regular(path.c_str(), false, size);
-    if (fd < 0)
-        return errno;
+    PlatFd fd;
+    if (int err = plat_open_regular(path.c_str(), false, fd, size))
+        return err;
     char buf[65536];
     int n = 0;
     data.clear();
-    while ((n = plat_read_at(fd, buf, int(sizeof buf), int64_t(data.size()))) > 0)
+    for (;;) {
+        if (int err = plat_read_at(fd.get(), buf, int(sizeof buf), int64_t(data.size()), n))
+            return err;
+        if (n == 0)
+            return 0;
         data.append(buf, size_t(n));
-    plat_close(fd);
-    return n < 0 ? EIO : 0;
+    }
 }
 
 // False when the internal editor could not load the file (it says so).
@@ -88,8 +90,7 @@ Taken taken_entries()
 void fail_with(const char *text, int err)
 {
     status_line1(text, STATUS_ATTR);
-    errno = err;
-    status_error();
+    status_error(err);
 }
 
 // The edited lines, through the editor; false when there are none to use

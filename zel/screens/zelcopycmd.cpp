@@ -125,7 +125,7 @@ bool begin_run(CopyRun &run)
 }
 
 // One entry of the run: src (a full path) goes into the target as name.
-int run_entry(CopyRun &run, const char *src, const char *name, bool dir)
+CopyResult run_entry(CopyRun &run, const char *src, const char *name, bool dir)
 {
     std::string dst = run.target + name;
     CopyState &state = run.state;
@@ -137,7 +137,7 @@ int run_entry(CopyRun &run, const char *src, const char *name, bool dir)
 }
 
 // What the run does after an entry's result; drop: the entry moved.
-AfterEntry after_entry(const CopyRun &run, int r)
+AfterEntry after_entry(const CopyRun &run, CopyResult r)
 {
     if (r == CR_OK && run.mode == CM_MOVE)
         return AfterEntry::drop;
@@ -145,7 +145,7 @@ AfterEntry after_entry(const CopyRun &run, int r)
         return AfterEntry::keep;
     if (r == CR_ABORTED)
         return AfterEntry::stop;
-    if (!ask_continue_run(run.target.c_str(), false))
+    if (!ask_continue_run(run.target.c_str(), false, run.state.err))
         return AfterEntry::stop;
     return AfterEntry::keep;
 }
@@ -287,13 +287,14 @@ void erase_files(bool one)
 
     each_taken_entry(one, [&](FileEntry *e) {
         std::string path = entry_full_name(e, 0);
-        int r = e->_is_dir && !e->_is_link ? erase_tree(path.c_str(), counter, *op_hook)
-                                           : erase_file(path.c_str(), counter);
-        if (r == 0 || r == CR_SKIPPED)
+        int err = 0;
+        CopyResult r = e->_is_dir && !e->_is_link ? erase_tree(path.c_str(), counter, *op_hook, &err)
+                                                  : erase_file(path.c_str(), counter, &err);
+        if (r == CR_OK || r == CR_SKIPPED)
             return AfterEntry::drop;
         if (r == CR_ABORTED)
             return AfterEntry::stop;
-        if (!ask_continue_run(path.c_str(), true))
+        if (!ask_continue_run(path.c_str(), true, err))
             return AfterEntry::stop;
         return AfterEntry::keep;
     });

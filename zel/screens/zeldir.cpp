@@ -22,7 +22,6 @@
 #include "zelview.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -128,8 +127,8 @@ std::vector<std::string> completion_candidates(const char *text)
     std::string dir = slash ? std::string(text, slash - text + 1) : std::string();
     std::string mask = std::string(slash ? slash + 1 : text) + "*";
     std::vector<std::string> found;
-    PlatDir *d = plat_open_dir(dir.empty() ? "." : dir.c_str());
-    if (!d)
+    PlatDir *d;
+    if (plat_open_dir(dir.empty() ? "." : dir.c_str(), d) != 0)
         return found;
     while (const char *name = plat_read_dir(d)) {
         if (match_name(mask.c_str(), name, MN_CASEFOLD) != 0)
@@ -314,8 +313,7 @@ bool accept(String &text, bool create)
     if (err == 0)
         return true;
     // The system's reason stands under the question.
-    plat_set_error(err);
-    status_error();
+    status_error(err);
     k = wait_key_in("Cannot create path! ( ESC=cancel, C=continue-anyway )", "\x1b" "Cc");
     return k != KC_ESC;
 }
@@ -447,13 +445,11 @@ int change_dir(const char *path)
     path_normalise(target.c_text(), buf.data());
     target.assign(buf.data());
 
-    if (plat_chdir(target.c_text()) != 0) {
-        int err = errno;
+    if (int err = plat_chdir(target.c_text())) {
         String msg;
         msg.format("chdir: %s", target.c_text());
         status_line1(msg.c_text(), STATUS_ATTR);
-        errno = err;
-        status_error();
+        status_error(err);
         return 1;
     }
     // The archive is left only once the new directory is really there, so

@@ -117,9 +117,9 @@ bool take_own_config()
             data.append(buf, n);
         std::fclose(f);
     }
-    if (plat_replace_file(own.c_text(), data.data(), data.size()) != 0) {
+    if (int err = plat_replace_file(own.c_text(), data.data(), data.size())) {
         status_line1(own.c_text(), STATUS_ATTR);
-        status_error();
+        status_error(err);
         return false;
     }
     conf_file = own;

@@ -101,14 +101,15 @@ bool holds_line_feed(const std::vector<std::string> &paths)
     return false;
 }
 
-bool write_paths(FILE *f)
+// 0 when every path reached the file, else the error.
+int write_paths(FILE *f)
 {
     const char end = picker.nul ? '\0' : '\n';
     for (const std::string &p : picker.paths) {
         std::fwrite(p.data(), 1, p.size(), f);
         std::fputc(end, f);
     }
-    return std::fflush(f) == 0 && !std::ferror(f);
+    return plat_flush(f);
 }
 
 } // namespace
@@ -189,15 +190,15 @@ int picker_finish()
     if (!picker.on || !picker.taken)
         return 1;
     bool to_stdout = picker.file == STDOUT_NAME;
-    FILE *f = to_stdout ? picker.kept_stdout : std::fopen(picker.file.c_str(), "w");
+    FILE *f = to_stdout ? picker.kept_stdout : nullptr;
     picker.kept_stdout = nullptr;
-    bool written = f && write_paths(f);
-    int err = plat_last_error();
-    if (f && std::fclose(f) != 0 && written) {
-        written = false;
-        err = plat_last_error();
-    }
-    if (written)
+    int err = to_stdout ? (f ? 0 : EBADF) : plat_open_stream(picker.file.c_str(), "w", f);
+    if (err == 0)
+        err = write_paths(f);
+    // Everything was flushed already: a failing close loses nothing more.
+    if (f)
+        std::fclose(f);
+    if (err == 0)
         return 0;
     const char *name = to_stdout ? "standard output" : picker.file.c_str();
     std::fprintf(stderr, "zel: %s: %s\n", text_quoted_for_terminal(name).c_str(), plat_error_text(err));

@@ -213,8 +213,7 @@ void make_group_dirs(const StringArray &groups)
         String msg;
         msg.format("Cannot create directory: %s (press a key)", groups.get(i));
         status_line1(msg.c_text(), STATUS_ATTR);
-        errno = err;
-        status_error();
+        status_error(err);
         modal_read_key();
     }
 }
@@ -236,10 +235,10 @@ void move_into_groups(char mode, const StringArray &groups, const GroupIndex &in
             continue;
         std::string src = entry_full_name(fi, 0);
         std::string dst = std::string(work_path.c_text()) + groups.get(at) + "/" + fi->name_ext();
-        int r = move_file(src.c_str(), dst.c_str(), state);
+        CopyResult r = move_file(src.c_str(), dst.c_str(), state);
         if (r == CR_ABORTED)
             break;
-        if (r == CR_ERROR && !ask_continue_run(dst.c_str(), false))
+        if (r == CR_ERROR && !ask_continue_run(dst.c_str(), false, state.err))
             break;
     }
 }
@@ -271,8 +270,7 @@ void classify_files()
     state.no_free_check = opt.copy_free_space_check ? 0 : 1;
     std::snprintf(state.title, sizeof state.title, "FILE OPERATION: MOVE");
     if (!copy_buff_acquire()) {
-        errno = ENOMEM;
-        status_error();
+        status_error(ENOMEM);
         return;
     }
     struct BufferHeld {

@@ -47,8 +47,7 @@ const char *const SPACE_TEXT = "Insufficient disk space! Free: %.0f, Required: %
 int ask_error(const char *path, const char *title, const char *rows, int err)
 {
     status_line1(path, STATUS_ATTR);
-    plat_set_error(err);
-    status_error();
+    status_error(err);
     return choice_menu(title, rows);
 }
 
@@ -497,10 +496,10 @@ int choice_menu(const char *title, const char *rows)
     return ascii_upper(menu_look.exit_key);
 }
 
-bool ask_continue_run(const char *path, bool erase)
+bool ask_continue_run(const char *path, bool erase, int err)
 {
     const char *title = erase ? ERASE_ERROR_TITLE : "Copy/Move error";
-    return ask_error(path, title, RUN_ERROR_ROWS, plat_last_error()) == 'C';
+    return ask_error(path, title, RUN_ERROR_ROWS, err) == 'C';
 }
 
 bool ask_erase(double bytes, const char *what)

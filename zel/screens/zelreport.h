@@ -35,9 +35,9 @@ std::string grouped_number(double v);
 // hot key in upper case, or 27 for Escape.
 int choice_menu(const char *title, const char *rows);
 
-// The question after one entry of a run failed (the system error still
-// set): true to go on with the next entry. erase picks the erase title.
-bool ask_continue_run(const char *path, bool erase);
+// The question after one entry of a run failed for the system's reason
+// err: true to go on with the next entry. erase picks the erase title.
+bool ask_continue_run(const char *path, bool erase, int err);
 // The erase question with its beep: the byte count (-1: not known) on
 // status line 1, what goes on status line 2; true when Enter confirms.
 bool ask_erase(double bytes, const char *what);

@@ -21,7 +21,6 @@
 #include "zeluti.h"
 #include "zelview.h"
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -187,8 +186,7 @@ bool current_real_path(String &out)
     int err = canonical_path(entry_full_name(fi, 0), out);
     if (err == 0)
         return true;
-    errno = err;
-    status_error();
+    status_error(err);
     return false;
 }
 

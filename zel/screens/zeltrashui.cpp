@@ -62,12 +62,13 @@ AfterEntry erase_instead(const FileEntry *e, const std::string &path, EraseAnswe
     if (!erase_wanted(path, answers))
         return AfterEntry::keep;
     bool dir = e->_is_dir && !e->_is_link;
-    int r = dir ? erase_tree(path.c_str(), nullptr, *op_hook) : erase_file(path.c_str(), nullptr);
+    int err = 0;
+    CopyResult r = dir ? erase_tree(path.c_str(), nullptr, *op_hook, &err) : erase_file(path.c_str(), nullptr, &err);
     if (r == CR_OK || r == CR_SKIPPED)
         return AfterEntry::drop;
     if (r == CR_ABORTED)
         return AfterEntry::stop;
-    return ask_continue_run(path.c_str(), true) ? AfterEntry::keep : AfterEntry::stop;
+    return ask_continue_run(path.c_str(), true, err) ? AfterEntry::keep : AfterEntry::stop;
 }
 
 AfterEntry trash_one(const FileEntry *e, int &moved, EraseAnswers &answers)
@@ -81,8 +82,7 @@ AfterEntry trash_one(const FileEntry *e, int &moved, EraseAnswers &answers)
     }
     if (err == TRASH_NONE)
         return erase_instead(e, path, answers);
-    plat_set_error(err);
-    return ask_continue_run(path.c_str(), false) ? AfterEntry::keep : AfterEntry::stop;
+    return ask_continue_run(path.c_str(), false, err) ? AfterEntry::keep : AfterEntry::stop;
 }
 
 } // namespace
@@ -274,8 +274,7 @@ void report_restore(int err, const std::string &target)
         status_line2("The entry changed in the trash meanwhile: nothing restored", STATUS_ATTR);
         return;
     }
-    plat_set_error(err);
-    status_error();
+    status_error(err);
 }
 
 bool key_restore(TrashView &view, int)
@@ -301,13 +300,12 @@ bool key_erase(TrashView &view, int)
         return false;
     op_hook->start();
     std::string path = item->file_path;
-    bool failed = trash_erase(*item, *op_hook) == CR_ERROR;
-    int err = plat_last_error();
+    int err = 0;
+    bool failed = trash_erase(*item, *op_hook, &err) == CR_ERROR;
     view.load(view.range.pos);
     if (failed) {
         status_line1(path.c_str(), STATUS_ATTR);
-        plat_set_error(err);
-        status_error();
+        status_error(err);
     }
     return false;
 }
@@ -326,8 +324,9 @@ bool key_empty(TrashView &view, int)
         return false;
     op_hook->start();
     for (const TrashItem &item : view.items) {
-        int r = op_hook->cancel() ? CR_ABORTED : trash_erase(item, *op_hook);
-        if (r == CR_ABORTED || (r != CR_OK && !ask_continue_run(item.file_path.c_str(), true)))
+        int err = 0;
+        CopyResult r = op_hook->cancel() ? CR_ABORTED : trash_erase(item, *op_hook, &err);
+        if (r == CR_ABORTED || (r != CR_OK && !ask_continue_run(item.file_path.c_str(), true, err)))
             break;
     }
     view.load(0);

@@ -18,7 +18,6 @@
 #include "zelsizes.h"
 #include "zelstate.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -122,11 +121,11 @@ static void redraw_status_lines()
     }
 }
 
-void status_error()
+void status_error(int err)
 {
     String msg;
     msg.assign("error: ");
-    msg.append(std::strerror(errno));
+    msg.append(plat_error_text(err));
     status_line2(msg.c_text(), STATUS_ATTR);
 }
 

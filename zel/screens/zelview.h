@@ -15,7 +15,7 @@ void status_line1(const char *text, int attr);
 void status_line2(const char *text, int attr);
 void status_line1_centered(const char *text, int attr);
 void status_line2_centered(const char *text, int attr);
-void status_error();   // "error: " + the last system error on status line two
+void status_error(int err); // "error: " + the text of the system error err on status line two
 
 void invalidate_views();
 // The area of the viewer or the editor: the whole screen with auto size, or

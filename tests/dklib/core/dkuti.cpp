@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -255,11 +256,12 @@ struct WalkLog {
     std::string root;
     WalkCallback callback()
     {
-        return [this](const char *r, const char *path, const FileStatus &, int link, int kind) {
-            root = r;
-            std::string p = path;
-            calls.push_back(p.substr(root.size()) + ":" + std::to_string(kind) + (link ? ":L" : ""));
-            return 0;
+        return [this](const WalkEntry &e) {
+            root = e.root;
+            std::string p = e.path;
+            std::string kind = std::to_string(int(e.kind));
+            calls.push_back(p.substr(root.size()) + ":" + kind + (e.is_link ? ":L" : ""));
+            return WalkAnswer::go_on;
         };
     }
     std::vector<std::string> sorted() const
@@ -329,40 +331,40 @@ TEST_F(Walk, RejectionsAndStop)
     EXPECT_EQ(walk_dir(dir.c_str(), WalkCallback(), -1), 255);
 
     int calls = 0;
-    auto stop = [&](const char *, const char *, const FileStatus &, int, int) { return ++calls == 2 ? 7 : 0; };
-    EXPECT_EQ(walk_dir(dir.c_str(), stop, -1), 7);
+    auto stop = [&](const WalkEntry &) { return ++calls == 2 ? WalkAnswer::stop : WalkAnswer::go_on; };
+    EXPECT_EQ(walk_dir(dir.c_str(), stop, -1), WALK_STOPPED);
     EXPECT_EQ(calls, 2);
 
     // The status handed over is the entry's own.
     int64_t size = -1;
-    auto sizes = [&](const char *, const char *p, const FileStatus &st, int, int) {
-        if (std::string(p).ends_with("/f3"))
-            size = st.size;
-        return 0;
+    auto sizes = [&](const WalkEntry &e) {
+        if (std::string(e.path).ends_with("/f3"))
+            size = e.st.size;
+        return WalkAnswer::go_on;
     };
     walk_dir(dir.c_str(), sizes, -1);
     EXPECT_EQ(size, 1);
 }
 
-// The answers of a callback: WALK_SKIP keeps the walk out of a directory
-// (and its after-event away), WALK_RETRY gives an entry again, and a
-// directory that vanished before it was read comes as WALK_DIR_ERROR, which
-// may be retried once it can be read.
+// The answers of a callback: skip keeps the walk out of a directory (and
+// its after-event away), retry gives an entry again, and a directory that
+// vanished before it was read comes as a dir_error event, which may be
+// retried once it can be read.
 TEST_F(Walk, SkipRetryAndUnreadableDirectories)
 {
     std::vector<std::string> seen;
     auto rel = [&](const char *p) { return std::string(p).substr(dir.size()); };
-    auto skip_d1 = [&](const char *, const char *p, const FileStatus &, int, int kind) {
-        seen.push_back(rel(p) + ":" + std::to_string(kind));
-        return kind == WALK_DIR && rel(p) == "d1" ? WALK_SKIP : 0;
+    auto skip_d1 = [&](const WalkEntry &e) {
+        seen.push_back(rel(e.path) + ":" + std::to_string(int(e.kind)));
+        return e.kind == WalkEvent::dir && rel(e.path) == "d1" ? WalkAnswer::skip : WalkAnswer::go_on;
     };
     EXPECT_EQ(walk_dir(dir.c_str(), skip_d1, -1), 0);
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, (std::vector<std::string>{"d1:2", "dangling:1", "f1:1", "lnkdir:1"}));
 
     int f1_calls = 0;
-    auto retry_f1 = [&](const char *, const char *p, const FileStatus &, int, int) {
-        return rel(p) == "f1" && ++f1_calls < 3 ? WALK_RETRY : 0;
+    auto retry_f1 = [&](const WalkEntry &e) {
+        return rel(e.path) == "f1" && ++f1_calls < 3 ? WalkAnswer::retry : WalkAnswer::go_on;
     };
     EXPECT_EQ(walk_dir(dir.c_str(), retry_f1, -1), 0);
     EXPECT_EQ(f1_calls, 3);
@@ -371,34 +373,40 @@ TEST_F(Walk, SkipRetryAndUnreadableDirectories)
     // error is retried after it is made again, and then it is walked.
     std::vector<std::string> events;
     bool put_back = false;
-    auto vanish = [&](const char *, const char *p, const FileStatus &, int, int kind) {
-        std::string r = rel(p);
-        events.push_back(r + ":" + std::to_string(kind));
-        if (r == "d1/d2" && kind == WALK_DIR)
+    int reason = 0;
+    auto vanish = [&](const WalkEntry &e) {
+        std::string r = rel(e.path);
+        events.push_back(r + ":" + std::to_string(int(e.kind)));
+        if (e.kind == WalkEvent::dir_error)
+            reason = e.err;
+        else
+            EXPECT_EQ(e.err, 0) << r;
+        if (r == "d1/d2" && e.kind == WalkEvent::dir)
             fs::remove_all(dir + "d1/d2");
-        if (r == "d1/d2" && kind == WALK_DIR_ERROR && !put_back) {
+        if (r == "d1/d2" && e.kind == WalkEvent::dir_error && !put_back) {
             put_back = true;
             fs::create_directory(dir + "d1/d2");
             write_file(dir + "d1/d2/again", "x");
-            return WALK_RETRY;
+            return WalkAnswer::retry;
         }
-        return 0;
+        return WalkAnswer::go_on;
     };
     EXPECT_EQ(walk_dir(dir.c_str(), vanish, -1), 0);
     auto at = [&](const std::string &e) { return std::find(events.begin(), events.end(), e) - events.begin(); };
     ASSERT_LT(at("d1/d2:5"), (long)events.size());
+    EXPECT_EQ(reason, ENOENT) << "the event tells why the directory could not be read";
     EXPECT_LT(at("d1/d2:5"), at("d1/d2/again:1"));
     EXPECT_LT(at("d1/d2/again:1"), at("d1/d2:3"));
 
-    // Answered with 0, an unreadable directory counts as empty: its
+    // Answered with go_on, an unreadable directory counts as empty: its
     // after-event follows.
     events.clear();
-    auto gone = [&](const char *, const char *p, const FileStatus &, int, int kind) {
-        std::string r = rel(p);
-        events.push_back(r + ":" + std::to_string(kind));
-        if (r == "d1/d2" && kind == WALK_DIR)
+    auto gone = [&](const WalkEntry &e) {
+        std::string r = rel(e.path);
+        events.push_back(r + ":" + std::to_string(int(e.kind)));
+        if (r == "d1/d2" && e.kind == WalkEvent::dir)
             fs::remove_all(dir + "d1/d2");
-        return 0;
+        return WalkAnswer::go_on;
     };
     EXPECT_EQ(walk_dir(dir.c_str(), gone, -1), 0);
     EXPECT_EQ(at("d1/d2:5") + 1, at("d1/d2:3"));
@@ -420,7 +428,7 @@ TEST_F(Walk, ReadAheadAndStreamingKeepTheOrderAndTheAnswers)
     fs::create_symlink("wide", dir + "link");
     struct Case {
         int depth;
-        std::string skip;  // a directory answered with WALK_SKIP
+        std::string skip;  // a directory answered with skip
         int stop_after;    // calls before a stop, or -1
     } cases[] = {{-1, "", -1}, {3, "", -1}, {-1, "wide/7", -1}, {-1, "", 100},
                  {1, "", -1},  {1, "", 5},  {1, "wide", -1}};
@@ -430,12 +438,12 @@ TEST_F(Walk, ReadAheadAndStreamingKeepTheOrderAndTheAnswers)
         int results[3];
         for (int pass = 0; pass < 3; pass++) {
             std::vector<std::string> &log = logs[pass];
-            auto cb = [&](const char *r, const char *path, const FileStatus &, int link, int kind) {
-                std::string p = std::string(path).substr(std::strlen(r));
-                log.push_back(p + ":" + std::to_string(kind) + (link ? ":L" : ""));
+            auto cb = [&](const WalkEntry &e) {
+                std::string p = std::string(e.path).substr(std::strlen(e.root));
+                log.push_back(p + ":" + std::to_string(int(e.kind)) + (e.is_link ? ":L" : ""));
                 if (c.stop_after >= 0 && int(log.size()) == c.stop_after)
-                    return 7;
-                return kind == WALK_DIR && p == c.skip ? WALK_SKIP : 0;
+                    return WalkAnswer::stop;
+                return e.kind == WalkEvent::dir && p == c.skip ? WalkAnswer::skip : WalkAnswer::go_on;
             };
             results[pass] = walk_dir(dir.c_str(), cb, c.depth, flags[pass]);
         }

@@ -21,8 +21,8 @@ namespace {
 
 struct Seen {
     std::string path;
-    int kind;
-    int link;
+    WalkEvent kind;
+    bool link;
     unsigned type;
     int64_t size;
     int64_t mtime;
@@ -33,9 +33,9 @@ std::vector<Seen> walk(const std::string &root, int options)
     std::vector<Seen> seen;
     walk_dir(
         root.c_str(),
-        [&](const char *, const char *path, const FileStatus &st, int link, int kind) {
-            seen.push_back({path, kind, link, st.mode & MODE_TYPE, st.size, st.mtime});
-            return 0;
+        [&](const WalkEntry &e) {
+            seen.push_back({e.path, e.kind, e.is_link, e.st.mode & MODE_TYPE, e.st.size, e.st.mtime});
+            return WalkAnswer::go_on;
         },
         -1, options);
     return seen;
@@ -104,13 +104,14 @@ TEST(WalkDeep, ReachesTheBottomOfATreeDeeperThanThePathLimit)
         std::vector<Seen> files;
         walk_dir(
             t.root.c_str(),
-            [&](const char *, const char *path, const FileStatus &st, int link, int kind) {
-                dirs += kind == WALK_DIR;
-                done += kind == WALK_DIR_DONE;
-                errors += kind == WALK_DIR_ERROR || kind == WALK_NO_STATUS;
-                if (kind == WALK_FILE)
-                    files.push_back({path, kind, link, st.mode & MODE_TYPE, st.size, st.mtime});
-                return 0;
+            [&](const WalkEntry &e) {
+                dirs += e.kind == WalkEvent::dir;
+                done += e.kind == WalkEvent::dir_done;
+                errors += e.kind == WalkEvent::dir_error || e.kind == WalkEvent::no_status;
+                if (e.kind != WalkEvent::file)
+                    return WalkAnswer::go_on;
+                files.push_back({e.path, e.kind, e.is_link, e.st.mode & MODE_TYPE, e.st.size, e.st.mtime});
+                return WalkAnswer::go_on;
             },
             -1, options);
         EXPECT_EQ(dirs, DEEP_LEVELS) << options;
@@ -149,19 +150,22 @@ TEST(WalkDeep, PlaceNamesTheEntryAtAnyDepthWithFewDescriptorsOpen)
     std::string leaf;
     walk_dir(
         t.root.c_str(),
-        [&](const char *, const char *, const FileStatus &st, int, int kind, const WalkPlace &at) {
+        [&](const WalkEntry &e) {
+            const WalkPlace &at = e.at;
             FileStatus there;
             bool same = at.dir() >= 0 && plat_lstat_at(at.dir(), at.name(), there) == 0 &&
-                        there.ino == st.ino && there.dev == st.dev;
+                        there.ino == e.st.ino && there.dev == e.st.dev;
             (same ? found : missed)++;
             most = std::max(most, open_descriptors());
-            if (kind == WALK_FILE) {
-                int fd = plat_open_read_at(at.dir(), at.name());
+            if (e.kind == WalkEvent::file) {
+                PlatFd fd;
                 char buf[8] = {};
-                leaf.assign(buf, size_t(fd >= 0 ? plat_read_at(fd, buf, 8, 0) : 0));
-                plat_close(fd);
+                int got = 0;
+                if (plat_open_read_at(at.dir(), at.name(), fd) == 0)
+                    plat_read_at(fd.get(), buf, 8, 0, got);
+                leaf.assign(buf, size_t(got));
             }
-            return 0;
+            return WalkAnswer::go_on;
         },
         -1);
     EXPECT_EQ(leaf, "12345");

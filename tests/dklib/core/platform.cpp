@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -243,22 +244,29 @@ TEST_F(Platform, ReadersWaitedForAWhileAndStopped)
     // Output, then silence: the wait ends without bytes; stopping the
     // program ends it at once, with the signal in its status.
     const char *argv[] = {"sh", "-c", "printf ab; exec sleep 300", nullptr};
-    FILE *out = plat_open_reader(argv);
+    FILE *out;
+    ASSERT_EQ(plat_open_reader(argv, out), 0);
     ASSERT_NE(out, nullptr);
     char buf[16];
     std::string got;
-    int n;
-    while (got.size() < 2 && (n = plat_read_wait(fileno(out), buf, sizeof buf, 10000)) > 0)
+    int n = 0;
+    while (got.size() < 2 && plat_read_wait(fileno(out), buf, sizeof buf, 10000, n) == 0 && n > 0)
         got.append(buf, size_t(n));
     EXPECT_EQ(got, "ab");
-    EXPECT_EQ(plat_read_wait(fileno(out), buf, sizeof buf, 50), PLAT_NOT_READY);
+    EXPECT_EQ(plat_read_wait(fileno(out), buf, sizeof buf, 50, n), PLAT_NOT_READY);
+    EXPECT_EQ(n, 0);
     EXPECT_EQ(plat_stop_reader(out), 128 + 15);
 
     const char *done[] = {"true", nullptr};
-    out = plat_open_reader(done);
-    ASSERT_NE(out, nullptr);
-    EXPECT_EQ(plat_read_wait(fileno(out), buf, sizeof buf, 10000), 0);
+    ASSERT_EQ(plat_open_reader(done, out), 0);
+    EXPECT_EQ(plat_read_wait(fileno(out), buf, sizeof buf, 10000, n), 0);
+    EXPECT_EQ(n, 0);
     EXPECT_EQ(plat_close_reader(out), 0);
+
+    // A program that cannot be started gives the reason, and no stream.
+    const char *missing[] = {"/no/such/program", nullptr};
+    EXPECT_EQ(plat_open_reader(missing, out), ENOENT);
+    EXPECT_EQ(out, nullptr);
 }
 
 TEST_F(Platform, TemporaryNames)
@@ -306,15 +314,16 @@ TEST_F(Platform, DirectoryListingSkipsDots)
 {
     write_file(dir + "x", "");
     fs::create_directory(dir + "y");
-    PlatDir *d = plat_open_dir(dir.c_str());
-    ASSERT_NE(d, nullptr);
+    PlatDir *d;
+    ASSERT_EQ(plat_open_dir(dir.c_str(), d), 0);
     std::vector<std::string> names;
     while (const char *n = plat_read_dir(d))
         names.push_back(n);
     plat_close_dir(d);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"x", "y"}));
-    EXPECT_EQ(plat_open_dir((dir + "x").c_str()), nullptr);
+    EXPECT_EQ(plat_open_dir((dir + "x").c_str(), d), ENOTDIR);
+    EXPECT_EQ(d, nullptr);
 }
 
 // What each kind of change to a watched directory reports: every change of
@@ -370,9 +379,10 @@ TEST_F(Platform, WatchReportsWhatChangedInTheDirectory)
         fs::create_directories(w);
         write_file(w + "old", "x");
         write_file(parent + "x", "x");
-        int fd = -1;
+        PlatFd watch_fd;
         PlatWatch watch;
-        ASSERT_EQ(plat_watch_open(fd), 0);
+        ASSERT_EQ(plat_watch_open(watch_fd), 0);
+        int fd = watch_fd.get();
         ASSERT_EQ(plat_watch_add(fd, w.c_str(), watch), 0) << w;
         EXPECT_EQ(watch.name, "w");
         unsigned what = 0;
@@ -384,7 +394,6 @@ TEST_F(Platform, WatchReportsWhatChangedInTheDirectory)
         fs::current_path(cwd);
         plat_watch_remove(fd, watch);
         EXPECT_EQ(watch.dir, -1);
-        plat_close(fd);
     }
 }
 
@@ -393,9 +402,10 @@ TEST_F(Platform, WatchKeepsTheReportsOfEachDirectoryApart)
 {
     fs::create_directory(dir + "a");
     fs::create_directory(dir + "b");
-    int fd = -1;
+    PlatFd watch_fd;
     PlatWatch a, b, none;
-    ASSERT_EQ(plat_watch_open(fd), 0);
+    ASSERT_EQ(plat_watch_open(watch_fd), 0);
+    int fd = watch_fd.get();
     ASSERT_EQ(plat_watch_add(fd, (dir + "a").c_str(), a), 0);
     ASSERT_EQ(plat_watch_add(fd, (dir + "b").c_str(), b), 0);
     write_file(dir + "b/new", "");
@@ -410,7 +420,6 @@ TEST_F(Platform, WatchKeepsTheReportsOfEachDirectoryApart)
     PlatWatch root;
     ASSERT_EQ(plat_watch_add(fd, "/", root), 0);
     EXPECT_EQ(root.parent, -1);
-    plat_close(fd);
 }
 
 } // namespace

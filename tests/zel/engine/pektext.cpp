@@ -65,7 +65,8 @@ protected:
     // left behind).
     static int entries(const std::string &d)
     {
-        PlatDir *pd = plat_open_dir(d.c_str());
+        PlatDir *pd;
+        plat_open_dir(d.c_str(), pd);
         int n = 0;
         while (pd && plat_read_dir(pd))
             n++;

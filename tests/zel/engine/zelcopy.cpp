@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <regex>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include "zelsignal.h"
 #include "zeluti.h"
 #include "zelsizes.h"
@@ -412,6 +416,64 @@ TEST_F(Copy, VanishedDirectoryIsAnErrorAndNothingIsCreated)
         copy_move_files(true, mode);
         EXPECT_EQ(peek->l2.substr(0, 32), "error: No such file or directory");
         EXPECT_FALSE(exists(dst + "gone"));
+    }
+}
+
+// Every entry that fails shows the system's reason under the path at the
+// question of the run, whatever step failed.
+TEST_F(Copy, AFailedEntryShowsTheSystemsReason)
+{
+    auto socket_at = [](const std::string &path) {
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+        bool made = fd >= 0 && bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+        close(fd);
+        return made;
+    };
+    struct Row {
+        const char *name;
+        int mode;
+        std::function<void()> make; // src + "e" and what stands in its way
+        std::initializer_list<int> answers;
+        const char *reason;
+    } rows[] = {
+        {"a socket", CM_COPY, [&] { ASSERT_TRUE(socket_at(src + "e")); }, {'c'},
+         "error: Operation not supported"},
+        {"into itself", CM_COPY, [&] {
+             plat_mkdir((src + "e").c_str(), 0755);
+             g_target = src + "e/";
+         }, {'c'}, "error: Invalid argument"},
+        {"a link onto a directory", CM_LINK, [&] {
+             write_file(src + "e", "e");
+             plat_mkdir((dst + "e").c_str(), 0755);
+         }, {'y', 'c'}, "error: Is a directory"},
+        {"a file onto a directory", CM_COPY, [&] {
+             write_file(src + "e", "e");
+             plat_mkdir((dst + "e").c_str(), 0755);
+         }, {'y', 'c'}, "error: Is a directory"},
+        {"a move onto a directory", CM_MOVE, [&] {
+             write_file(src + "e", "e");
+             plat_mkdir((dst + "e").c_str(), 0755);
+         }, {'y', 'c'}, "error: Is a directory"},
+        {"a vanished file", CM_COPY, [] {}, {'c'}, "error: No such file or directory"},
+        {"a vanished file moved", CM_MOVE, [] {}, {'c'}, "error: No such file or directory"},
+    };
+    PeekConsole *peek = peek_console();
+    for (const Row &r : rows) {
+        std::system(("rm -rf '" + src + "e' '" + dst + "e'").c_str());
+        g_target = dst;
+        r.make();
+        list({"e"});
+        peek->l1.clear();
+        peek->l2.clear();
+        for (int k : r.answers)
+            peek->push_key(k);
+        copy_move_files(true, r.mode);
+        EXPECT_EQ(peek->keys_left(), 0u) << r.name;
+        EXPECT_EQ(peek->l1.substr(0, g_target.size()), g_target) << r.name;
+        EXPECT_EQ(peek->l2.substr(0, std::strlen(r.reason) + 1), r.reason + std::string(" ")) << r.name;
     }
 }
 

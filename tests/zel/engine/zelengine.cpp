@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "fixture.h"
@@ -37,6 +40,7 @@ struct CountingHook : OpHook {
     std::map<Step, int> steps;
     std::vector<std::string> error_paths;
     std::vector<Fault> error_kinds;
+    std::vector<int> error_numbers; // the system errors the questions were given
     std::function<Answer(Fault, const char *)> on_error = [](Fault, const char *) { return Answer::skip; };
     int overwrites = 0;
     Overwrite overwrite_answer = Overwrite::no;
@@ -51,10 +55,11 @@ struct CountingHook : OpHook {
             on_progress();
     }
     void step(Step what, const char *, const char *, double) override { steps[what]++; }
-    Answer error(Fault kind, const char *path, int) override
+    Answer error(Fault kind, const char *path, int err) override
     {
         error_paths.push_back(path);
         error_kinds.push_back(kind);
+        error_numbers.push_back(err);
         return on_error(kind, path);
     }
     Overwrite overwrite(const char *, const FileStatus &, const char *, const FileStatus &) override
@@ -119,7 +124,7 @@ TEST_F(Engine, FailingEntryInATreeIsAskedThroughTheHook)
     struct Row {
         const char *name;
         std::vector<Answer> answers;
-        int result;
+        CopyResult result;
         size_t questions;
         bool rest_copied;
     } rows[] = {
@@ -139,6 +144,7 @@ TEST_F(Engine, FailingEntryInATreeIsAskedThroughTheHook)
         for (size_t i = 0; i < hook.error_paths.size(); i++) {
             EXPECT_EQ(hook.error_paths[i], bad) << r.name;
             EXPECT_EQ(hook.error_kinds[i], Fault::copy_entry) << r.name;
+            EXPECT_EQ(hook.error_numbers[i], ENOTSUP) << r.name;
         }
         EXPECT_FALSE(fs::exists(bad)) << r.name;
         if (r.rest_copied) {
@@ -185,6 +191,9 @@ TEST_F(Engine, DirectoryThatCannotBeMadeAsksCreateThenEachEntry)
     EXPECT_EQ(hook.error_paths[1], dst + "/a/b/f2");
     EXPECT_EQ(hook.error_kinds[2], Fault::copy_entry);
     EXPECT_EQ(hook.error_paths[2], dst + "/a/b");
+    // The reasons: the name is taken, no directory holds the entry, and
+    // the directory's own failure again at its end.
+    EXPECT_EQ(hook.error_numbers, (std::vector<int>{EEXIST, ENOTDIR, EEXIST}));
     EXPECT_EQ(read_file(dst + "/a/b"), "in the way");
     EXPECT_EQ(fs::status(dst + "/a/b").permissions() & fs::perms::all, fs::perms(0640));
     EXPECT_EQ(read_file(dst + "/a/f1"), "one");
@@ -209,7 +218,7 @@ TEST_F(Engine, OverwriteAnswersAndTheModeTheyLeave)
         Overwrite answer;
         int questions;
         int replaced;
-        int result;
+        CopyResult result;
         int mode;
     } rows[] = {
         {Overwrite::yes, 2, 2, CR_OK, OM_ASK},
@@ -310,12 +319,12 @@ TEST_F(Engine, EraseTreeAsksForEachFailedStep)
     struct Row {
         const char *name;
         Answer answer;
-        int result;
+        CopyResult result;
         size_t questions;
     } rows[] = {
-        {"skip", Answer::skip, 1, 2},   // the file, then its directory
+        {"skip", Answer::skip, CR_ERROR, 2},   // the file, then its directory
         {"abort", Answer::abort, CR_ABORTED, 1},
-        {"retry", Answer::retry, 0, 1}, // the test lifts the flag first
+        {"retry", Answer::retry, CR_OK, 1}, // the test lifts the flag first
     };
     for (const Row &r : rows) {
         std::string tree = root + "tree";
@@ -337,8 +346,10 @@ TEST_F(Engine, EraseTreeAsksForEachFailedStep)
         EXPECT_EQ(erase_tree(tree.c_str(), &freed, hook), r.result) << r.name;
         ASSERT_EQ(hook.error_paths.size(), r.questions) << r.name;
         EXPECT_EQ(hook.error_paths[0], tree + "/low/stuck") << r.name;
+        EXPECT_EQ(hook.error_numbers[0], EPERM) << r.name;
         if (r.answer == Answer::skip) {
             EXPECT_EQ(hook.error_paths[1], tree + "/low") << r.name;
+            EXPECT_EQ(hook.error_numbers[1], ENOTEMPTY) << r.name;
             EXPECT_FALSE(fs::exists(tree + "/low/free")) << r.name;
             EXPECT_FALSE(fs::exists(tree + "/top")) << r.name;
         }
@@ -671,13 +682,27 @@ TEST_F(Engine, BindMountOfTheTargetInsideTheTreeIsRefused)
     fs::create_directories(src + "/b/again");
     if (std::system(("mount --bind '" + dst + "' '" + src + "/b/again' 2>/dev/null").c_str()) != 0)
         GTEST_SKIP() << "bind mounts are not available here";
-    int r = copy_dir(src.c_str(), (dst + "/t").c_str(), state);
+    CopyResult r = copy_dir(src.c_str(), (dst + "/t").c_str(), state);
     std::system(("umount '" + src + "/b/again'").c_str());
     EXPECT_EQ(r, CR_OK);
     ASSERT_EQ(hook.error_paths.size(), 1u);
     EXPECT_EQ(hook.error_paths[0], dst + "/t/b/again");
+    EXPECT_EQ(hook.error_numbers[0], EINVAL);
     EXPECT_EQ(read_file(dst + "/t/b/f2"), "two");
     EXPECT_FALSE(fs::exists(dst + "/t/b/again/t"));
+}
+
+// The results keep their numbers (a run's caller and the erase steps
+// compare with them), and every step answers that type.
+TEST(CopyResults, KeepTheirNumbers)
+{
+    static_assert(std::is_same_v<decltype(copy_file("", "", std::declval<CopyState &>())), CopyResult>);
+    static_assert(std::is_same_v<decltype(move_dir("", "", std::declval<CopyState &>())), CopyResult>);
+    static_assert(std::is_same_v<decltype(erase_tree("", nullptr)), CopyResult>);
+    const std::pair<CopyResult, int> rows[] = {
+        {CR_OK, 0}, {CR_ERROR, 1}, {CR_SKIPPED, 200}, {CR_ABORTED, 255}};
+    for (auto [result, number] : rows)
+        EXPECT_EQ(int(result), number);
 }
 
 } // namespace

@@ -173,9 +173,9 @@ TEST_F(EntryEdit, SetAttrTextWithoutUserXattrsFailsHonestly)
     file("f", 1);
     std::string f = dir + "/f";
     plat_fake_no_xattr(true);
-    errno = 0;
-    EXPECT_EQ(set_attr_text(f.c_str(), "------R-S-"), 1);
-    EXPECT_EQ(errno, ENOTSUP);
+    int err = 0;
+    EXPECT_EQ(set_attr_text(f.c_str(), "------R-S-", &err), 1);
+    EXPECT_EQ(err, ENOTSUP);
     EXPECT_EQ(attrs("f"), "----------");
     // R lives in the mode and works anywhere.
     EXPECT_EQ(set_attr_text(f.c_str(), "------R---"), 0);

@@ -4,6 +4,9 @@
 #include "modal.h"
 #include "zelview.h"
 
+#include <cstring>
+#include <functional>
+
 namespace {
 
 using Erase = CopyFixture;
@@ -161,6 +164,47 @@ TEST_F(Erase, VanishedDirectoryAsks)
     EXPECT_EQ(console->keys_left(), 0u);
     EXPECT_TRUE(exists(src + "next")) << "Abort at the question stops the run";
     EXPECT_EQ(files_count, 2);
+}
+
+// The question after a failed entry shows the system's reason under the
+// entry's path.
+TEST_F(Erase, AFailedEntryShowsTheSystemsReason)
+{
+    bool root_user = plat_uid() == 0;
+    struct Row {
+        const char *name;
+        std::function<bool()> make; // false: cannot be made here
+        std::initializer_list<int> answers;
+        const char *reason;
+    } rows[] = {
+        {"a vanished file", [] { return true; }, {KC_ENTER, 'c'}, "error: No such file or directory"},
+        {"a vanished directory", [] { return true; }, {KC_ENTER, 'c'}, "error: No such file or directory"},
+        {"an immutable file", [&] {
+             write_file(src + "e", "e");
+             return root_user && std::system(("chattr +i '" + src + "e' 2>/dev/null").c_str()) == 0;
+         }, {KC_ENTER, 'c'}, "error: Operation not permitted"},
+        {"a tree that keeps a file", [&] {
+             plat_mkdir((src + "e").c_str(), 0755);
+             write_file(src + "e/stuck", "s");
+             return root_user && std::system(("chattr +i '" + src + "e/stuck' 2>/dev/null").c_str()) == 0;
+         }, {KC_ENTER, 's', 'c'}, "error: Directory not empty"},
+    };
+    PeekConsole *peek = peek_console();
+    for (const Row &r : rows) {
+        if (!r.make())
+            continue;
+        bool dir = std::string(r.name).find("directory") != std::string::npos;
+        list({"e"});
+        if (dir)
+            files_list[0]->_is_dir = 1;
+        for (int k : r.answers)
+            peek->push_key(k);
+        erase_files(true);
+        EXPECT_EQ(peek->keys_left(), 0u) << r.name;
+        EXPECT_EQ(peek->l1.substr(0, src.size() + 2), src + "e ") << r.name;
+        EXPECT_EQ(peek->l2.substr(0, std::strlen(r.reason) + 1), r.reason + std::string(" ")) << r.name;
+        std::system(("chattr -R -i '" + src + "e' 2>/dev/null; rm -rf '" + src + "e'").c_str());
+    }
 }
 
 TEST_F(Erase, EscapeStopsATree)

@@ -7,6 +7,7 @@
 #include "zelreport.h"
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -68,12 +69,16 @@ TEST_F(StatusLines, Centring)
     EXPECT_EQ(con.row(25).substr(0, 79), std::string(38, 'w') + "..." + std::string(38, 'w'));
 }
 
+// The text is the one of the error given.
 TEST_F(StatusLines, ErrorShowsTheSystemText)
 {
-    errno = ENOENT;
-    status_error();
-    EXPECT_EQ(con.row(25).substr(0, 32), "error: No such file or directory");
-    EXPECT_EQ(con.attr(1, 25), 15);
+    const std::pair<int, const char *> rows[] = {{ENOENT, "error: No such file or directory"},
+                                                 {EACCES, "error: Permission denied"}};
+    for (auto [err, text] : rows) {
+        status_error(err);
+        EXPECT_EQ(con.row(25).substr(0, std::strlen(text) + 1), text + std::string(" ")) << err;
+        EXPECT_EQ(con.attr(1, 25), 15);
+    }
 }
 
 } // namespace
