@@ -81,6 +81,7 @@ void reset_list()
     archive_name.assign("");
     archive_path.assign("");
     archive_unreadable = false;
+    archive_script_missing = false;
     external_panelizer.assign("");
     panelize_list.destroy_all();
     panelize_find_results = false;
