@@ -12,6 +12,7 @@
 #include "zelfind.h"
 #include "zelhist.h"
 #include "zelhook.h"
+#include "zellastdir.h"
 #include "zellist.h"
 #include "zelmount.h"
 #include "zelopt.h"
@@ -96,6 +97,7 @@ void reset_paths()
                       &shell_prog, &user_name, &group_name, &host_name})
         s->assign("");
     state_kept = true;
+    last_dir = LastDir{};
     conf_candidates = start_values().candidates;
     system_mounts_file = start_values().mounts_file;
 }
