@@ -1056,6 +1056,38 @@ int plat_run(const char *const argv[], const char *stdout_path)
     return wait_child(pid);
 }
 
+int plat_program_path(std::string &out)
+{
+    return plat_readlink("/proc/self/exe", out);
+}
+
+bool plat_is_program(const char *path)
+{
+    struct stat s;
+    return stat(path, &s) == 0 && S_ISREG(s.st_mode) && access(path, X_OK) == 0;
+}
+
+int plat_find_program(const char *name, std::string &out)
+{
+    // The default of execvp, which runs what is found here otherwise.
+    const char *path = std::getenv("PATH");
+    std::string dirs = path ? path : "/bin:/usr/bin";
+    for (size_t at = 0; at <= dirs.size();) {
+        size_t end = dirs.find(':', at);
+        if (end == std::string::npos)
+            end = dirs.size();
+        // An empty entry is the current directory.
+        std::string dir = end > at ? dirs.substr(at, end - at) : ".";
+        at = end + 1;
+        std::string candidate = dir + "/" + name;
+        if (plat_is_program(candidate.c_str())) {
+            out = candidate;
+            return 0;
+        }
+    }
+    return ENOENT;
+}
+
 namespace {
 
 struct Reader {

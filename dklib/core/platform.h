@@ -255,6 +255,14 @@ int plat_close_reader(FILE *out);
 // plat_close_reader after the program was asked to end (SIGTERM): for a
 // reader given up before the end of its output.
 int plat_stop_reader(FILE *out);
+// The path of the running program's own file (links resolved).
+int plat_program_path(std::string &out);
+// True for a regular file (a link is followed) that the process may run.
+bool plat_is_program(const char *path);
+// The program name as the command search finds it: the first regular file
+// of that name that may be executed in a directory of PATH (where PATH is
+// not set, /bin and /usr/bin). ENOENT when there is none.
+int plat_find_program(const char *name, std::string &out);
 // What plat_read_wait answers when nothing arrived in time (EAGAIN).
 extern const int PLAT_NOT_READY;
 // Up to n bytes from a pipe, waiting at most timeout_ms for the first: 0

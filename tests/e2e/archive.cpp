@@ -154,4 +154,57 @@ TEST_F(ArchiveE2e, DamagedArchiveIsEnteredEmpty)
     EXPECT_EQ(t.wait_exit(), 0);
 }
 
+// The script is looked for beside the program before the command search
+// path, so that the build directory works without being on PATH; with none
+// anywhere the status line says so. Each stand-in script lists a member
+// named after its place.
+TEST(ArchiveScriptE2e, BesideTheProgramBeforeThePathElseNotFound)
+{
+    REQUIRE_TMUX();
+    const std::string fake = "#!/bin/sh\nprintf 'NAME:%s\\nSIZE:1\\n\\n' ";
+    const struct {
+        bool copy;  // a copy of the program in a directory of its own
+        bool beside, on_path;
+        const char *path; // the rest of PATH
+        const char *want;
+    } cases[] = {
+        {true, true, true, "", ">> from_beside"},
+        {true, false, true, "", ">> from_path"},
+        {true, false, false, "", "rx_auto not found"},
+        // The build's own program, the shipped script copied beside it.
+        {false, false, false, ":/usr/bin:/bin", ">> member.txt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.want);
+        ScratchDir scratch("zel-e2e-arcfind-");
+        ASSERT_TRUE(scratch.made());
+        std::string d = scratch.path(), zel = ZEL_BINARY;
+        fs::create_directories(d + "/prog");
+        fs::create_directories(d + "/path");
+        if (c.copy) {
+            zel = d + "/prog/zel";
+            fs::copy_file(ZEL_BINARY, zel);
+        }
+        if (c.beside)
+            write_file(d + "/prog/rx_auto", fake + "from_beside\n");
+        if (c.on_path)
+            write_file(d + "/path/rx_auto", fake + "from_path\n");
+        ASSERT_EQ(std::system(("chmod -R 755 '" + d + "'").c_str()), 0);
+        Tmux t("while [ ! -e ../go ]; do sleep 0.05; done; PATH='" + d + "/path" + c.path + "' '" +
+               zel + "'");
+        ASSERT_TRUE(t.ok()) << t.error();
+        fs::create_directories(t.home() + "/_zel");
+        write_file(t.home() + "/_zel/zel.cfg", "archive=*.tar.gz\n");
+        write_file(t.work() + "/member.txt", "text");
+        ASSERT_EQ(std::system(("cd '" + t.work() + "' && tar -czf a.tar.gz member.txt && rm member.txt").c_str()), 0);
+        write_file(t.dir() + "/go", "");
+        ASSERT_TRUE(t.wait_for(">> a.tar.gz", 10000)) << t.capture();
+        t.send_keys("Enter");
+        ASSERT_TRUE(t.wait_for("ARCHIVE mode activated.")) << t.capture();
+        EXPECT_TRUE(t.wait_for(c.want)) << t.capture();
+        t.send_keys("q");
+        EXPECT_EQ(t.wait_exit(), 0) << t.capture();
+    }
+}
+
 } // namespace

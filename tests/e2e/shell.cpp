@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -98,19 +99,36 @@ TEST(Panelizer, ConfiguredCommandOutputBecomesTheList)
     EXPECT_EQ(t.wait_exit(), 0) << t.capture();
 }
 
-// The shipped cd-on-exit function: after Enter into a directory and Q the
-// shell stands in that directory.
+// The shipped cd-on-exit function zcd, in each shell it is made for: after
+// Enter into a directory and Q the shell stands in that directory, and the
+// function returns ZEL's exit status (2 for a path that names nothing).
 TEST(ShellKey, ShippedCdFunctionChangesTheShellsDirectory)
 {
     REQUIRE_TMUX();
     std::string bin = fs::path(ZEL_BINARY).parent_path().string();
-    Tmux t("mkdir -p sub && PATH='" + bin + "':$PATH sh -c '. " + ZEL_SOURCE_DIR +
-           "/scripts/zel-cd.sh; z; pwd > ../after'");
-    ASSERT_TRUE(t.ok()) << t.error();
-    ASSERT_TRUE(t.wait_for("sub")) << t.capture();
-    t.send_keys("Enter");
-    ASSERT_TRUE(t.wait_for("/sub/")) << t.capture();
-    t.send_keys("q");
-    EXPECT_EQ(t.wait_exit(), 0) << t.capture();
-    EXPECT_EQ(Tmux::read_file(t.work() + "/after"), fs::canonical(t.work()).string() + "/sub\n");
+    const std::string sh_file = ZEL_SOURCE_DIR "/scripts/zel-cd.sh";
+    const struct {
+        const char *shell;
+        std::string script;
+    } cases[] = {
+        {"sh", ". " + sh_file + "; zcd; pwd > ../after; zcd /no/such/place; echo $? > ../status"},
+        {"bash", ". " + sh_file + "; zcd; pwd > ../after; zcd /no/such/place; echo $? > ../status"},
+        {"zsh", ". " + sh_file + "; zcd; pwd > ../after; zcd /no/such/place; echo $? > ../status"},
+        {"fish", "source " ZEL_SOURCE_DIR "/scripts/zel-cd.fish; zcd; pwd > ../after;"
+                 " zcd /no/such/place; echo $status > ../status"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shell);
+        ASSERT_EQ(std::system((std::string("command -v ") + c.shell + " >/dev/null").c_str()), 0)
+            << c.shell << " is not installed: run scripts/test, which installs the test dependencies";
+        Tmux t("mkdir -p 'sub dir' && PATH='" + bin + "':$PATH " + c.shell + " -c '" + c.script + "'");
+        ASSERT_TRUE(t.ok()) << t.error();
+        ASSERT_TRUE(t.wait_for("sub dir", 10000)) << t.capture();
+        t.send_keys("Enter");
+        ASSERT_TRUE(t.wait_for("/sub dir/")) << t.capture();
+        t.send_keys("q");
+        EXPECT_EQ(t.wait_exit(), 0) << t.capture();
+        EXPECT_EQ(Tmux::read_file(t.work() + "/after"), fs::canonical(t.work()).string() + "/sub dir\n");
+        EXPECT_EQ(Tmux::read_file(t.work() + "/status"), "2\n");
+    }
 }

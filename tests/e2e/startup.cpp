@@ -149,6 +149,48 @@ TEST(Startup, PlainArgumentsAndLongOptions)
     }
 }
 
+// --cwd-file receives the directory the program leaves into, whichever way
+// it ends: a leaving key, a termination signal, or the switches running
+// out without the key loop. A name that cannot be written ends it at once.
+TEST(Startup, CwdFileGetsTheDirectoryLeftInto)
+{
+    REQUIRE_TMUX();
+    struct Case {
+        const char *args;
+        const char *keys; // after Enter into sub; "TERM" sends the signal
+        int status;
+        const char *left; // below the work directory
+    } cases[] = {
+        {"--cwd-file ../cwd", "q", 0, "/sub"},
+        {"--cwd-file=../cwd", "Escape x", 0, ""},
+        {"--cwd-file ../cwd", "TERM", 200, "/sub"},
+        {"-d sub --cwd-file ../cwd", nullptr, 0, "/sub"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.args) + " " + (c.keys ? c.keys : "(no keys)"));
+        Tmux t(std::string("mkdir -p sub && sh -c 'echo $$ > ../zel.pid; exec \"$0\" ") + c.args + "' " +
+               ZEL_BINARY);
+        ASSERT_TRUE(t.ok()) << t.error();
+        if (c.keys) {
+            ASSERT_TRUE(t.wait_for(">> sub", 10000)) << t.capture();
+            t.send_keys("Enter");
+            ASSERT_TRUE(t.wait_for("/sub/")) << t.capture();
+            if (std::string(c.keys) == "TERM")
+                ASSERT_EQ(kill(std::atoi(Tmux::read_file(t.dir() + "/zel.pid").c_str()), SIGTERM), 0);
+            else
+                t.send_keys(c.keys);
+        }
+        EXPECT_EQ(t.wait_exit(10000), c.status) << t.capture();
+        std::string work = std::filesystem::canonical(t.work()).string();
+        EXPECT_EQ(Tmux::read_file(t.dir() + "/cwd"), work + c.left);
+    }
+    Tmux t(std::string(ZEL_BINARY) + " --cwd-file /no/such/dir/cwd");
+    ASSERT_TRUE(t.ok()) << t.error();
+    EXPECT_EQ(t.wait_exit(10000), 2) << t.capture();
+    EXPECT_TRUE(t.wait_for("zel: --cwd-file /no/such/dir/cwd: No such file or directory", 2000, true))
+        << t.capture_history();
+}
+
 // A word of the command line that holds an escape sequence is shown
 // escaped in the message, so that it cannot act on the terminal (here: set
 // its title).

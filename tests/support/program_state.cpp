@@ -12,6 +12,7 @@
 #include "zelfind.h"
 #include "zelhist.h"
 #include "zelhook.h"
+#include "zellastdir.h"
 #include "zellist.h"
 #include "zelmount.h"
 #include "zelopt.h"
@@ -88,6 +89,7 @@ void reset_list()
     archive_name.assign("");
     archive_path.assign("");
     archive_unreadable = false;
+    archive_script_missing = false;
     external_panelizer.assign("");
     panelize_list.destroy_all();
     panelize_find_results = false;
@@ -102,6 +104,7 @@ void reset_paths()
                       &shell_prog, &user_name, &group_name, &host_name})
         s->assign("");
     state_kept = true;
+    last_dir = LastDir{};
     conf_candidates = start_values().candidates;
     system_mounts_file = start_values().mounts_file;
 }

@@ -11,6 +11,34 @@
 
 std::string archive_script = "rx_auto";
 bool archive_unreadable = false;
+bool archive_script_missing = false;
+
+// ---------------------------------------------------------------- the script
+
+int find_archive_script(const std::string &script, const std::string &program_dir,
+                        std::string &out)
+{
+    if (script.find('/') != std::string::npos) {
+        out = script;
+        return plat_is_program(script.c_str()) ? 0 : ENOENT;
+    }
+    std::string beside = program_dir + "/" + script;
+    if (!program_dir.empty() && plat_is_program(beside.c_str())) {
+        out = beside;
+        return 0;
+    }
+    return plat_find_program(script.c_str(), out);
+}
+
+int archive_script_path(std::string &out)
+{
+    std::string program;
+    if (plat_program_path(program) != 0)
+        program.clear();
+    size_t slash = program.rfind('/');
+    std::string dir = slash == std::string::npos ? "" : program.substr(0, slash);
+    return find_archive_script(archive_script, dir, out);
+}
 
 // ---------------------------------------------------------------- the listing
 
@@ -141,9 +169,13 @@ bool archive_list(int recursive, ArchiveListing::Sink add)
 {
     if (recursive)
         archive_path.assign("");
-    const char *argv[] = {archive_script.c_str(), recursive ? "V" : "v", archive_name.c_text(),
-                          archive_path.length() ? archive_path.c_text() : nullptr, nullptr};
+    std::string script;
     archive_unreadable = true;
+    archive_script_missing = archive_script_path(script) != 0;
+    if (archive_script_missing)
+        return false;
+    const char *argv[] = {script.c_str(), recursive ? "V" : "v", archive_name.c_text(),
+                          archive_path.length() ? archive_path.c_text() : nullptr, nullptr};
     FILE *out;
     if (plat_open_reader(argv, out) != 0)
         return false;
@@ -169,6 +201,7 @@ int archive_begin(const char *name)
     archive_name.assign(name);
     archive_path.assign("");
     archive_unreadable = false;
+    archive_script_missing = false;
     return 0;
 }
 
@@ -180,6 +213,7 @@ void archive_leave()
     archive_name.assign("");
     archive_path.assign("");
     archive_unreadable = false;
+    archive_script_missing = false;
     if (archive_list_file.length() && plat_exists(archive_list_file.c_text()))
         plat_unlink(archive_list_file.c_text());
     if (!list_dir.empty())

@@ -8,9 +8,18 @@
 #include <cstdio>
 #include <string>
 
-// The program that lists and extracts archives, found on PATH. Tests point
-// it at a script of their own.
+// The program that lists and extracts archives. Tests point it at a script
+// of their own.
 extern std::string archive_script;
+
+// The file to run for script: a name holding a "/" as it is, when it can be
+// run; a bare name from program_dir first, then from the command search
+// path. ENOENT when there is none.
+int find_archive_script(const std::string &script, const std::string &program_dir,
+                        std::string &out);
+// find_archive_script for archive_script beside the running program: a
+// build or install directory works without being on PATH.
+int archive_script_path(std::string &out);
 
 // One record of the listing. The parser hands over every complete record
 // that has a name; a name ending in "/" is a directory (the "/" removed).
@@ -65,6 +74,8 @@ MemberLink archive_member_link(const std::string &root, const std::string &membe
 // it listed is kept): then archive_unreadable is true until the next listing.
 bool archive_list(int recursive, ArchiveListing::Sink add);
 extern bool archive_unreadable;
+// Set with archive_unreadable when the script was not found at all.
+extern bool archive_script_missing;
 
 // Enters the archive work mode on the archive file name of the work path:
 // the mode, the names, a fresh list file published in RX_TEMP_LIST. The

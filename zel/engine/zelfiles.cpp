@@ -334,7 +334,8 @@ void rescan_files(int recursive)
     file_list_index.go(0);
     op_hook->step(Step::read_done, nullptr, nullptr, -1);
     if (source == ListSource::archive && archive_unreadable)
-        op_hook->step(Step::archive_unreadable, archive_name.c_text(), nullptr, -1);
+        op_hook->step(archive_script_missing ? Step::archive_script_missing : Step::archive_unreadable,
+                      archive_name.c_text(), nullptr, -1);
     list_changed(LIST_ROWS);
 }
 

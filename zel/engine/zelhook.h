@@ -35,6 +35,7 @@ enum class Step {
     automount_failed, // it failed for the reason path; shown until a key
     comparing,    // a file of the list is compared with its namesake
     archive_unreadable, // the archive script could not list the archive path
+    archive_script_missing, // no archive script was found to run
     tree_rebuilding,  // the directory tree is walked again from path
     tree_loaded,      // the tree was read from the file path
     tree_load_failed, // the file path could not be read

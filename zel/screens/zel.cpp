@@ -14,6 +14,7 @@
 #include "zeldir.h"
 #include "zelfiles.h"
 #include "zelhist.h"
+#include "zellastdir.h"
 #include "zellist.h"
 #include "zelloop.h"
 #include "zelopt.h"
@@ -200,6 +201,7 @@ const char *help_text()
         "  --help, --version -- print this text or the version and leave\n"
         "  --choose FILE  -- pick: Enter writes the paths taken to FILE (- stdout)\n"
         "  --choose0 FILE -- the same, each path ended by a NUL byte\n"
+        "  --cwd-file file -- at exit write the directory left into to `file'\n"
         "tips:\n"
         "  1. command line switches are executed in order!\n"
         "  2. example: zel -d /usr/src/ -i\n"
@@ -379,6 +381,7 @@ static void free_lists()
 
 void done()
 {
+    hand_over_work_path(work_path.c_text());
     if (!tree_empty() && tree_modified)
         tree_save();
     save_options();
@@ -390,6 +393,8 @@ void done()
 
 int zel_main(int argc, char **argv)
 {
+    if (int bad = take_cwd_file(argc, argv))
+        return bad;
     int settled = picker_options(argc, argv);
     if (settled < 0)
         settled = settle_before_screen(argc, argv);

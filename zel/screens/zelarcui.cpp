@@ -42,8 +42,10 @@ std::string member_path(const FileEntry *fi)
 void run_script(const char *op, const std::string &member)
 {
     std::string archive = archive_full_path();
-    const char *const argv[] = {archive_script.c_str(), op, archive.c_str(), member.c_str(),
-                                nullptr};
+    // Without a script to be found the run fails and says so like any other.
+    std::string script = archive_script;
+    archive_script_path(script);
+    const char *const argv[] = {script.c_str(), op, archive.c_str(), member.c_str(), nullptr};
     run_program(argv, "");
 }
 

@@ -14,6 +14,7 @@
 #include "zelcolors.h"
 #include "zelfiles.h"
 #include "zelhist.h"
+#include "zellastdir.h"
 #include "zellist.h"
 #include "zelopt.h"
 #include "zelprompt.h"
@@ -58,18 +59,6 @@ void expand_home(String &text)
     home.ensure_end('/');
     home.append(rest);
     text.assign(home);
-}
-
-void write_last_dir(const char *dir)
-{
-    const char *file = std::getenv("ZEL_LASTDIR");
-    if (!file || !*file)
-        return;
-    std::FILE *f = std::fopen(file, "w");
-    if (!f)
-        return;
-    std::fputs(dir, f);
-    std::fclose(f);
 }
 
 // ---------------------------------------------------------------- path prompt
@@ -528,8 +517,8 @@ void go_parent()
 // ---------------------------------------------------------------- leaving
 
 // The one place where the directory the program leaves in is decided.
-// A child cannot change its shell's directory; ZEL_LASTDIR hands it over,
-// also when the switches (-t) leave without the key loop.
+// A child cannot change its shell's directory; ZEL_LASTDIR and --cwd-file
+// hand it over, also when the switches (-t) leave without the key loop.
 int leave_to(const char *path)
 {
     plat_chdir(path);

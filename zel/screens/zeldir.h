@@ -26,13 +26,9 @@ void go_parent();
 void expand_home(String &text);
 
 // The one place where the directory the program leaves in is decided:
-// changes to path and hands it to ZEL_LASTDIR (a child cannot change its
-// shell's directory). Always 0.
+// changes to path and hands it to ZEL_LASTDIR and --cwd-file (a child
+// cannot change its shell's directory). Always 0.
 int leave_to(const char *path);
 // The exit question (X to the start-up path, Q to the work path) when path
 // is nullptr, else leave_to(path). 1 to stay, 0 to leave.
 int exit_menu(const char *path);
-
-// When ZEL_LASTDIR names a file, writes dir into it (one line), so that a
-// shell function around zel can change to it afterwards.
-void write_last_dir(const char *dir);

@@ -168,6 +168,9 @@ void show_step(Step what, const char *path, const char *title, double bytes)
     case Step::archive_unreadable:
         status_line2("Archive cannot be recognized or cannot be read", STATUS_ATTR);
         break;
+    case Step::archive_script_missing:
+        status_line2("rx_auto not found", STATUS_ATTR);
+        break;
     case Step::comparing:
         status_line1(path, STATUS_ATTR);
         break;

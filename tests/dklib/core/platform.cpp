@@ -269,6 +269,55 @@ TEST_F(Platform, ReadersWaitedForAWhileAndStopped)
     EXPECT_EQ(out, nullptr);
 }
 
+// The command search takes the first runnable regular file of the name,
+// an empty PATH entry being the current directory.
+TEST_F(Platform, FindingPrograms)
+{
+    EnvGuard path_guard("PATH");
+    std::string old_cwd;
+    ASSERT_EQ(plat_getcwd(old_cwd), 0);
+    for (const char *d : {"a", "b", "c", "c/tool"})
+        ASSERT_EQ(plat_mkdir((dir + d).c_str(), 0755), 0);
+    for (const char *f : {"a/tool", "b/tool", "b/plain", "cur"})
+        write_file(dir + f, "#!/bin/sh\n");
+    for (const char *f : {"b/tool", "cur"})
+        ASSERT_EQ(plat_chmod((dir + f).c_str(), 0755), 0);
+    ASSERT_EQ(plat_chdir(dir.c_str()), 0);
+    const struct {
+        std::string path;
+        const char *name;
+        std::string found; // empty: ENOENT
+    } cases[] = {
+        {dir + "a:" + dir + "b", "tool", dir + "b/tool"}, // a/tool may not be run
+        {dir + "c:" + dir + "b", "tool", dir + "b/tool"}, // c/tool is a directory
+        {dir + "b", "plain", ""},
+        {dir + "a", "tool", ""},
+        {dir + "a::" + dir + "b", "cur", "./cur"},
+        {dir + "b:", "cur", "./cur"},
+        {dir + "b", "cur", ""},
+        {"", "cur", "./cur"},
+    };
+    for (const auto &c : cases) {
+        plat_set_env("PATH", c.path.c_str());
+        std::string out = "unset";
+        int r = plat_find_program(c.name, out);
+        EXPECT_EQ(r, c.found.empty() ? ENOENT : 0) << c.path << " " << c.name;
+        EXPECT_EQ(out, c.found.empty() ? "unset" : c.found) << c.path << " " << c.name;
+    }
+    plat_unset_env("PATH");
+    std::string sh;
+    EXPECT_EQ(plat_find_program("sh", sh), 0);
+    EXPECT_TRUE(sh == "/bin/sh" || sh == "/usr/bin/sh") << sh;
+    plat_chdir(old_cwd.c_str());
+
+    std::string self;
+    ASSERT_EQ(plat_program_path(self), 0);
+    EXPECT_EQ(self, fs::canonical("/proc/self/exe").string());
+    EXPECT_EQ(fs::path(self).filename(), "dklib_core_platform");
+    EXPECT_TRUE(plat_is_program(self.c_str()));
+    EXPECT_FALSE(plat_is_program((dir + "a").c_str()));
+}
+
 TEST_F(Platform, TemporaryNames)
 {
     EnvGuard g1("TMPDIR"), g2("TEMP"), g3("TMP");

@@ -21,8 +21,10 @@
 #include "platform.h"
 #include "scroll.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,45 @@ int sh(const std::string &command)
 std::string q(const std::string &s)
 {
     return plat_shell_quote(s.c_str());
+}
+
+// The script beside the program comes before the one on PATH; a name with
+// a "/" is taken as it is.
+TEST(ArchiveScript, BesideTheProgramFirstThenOnThePath)
+{
+    ScratchDir scratch("zel-arc-find-");
+    ASSERT_TRUE(scratch.made());
+    std::string d = scratch.path();
+    EnvGuard path_guard("PATH");
+    plat_set_env("PATH", (d + "/path").c_str());
+    for (const char *sub : {"/prog", "/path", "/plain", "/dirs", "/dirs/rx_auto", "/none"})
+        ASSERT_EQ(plat_mkdir((d + sub).c_str(), 0755), 0);
+    for (const char *f : {"/prog/rx_auto", "/path/rx_auto", "/plain/rx_auto", "/other"})
+        write_file(d + f, "#!/bin/sh\n");
+    for (const char *f : {"/prog/rx_auto", "/path/rx_auto", "/other"})
+        ASSERT_EQ(plat_chmod((d + f).c_str(), 0755), 0);
+    const struct {
+        std::string script, program_dir, path, found; // found empty: ENOENT
+    } cases[] = {
+        {"rx_auto", d + "/prog", d + "/path", d + "/prog/rx_auto"},
+        {"rx_auto", d + "/none", d + "/path", d + "/path/rx_auto"},
+        {"rx_auto", d + "/plain", d + "/path", d + "/path/rx_auto"}, // may not be run
+        {"rx_auto", d + "/dirs", d + "/path", d + "/path/rx_auto"},  // a directory
+        {"rx_auto", "", d + "/path", d + "/path/rx_auto"},
+        {"rx_auto", d + "/prog", d + "/none", d + "/prog/rx_auto"},
+        {"rx_auto", d + "/none", d + "/none", ""},
+        {d + "/other", d + "/prog", d + "/path", d + "/other"},
+        {d + "/missing", d + "/prog", d + "/path", ""},
+        {d + "/plain/rx_auto", d + "/prog", d + "/path", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script + " beside " + c.program_dir + " PATH=" + c.path);
+        plat_set_env("PATH", c.path.c_str());
+        std::string out;
+        int r = find_archive_script(c.script, c.program_dir, out);
+        EXPECT_EQ(r, c.found.empty() ? ENOENT : 0);
+        EXPECT_EQ(r == 0 ? out : "", c.found);
+    }
 }
 
 class ArchiveTest : public FileListTest {
@@ -315,7 +356,10 @@ TEST_F(ArchiveTest, UnreadableArchiveIsEnteredEmpty)
     const struct {
         const char *name;
         bool script;
-    } cases[] = {{"bad.tar", true}, {"junk.tar", true}, {"good.TGZ", false}};
+        const char *message;
+    } cases[] = {{"bad.tar", true, "Archive cannot be recognized or cannot be read "},
+                 {"junk.tar", true, "Archive cannot be recognized or cannot be read "},
+                 {"good.TGZ", false, "rx_auto not found "}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         archive_script = c.script ? rx_auto() : dir + "/no_such_script";
@@ -327,7 +371,7 @@ TEST_F(ArchiveTest, UnreadableArchiveIsEnteredEmpty)
         EXPECT_EQ(files_count, 0);
         EXPECT_EQ(screen_text(30, 10, 24), " *** No files found *** ");
         EXPECT_EQ(screen_row(24).substr(0, 61), "ARCHIVE mode activated. ( some keys/commands are disabled! ) ");
-        EXPECT_EQ(screen_row(25).substr(0, 47), "Archive cannot be recognized or cannot be read ");
+        EXPECT_EQ(screen_row(25).substr(0, std::strlen(c.message)), c.message);
         keys({KC_BACKSPACE});
         EXPECT_EQ(work_mode, WM_NORMAL);
         EXPECT_EQ(names(), "tmp/ bad.tar good.TGZ junk.tar ");
