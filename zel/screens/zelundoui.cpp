@@ -31,6 +31,8 @@ std::string count_text(const UndoOp &op, const char *what)
 // The operation in a few words: what it did, not what the undo did.
 std::string operation_text(const UndoOp &op, const std::string &base)
 {
+    if (op.steps.empty())
+        return {};
     bool one = op.steps.size() == 1;
     const UndoStep &s = op.steps.front();
     std::string pair = one ? shown(s.from, base) + " -> " + shown(s.to, base) : "";
