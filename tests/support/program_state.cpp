@@ -20,6 +20,7 @@
 #include "zelreport.h"
 #include "zelstate.h"
 #include "zeltree.h"
+#include "zelundo.h"
 #include "zelview.h"
 #include "zelwatch.h"
 
@@ -119,6 +120,7 @@ void reset_lists_kept()
     find_masks.split("");
     dir_tree.destroy_all();
     tree_modified = 0;
+    undo_log = UndoLog{};
 }
 
 void reset_hooks()

@@ -12,10 +12,10 @@
 // zel.opt) and the configuration's lists, commands, colours and bookmarks;
 // an empty file list in the normal work mode with the mask "*" and the
 // cursor record zeroed; no archive and no panelizer; empty histories, find
-// results and directory tree; the paths and state file names empty; the
-// hooks, listeners, prompts, clocks and the files read as the program
-// starts with them; the menus' look. The console, the current directory and
-// the environment are the fixture's.
+// results, directory tree and undo log; the paths and state file names
+// empty; the hooks, listeners, prompts, clocks and the files read as the
+// program starts with them; the menus' look. The console, the current
+// directory and the environment are the fixture's.
 #pragma once
 
 void reset_program_state();

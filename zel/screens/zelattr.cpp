@@ -14,6 +14,7 @@
 #include "zelhist.h"
 #include "zellist.h"
 #include "zelprompt.h"
+#include "zelundo.h"
 #include "zelview.h"
 
 #include <cerrno>
@@ -392,6 +393,7 @@ void rename_to(int n, const String &name)
         }
         replace = true;
     }
+    std::string old_path = entry_full_name(files_list[n], 0);
     int err = replace ? plat_rename(from, name.c_text()) : plat_rename_new(from, name.c_text());
     if (err) {
         status_line1("RENAME: failed.", STATUS_ATTR);
@@ -399,6 +401,7 @@ void rename_to(int n, const String &name)
         return;
     }
     replace_entry(n, name.c_text());
+    undo_record_one(undo_log, UndoKind::rename, old_path, entry_full_name(files_list[n], 0));
     if (replace)
         drop_replaced(n);
     update_totals();

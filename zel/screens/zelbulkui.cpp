@@ -13,9 +13,12 @@
 #include "zellist.h"
 #include "zelopt.h"
 #include "zeloptmenu.h"
+#include "zelstate.h"
+#include "zelundo.h"
 #include "zelview.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -160,6 +163,20 @@ std::string current_after(const BulkResult &r)
     return name;
 }
 
+// The renames done, for undo; a file left under a temporary name goes back
+// from there.
+void record_undo(const BulkResult &r)
+{
+    auto full = [](const std::string &name) {
+        return name[0] == '/' ? name : std::string(work_path.c_text()) + name;
+    };
+    UndoOp op{UndoKind::rename, {}};
+    for (const BulkRenamed &d : r.done)
+        if (d.ino != 0)
+            op.steps.push_back(UndoStep{full(d.from), full(d.to), d.dev, d.ino, {}});
+    undo_record(undo_log, std::move(op));
+}
+
 } // namespace
 
 void bulk_rename()
@@ -185,6 +202,7 @@ void bulk_rename()
         return plat_exists(path.c_str()) != 0;
     });
     BulkResult r = carry_out_bulk_rename(plan);
+    record_undo(r);
     std::string cursor = current_after(r);
     rescan_files(0);
     go_to_entry(cursor.c_str());

@@ -18,12 +18,14 @@
 #include "zelprompt.h"
 #include "zelreport.h"
 #include "zelsizes.h"
+#include "zelundo.h"
 #include "zeluti.h"
 #include "zelview.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 CopyTargetPrompt copy_target_prompt = copy_target_path_prompt;
@@ -97,6 +99,9 @@ struct CopyRun {
     int mode;
     std::string target; // canonical, ending in "/"
     CopyState state{};
+    UndoOp undo{UndoKind::move, {}}; // the entries a move renamed
+    bool across = false;             // a move copied, then removed
+    bool copied = false;             // a copy wrote an entry
 };
 
 // The checks and the buffer before the first entry; false when the run
@@ -124,6 +129,27 @@ bool begin_run(CopyRun &run)
     return true;
 }
 
+// What a move left, for undo: a rename keeps the entry's device and
+// inode; a copy that removed the source leaves another file.
+void note_move(CopyRun &run, const FileStatus &before, const char *src, const std::string &dst)
+{
+    UndoStep step;
+    if (undo_step_of(src, dst, step) && step.dev == before.dev && step.ino == before.ino)
+        run.undo.steps.push_back(step);
+    else
+        run.across = true;
+}
+
+CopyResult move_entry(CopyRun &run, const char *src, const std::string &dst, bool dir)
+{
+    FileStatus before;
+    plat_lstat(src, before);
+    CopyResult r = dir ? move_dir(src, dst.c_str(), run.state) : move_file(src, dst.c_str(), run.state);
+    if (r == CR_OK)
+        note_move(run, before, src, dst);
+    return r;
+}
+
 // One entry of the run: src (a full path) goes into the target as name.
 CopyResult run_entry(CopyRun &run, const char *src, const char *name, bool dir)
 {
@@ -132,8 +158,23 @@ CopyResult run_entry(CopyRun &run, const char *src, const char *name, bool dir)
     if (run.mode == CM_LINK)
         return link_entry(src, dst.c_str(), state);
     if (run.mode == CM_MOVE)
-        return dir ? move_dir(src, dst.c_str(), state) : move_file(src, dst.c_str(), state);
-    return dir ? copy_dir(src, dst.c_str(), state) : copy_file(src, dst.c_str(), state);
+        return move_entry(run, src, dst, dir);
+    CopyResult r = dir ? copy_dir(src, dst.c_str(), state) : copy_file(src, dst.c_str(), state);
+    run.copied = run.copied || r == CR_OK;
+    return r;
+}
+
+// The run in the undo log: a move within one file system can be undone;
+// a copy and a move across file systems are there to say they cannot.
+void record_undo(CopyRun &run)
+{
+    if (run.mode == CM_COPY && run.copied)
+        undo_record(undo_log, UndoOp{UndoKind::copy, {}});
+    if (run.mode != CM_MOVE)
+        return;
+    if (run.across)
+        run.undo.kind = UndoKind::move_across;
+    undo_record(undo_log, std::move(run.undo));
 }
 
 // What the run does after an entry's result; drop: the entry moved.
@@ -228,6 +269,7 @@ void copy_move_files(bool one, int a_mode)
         bool dir = e->_is_dir && !e->_is_link;
         return after_entry(run, run_entry(run, src.c_str(), e->name_ext(), dir));
     });
+    record_undo(run);
 
     ui_hook_flush();
     // Packing counts the totals again; a copy changes the free space only.
@@ -265,6 +307,7 @@ void copy_paths_into(const std::vector<std::string> &paths, int a_mode, const ch
         if (next == AfterEntry::stop)
             break;
     }
+    record_undo(run);
 
     ui_hook_flush();
     // Read before the summary, which the reading would clear.
@@ -298,6 +341,8 @@ void erase_files(bool one)
             return AfterEntry::stop;
         return AfterEntry::keep;
     });
+    // In the log only to say, when it is the newest, that it is not undone.
+    undo_record(undo_log, UndoOp{UndoKind::erase, {}});
 
     pack_files_list();
     redraw_request = 2;

@@ -34,6 +34,7 @@ static const char *const help_lines[] = {
     "E       -- Erase/remove selected/current file(s)!",
     "DEL     -- Move selected/current file(s) to the trash",
     "Alt+T   -- Trash view: R restore, E erase for good, X empty",
+    "Alt+U   -- Undo the newest rename, move, trash or make directory",
     "F       -- Change file masks (space-delimited)       ",
     "Ctrl+F  -- reset file mask to `*'",
     "G       -- Global select/deselect",

@@ -31,6 +31,7 @@
 #include "zeltools.h"
 #include "zeltrashui.h"
 #include "zeltreeview.h"
+#include "zelundoui.h"
 #include "zeluti.h"
 #include "zelview.h"
 
@@ -254,6 +255,7 @@ const KeyRow group_directory[] = {
     {KC_ALT_E, KC_ALT_E, stay<erase_files, true>},
     {KC_DEL, KC_DEL, stay<trash_files>},
     {KC_ALT_T, KC_ALT_T, stay<trash_view>},
+    {KC_ALT_U, KC_ALT_U, stay<undo_last>},
     {'i', 'i', key_edit},
     {'k', 'k', stay<not_implemented>},
     {'j', 'j', stay<mount_points_menu, 0>},

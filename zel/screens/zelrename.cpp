@@ -15,6 +15,7 @@
 #include "zelopt.h"
 #include "zelreport.h"
 #include "zelstate.h"
+#include "zelundo.h"
 #include "zelview.h"
 
 #include <cerrno>
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -83,8 +85,8 @@ void give_new_name(int i, const std::string &name)
 }
 
 // 0 when the entry has its new name or keeps a name the rule leaves as it
-// is, 1 for an error.
-int rename_entry(int i, const RenameRule &rule)
+// is, 1 for an error. A rename done goes to undo.
+int rename_entry(int i, const RenameRule &rule, UndoOp &undo)
 {
     const char *name = files_list[i]->name();
     std::string to = renamed(name, rule);
@@ -93,9 +95,13 @@ int rename_entry(int i, const RenameRule &rule)
     // A name that is only an extension (".profile") has an empty stem.
     if (to.empty() || to.back() == '/' || plat_exists(to.c_str()))
         return 1;
+    std::string old_path = entry_full_name(files_list[i], 0);
     if (plat_rename_new(name, to.c_str()) != 0)
         return 1;
     give_new_name(i, to);
+    UndoStep step;
+    if (undo_step_of(old_path, entry_full_name(files_list[i], 0), step))
+        undo.steps.push_back(step);
     redraw_request = 2;
     return 0;
 }
@@ -119,9 +125,11 @@ void rename_tools()
     if (r < 0)
         return;
     int errors = 0;
+    UndoOp undo{UndoKind::rename, {}};
     for (int i = 0; r != SEQUENTIAL_ROW && i < files_count; i++)
         if (files_list[i]->_sel && !files_list[i]->_is_dir)
-            errors += rename_entry(i, rename_rules[r]);
+            errors += rename_entry(i, rename_rules[r], undo);
+    undo_record(undo_log, std::move(undo));
     String msg;
     msg.format("Rename complete (errors: %d)", errors);
     status_line1(msg.c_text(), STATUS_ATTR);

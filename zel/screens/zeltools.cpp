@@ -18,11 +18,14 @@
 #include "zelprompt.h"
 #include "zelrename.h"
 #include "zelstate.h"
+#include "zelundo.h"
 #include "zeluti.h"
 #include "zelview.h"
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -163,15 +166,20 @@ void make_directories()
     TextSplitter parts(" ", 32);
     parts.split(answer.c_text());
     int failures = 0;
+    UndoOp undo{UndoKind::make_dir, {}};
     for (int i = 0; i < parts.count(); i++) {
         String part = parts[i];
         // A relative part belongs to the work path, wherever the process is.
         String path = part.char_at(0) == '/' ? part : work_path + part;
-        if (make_path(path.c_text(), NEW_DIR_MODE) != 0) {
+        std::vector<std::string> missing = undo_missing_dirs(path.c_text());
+        int err = make_path(path.c_text(), NEW_DIR_MODE);
+        undo_add_made_dirs(undo, missing);
+        if (err != 0) {
             report_make_failure(part);
             failures++;
         }
     }
+    undo_record(undo_log, std::move(undo));
     if (failures == 0)
         status_line1("MKDIR: ok.", STATUS_ATTR);
 }

@@ -21,8 +21,10 @@
 #include "zelprompt.h"
 #include "zelreport.h"
 #include "zeltrash.h"
+#include "zelundo.h"
 #include "zelview.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <map>
@@ -71,13 +73,13 @@ AfterEntry erase_instead(const FileEntry *e, const std::string &path, EraseAnswe
     return ask_continue_run(path.c_str(), true, err) ? AfterEntry::keep : AfterEntry::stop;
 }
 
-AfterEntry trash_one(const FileEntry *e, int &moved, EraseAnswers &answers)
+AfterEntry trash_one(const FileEntry *e, UndoOp &undo, EraseAnswers &answers)
 {
     std::string path = entry_full_name(e, 0);
     TrashItem left;
     int err = trash_entry(path.c_str(), left);
     if (err == 0) {
-        moved++;
+        undo.steps.push_back(undo_trash_step(left));
         return AfterEntry::drop;
     }
     if (err == TRASH_NONE)
@@ -93,14 +95,14 @@ void trash_files()
         return;
     bool one = !any_selected();
     op_hook->start();
-    int moved = 0;
+    UndoOp undo{UndoKind::trash, {}};
     EraseAnswers answers;
     for (int i = 0; i < files_count; i++) {
         if (op_hook->cancel())
             break;
         if (!entry_taken(i, one))
             continue;
-        AfterEntry next = trash_one(files_list[i], moved, answers);
+        AfterEntry next = trash_one(files_list[i], undo, answers);
         if (next == AfterEntry::stop)
             break;
         if (next == AfterEntry::drop) {
@@ -111,8 +113,12 @@ void trash_files()
     pack_files_list();
     redraw_request = 2;
     String done;
-    done.format("Moved %d entries to the trash", moved);
+    done.format("Moved %d entries to the trash", int(undo.steps.size()));
     status_line1(done.c_text(), STATUS_ATTR);
+    bool erased = std::any_of(answers.begin(), answers.end(), [](const auto &a) { return a.second; });
+    if (undo.steps.empty() && erased)
+        undo.kind = UndoKind::erase;
+    undo_record(undo_log, std::move(undo));
 }
 
 // ---------------------------------------------------------------- the view
@@ -302,6 +308,7 @@ bool key_erase(TrashView &view, int)
     std::string path = item->file_path;
     int err = 0;
     bool failed = trash_erase(*item, *op_hook, &err) == CR_ERROR;
+    undo_record(undo_log, UndoOp{UndoKind::erase, {}});
     view.load(view.range.pos);
     if (failed) {
         status_line1(path.c_str(), STATUS_ATTR);
@@ -329,6 +336,7 @@ bool key_empty(TrashView &view, int)
         if (r == CR_ABORTED || (r != CR_OK && !ask_continue_run(item.file_path.c_str(), true, err)))
             break;
     }
+    undo_record(undo_log, UndoOp{UndoKind::erase, {}});
     view.load(0);
     return false;
 }
