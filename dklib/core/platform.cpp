@@ -1349,6 +1349,24 @@ FILE *plat_open_file_at(int dir, const char *name)
     return f;
 }
 
+// O_NONBLOCK keeps a FIFO from blocking the open; it changes nothing in
+// the reads of a regular file, so it is left on.
+int plat_open_regular_at(int dir, const char *name, int &fd, int64_t &size)
+{
+    fd = openat(dir, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat st;
+    int err = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    if (err) {
+        close(fd);
+        fd = -1;
+        return err;
+    }
+    size = st.st_size;
+    return 0;
+}
+
 int plat_open_write_new_at(int dir, const char *name, unsigned mode)
 {
     return openat(dir, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));

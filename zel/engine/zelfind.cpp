@@ -40,11 +40,12 @@ bool holds_pattern(const char *path, const FileStatus &st, int is_link, const Wa
         return false;
     if (!mode_is_reg(target.mode))
         return false;
-    FILE *f = plat_open_file_at(at.dir(), at.name());
-    if (!f)
+    int fd = -1;
+    int64_t size = 0;
+    if (plat_open_regular_at(at.dir(), at.name(), fd, size) != 0)
         return false;
-    bool found = search_open_file(find_pattern.c_text(), f, find_pattern_nocase ? 1 : 0, 0) >= 0;
-    std::fclose(f);
+    bool found = search_descriptor(find_pattern.c_text(), fd, size, find_pattern_nocase ? 1 : 0, 0) >= 0;
+    plat_close(fd);
     return found;
 }
 
