@@ -6,8 +6,8 @@
 # alternate the tools. CPU is user + system time of the program; memory is
 # its peak resident size (nnn and zel, which wait for a key).
 #   bench/dir.sh [build dir] [entries...]      default: 64000
-# Targets: 64000 entries at most 0.5x ls -l and 1.0x nnn CPU; 1000000
-# entries at most 1.0x nnn CPU and 1.5x nnn memory.
+# Targets: 64000 entries at most 0.35x ls -l and 0.75x nnn CPU; 1000000
+# entries at most 0.7x nnn CPU; both at most 1.0x nnn's peak memory.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)  # absolute: the programs run elsewhere
@@ -74,13 +74,16 @@ for n in "${sizes[@]}"; do
     z=$(awk "BEGIN{print ${cpu[zel]} - ${cpu[zel0]}}")
     l=$(awk "BEGIN{print ${cpu[ls]} - ${cpu[ls0]}}")
     zm=$((mem[zel] - mem[zel0]))
-    printf '%d entries: zel %.3f s CPU, %d KiB (%d B/entry); ls -l %.3f s: ratio %.2f (target <= 0.5)\n' \
+    printf '%d entries: zel %.3f s CPU, %d KiB (%d B/entry); ls -l %.3f s: ratio %.2f (target <= 0.35)\n' \
         "$n" "$z" "$zm" $((zm * 1024 / n)) "$l" "$(awk "BEGIN{print $z / $l}")"
+    cpu_target=0.75
+    [ "$n" -lt 1000000 ] || cpu_target=0.7
     if [ $have_nnn = 1 ]; then
         x=$(awk "BEGIN{print ${cpu[nnn]} - ${cpu[nnn0]}}")
         xm=$((mem[nnn] - mem[nnn0]))
-        printf '%d entries: nnn %.3f s CPU, %d KiB (%d B/entry): CPU ratio %.2f (target <= 1.0), memory ratio %.2f (target <= 1.5)\n' \
-            "$n" "$x" "$xm" $((xm * 1024 / n)) "$(awk "BEGIN{print $z / $x}")" "$(awk "BEGIN{print $zm / $xm}")"
+        printf '%d entries: nnn %.3f s CPU, %d KiB (%d B/entry): CPU ratio %.2f (target <= %s), memory ratio %.2f (target <= 1.0)\n' \
+            "$n" "$x" "$xm" $((xm * 1024 / n)) "$(awk "BEGIN{print $z / $x}")" "$cpu_target" \
+            "$(awk "BEGIN{print $zm / $xm}")"
     else
         echo "nnn is not installed: no nnn figures"
     fi

@@ -1,8 +1,9 @@
 // Times file find in the real program against find and grep.
 //
 //   find_bench ZEL WORK [FILES]   builds a tree of FILES files (300000) under
-//                                 WORK/tree, then times, once each on a warm
-//                                 cache, a name search against
+//                                 WORK/tree, then times on a warm cache, the
+//                                 best of five rounds that alternate the
+//                                 tools, a name search against
 //                                 find DIR -iname PATTERN and a content search
 //                                 against grep -rl -F, and prints the ratios.
 //
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -160,21 +162,22 @@ int main(int argc, char **argv)
     build_tree(tree, files);
     run_shell("find '" + tree + "' > /dev/null"); // warm the cache
     run_shell("grep -rl -F " + std::string(NEEDLE) + " '" + tree + "' > /dev/null");
-
-    double t_find = run_shell("find '" + tree + "' -iname '*7.H' > /dev/null");
-    double t_grep = run_shell("grep -rl -F " + std::string(NEEDLE) + " '" + tree + "' > /dev/null");
-
     Pty p;
     p.start(zel, tree, home);
     p.wait_for("for help");
-    // N, the mask typed over the offered "*", then the start path as offered.
-    double t_name = time_zel(p, "n*7.H\r");
+    // N, the mask typed over the offered "*", then the start path as offered;
     // Alt+N, S (case kept, as grep -F), the pattern, the mask "*".
     std::string content = std::string("\x1bns") + NEEDLE + "\r*\r";
-    double t_content = time_zel(p, content.c_str());
-    std::printf("name search:    zel %.3f s, find -iname %.3f s, ratio %.2f (target <= 1.5)\n", t_name,
+    double t_find = 1e9, t_grep = 1e9, t_name = 1e9, t_content = 1e9;
+    for (int round = 0; round < 5; round++) {
+        t_find = std::min(t_find, run_shell("find '" + tree + "' -iname '*7.H' > /dev/null"));
+        t_name = std::min(t_name, time_zel(p, "n*7.H\r"));
+        t_grep = std::min(t_grep, run_shell("grep -rl -F " + std::string(NEEDLE) + " '" + tree + "' > /dev/null"));
+        t_content = std::min(t_content, time_zel(p, content.c_str()));
+    }
+    std::printf("name search:    zel %.3f s, find -iname %.3f s, ratio %.2f (target <= 1.0)\n", t_name,
                 t_find, t_name / t_find);
-    std::printf("content search: zel %.3f s, grep -rl -F %.3f s, ratio %.2f (target <= 2)\n", t_content,
+    std::printf("content search: zel %.3f s, grep -rl -F %.3f s, ratio %.2f (target <= 1.2)\n", t_content,
                 t_grep, t_content / t_grep);
     p.finish();
     return 0;

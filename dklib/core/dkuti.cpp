@@ -734,69 +734,152 @@ struct PositionKeeper {
     }
 };
 
-// Finds the next byte that may start a match: p0 itself, and with ignore
-// case also its lower-case form. The two memchr results are remembered
-// until passed, so a scan never looks at a byte twice.
-struct FirstByteSkip {
-    unsigned char a, b;
-    bool two;
-    const unsigned char *na = nullptr, *nb = nullptr;
-    FirstByteSkip(unsigned char p0, bool nocase)
-        : a(p0), b((unsigned char)ascii_lower(p0)), two(nocase && a != b)
+// Bytes that text holds often, the most common first; any byte not listed
+// counts as rare. The scan looks for the pattern's rarest byte, so that
+// memchr runs over long stretches before a candidate needs a compare.
+constexpr char COMMON_BYTES[] = " etaoinsrhldcumfpgwybvkxjqz\n0123456789.,;:-_/\t\r\"'()=<>[]{}*+#&%$!?@\\|^~`";
+
+struct ByteCommonness {
+    unsigned char rank[256] = {};
+    constexpr ByteCommonness()
     {
+        constexpr int n = int(sizeof COMMON_BYTES) - 1;
+        for (int i = 0; i < n; i++)
+            rank[(unsigned char)COMMON_BYTES[i]] = (unsigned char)(n + 1 - i);
+        rank[0] = rank[0xff] = 1;   // the fill of binary files
     }
-    void reset() { na = nb = nullptr; }
-    const unsigned char *find(const unsigned char *p, const unsigned char *end)
+};
+constexpr ByteCommonness BYTE_COMMONNESS;
+
+// Upper case letters rank as their lower case forms: rarer than those in
+// most text, and in folded text the only forms there are.
+int commonness(unsigned char c)
+{
+    return BYTE_COMMONNESS.rank[ascii_lower(c)];
+}
+
+// A plain pattern as the block scan uses it: folded to upper case when
+// case is ignored (the text is folded alike), and the place of its rarest
+// byte.
+struct BytePattern {
+    unsigned char bytes[MAX_PATTERN];
+    size_t length = 0;
+    size_t rare = 0;
+    bool fold = false;
+    BytePattern(const unsigned char *p, size_t n, bool nocase) : length(n), fold(nocase)
     {
-        if (!na || (na != end && na < p))
-            na = find_one(p, end, a);
-        if (!two)
-            return na;
-        if (!nb || (nb != end && nb < p))
-            nb = find_one(p, end, b);
-        return na < nb ? na : nb;
-    }
-    static const unsigned char *find_one(const unsigned char *p, const unsigned char *end, unsigned char c)
-    {
-        auto *r = static_cast<const unsigned char *>(std::memchr(p, c, size_t(end - p)));
-        return r ? r : end;
+        for (size_t i = 0; i < n; i++) {
+            bytes[i] = nocase ? (unsigned char)ascii_upper(p[i]) : p[i];
+            if (commonness(bytes[i]) < commonness(bytes[rare]))
+                rare = i;
+        }
     }
 };
 
-template <bool Fold>
-int64_t kmp_scan(const unsigned char *pat, int m, const int *next, FILE *f, off_t offset)
+// ASCII letters of buf to upper case, eight bytes at a time: a byte gets
+// 0x20 taken off when it lies in 'a'..'z', found by adding to its low seven
+// bits the offsets that carry into bit 7 at 'a' and past 'z'.
+void fold_block(unsigned char *buf, size_t n)
 {
-    std::unique_ptr<unsigned char[]> buf(new (std::nothrow) unsigned char[SEARCH_CHUNK]);
+    constexpr uint64_t ONES = 0x0101010101010101ULL;
+    constexpr uint64_t HIGH = ONES * 0x80;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, buf + i, 8);
+        uint64_t low = x & ~HIGH;
+        uint64_t from_a = low + ONES * (0x80 - 'a');
+        uint64_t past_z = low + ONES * (0x80 - 'z' - 1);
+        uint64_t letters = (from_a ^ past_z) & ~x & HIGH;
+        x ^= letters >> 2;
+        std::memcpy(buf + i, &x, 8);
+    }
+    for (; i < n; i++)
+        buf[i] = (unsigned char)ascii_upper(buf[i]);
+}
+
+// The first start of the pattern in buf[0, have), or -1. Candidates come
+// from memchr on the rarest byte; when they turn out mostly false (a text
+// full of that byte), memmem takes the rest, whose time stays linear.
+int64_t find_in_block(const BytePattern &p, const unsigned char *buf, size_t have)
+{
+    size_t m = p.length;
+    if (have < m)
+        return -1;
+    const unsigned char *q = buf + p.rare, *last = buf + (have - m) + p.rare;
+    unsigned char c = p.bytes[p.rare];
+    for (size_t misses = 0; misses < 64 + size_t(q - buf) / 16; misses++) {
+        q = static_cast<const unsigned char *>(std::memchr(q, c, size_t(last - q) + 1));
+        if (!q)
+            return -1;
+        if (std::memcmp(q - p.rare, p.bytes, m) == 0)
+            return q - p.rare - buf;
+        if (q++ == last)
+            return -1;
+    }
+    const unsigned char *from = q - p.rare;
+    const void *hit = memmem(from, have - size_t(from - buf), p.bytes, m);
+    return hit ? static_cast<const unsigned char *>(hit) - buf : -1;
+}
+
+// Reads blocks through read(buf, n) (the count read, 0 at the end) and
+// scans each as it comes; the last length - 1 bytes of a block are carried
+// before the next, so that a match across the edge is seen. The offset of
+// the first match, offset being that of the first byte read; -1 for none.
+template <class Read>
+int64_t scan_blocks(const BytePattern &p, int64_t offset, size_t block, Read &&read)
+{
+    size_t keep = p.length - 1;
+    std::unique_ptr<unsigned char[]> buf(new (std::nothrow) unsigned char[block + keep]);
     if (!buf)
         return -1;
-    FirstByteSkip skip(pat[0], Fold);
-    int j = 0;
-    size_t n;
-    while ((n = std::fread(buf.get(), 1, SEARCH_CHUNK, f)) > 0) {
-        const unsigned char *p = buf.get(), *end = p + n;
-        skip.reset();
-        while (p < end) {
-            if (j == 0) {
-                // Nothing matched yet: every byte before the next possible
-                // first byte would leave the table at 0 anyway.
-                p = skip.find(p, end);
-                if (p == end)
-                    break;
-            }
-            unsigned char c = Fold ? (unsigned char)ascii_upper(*p) : *p;
-            while (j >= 0 && pat[j] != c)
-                j = next[j];
-            j++;
-            p++;
-            if (j == m) {
-                int64_t rpos = int64_t(offset) + (p - buf.get());
-                DK_ASSERT_TEXT(rpos - m >= 0, "rpos - pattern_size >= 0");
-                return rpos - m;
-            }
-        }
-        offset += off_t(n);
+    size_t have = 0;
+    for (;;) {
+        size_t n = read(buf.get() + have, block);
+        if (n == 0)
+            return -1;
+        if (p.fold)
+            fold_block(buf.get() + have, n);
+        have += n;
+        int64_t hit = find_in_block(p, buf.get(), have);
+        if (hit >= 0)
+            return offset + hit;
+        size_t carry = std::min(keep, have);
+        std::memmove(buf.get(), buf.get() + have - carry, carry);
+        offset += int64_t(have - carry);
+        have = carry;
     }
-    return -1;
+}
+
+// Reads from a stream at its position.
+struct StreamReader {
+    FILE *f;
+    size_t operator()(unsigned char *buf, size_t n) const { return std::fread(buf, 1, n, f); }
+};
+
+// Reads a descriptor from at up to end (its size when it was opened): no
+// read is spent to learn that the end is there.
+struct DescriptorReader {
+    int fd;
+    int64_t at, end;
+    size_t operator()(unsigned char *buf, size_t n)
+    {
+        int64_t want = std::min(int64_t(n), end - at);
+        if (want <= 0)
+            return 0;
+        int got = 0;
+        if (plat_read_at(fd, buf, int(want), at, got) != 0 || got <= 0)
+            return 0;
+        at += got;
+        return size_t(got);
+    }
+};
+
+// The read buffer a file of size bytes needs from start: no more than it
+// holds, at most SEARCH_CHUNK.
+size_t block_for(int64_t start, int64_t size)
+{
+    return size_t(std::clamp<int64_t>(size - start, 1, int64_t(SEARCH_CHUNK)));
 }
 
 struct RegexFree {
@@ -820,7 +903,8 @@ int64_t match_piece(Regexp *prog, unsigned char *piece, size_t len)
 }
 
 // The line-by-line search proper; prog is compiled already.
-int64_t regex_scan(Regexp *prog, FILE *f, bool nocase, off_t offset, int64_t size)
+template <class Read>
+int64_t regex_scan(Regexp *prog, Read &&read, bool nocase, int64_t offset, int64_t size)
 {
     // A piece is at most LINE_SIZE - 1 bytes, plus room for the terminator.
     std::vector<unsigned char> buf(SEARCH_CHUNK + LINE_SIZE);
@@ -831,10 +915,9 @@ int64_t regex_scan(Regexp *prog, FILE *f, bool nocase, off_t offset, int64_t siz
             std::memmove(buf.data(), buf.data() + at, have - at);
             have -= at;
             at = 0;
-            size_t n = std::fread(buf.data() + have, 1, SEARCH_CHUNK, f);
+            size_t n = read(buf.data() + have, SEARCH_CHUNK);
             if (nocase)
-                for (size_t i = have; i < have + n; i++)
-                    buf[i] = (unsigned char)ascii_upper(buf[i]);
+                fold_block(buf.data() + have, n);
             have += n;
             eof = n == 0;
         }
@@ -845,8 +928,8 @@ int64_t regex_scan(Regexp *prog, FILE *f, bool nocase, off_t offset, int64_t siz
         size_t len = nl ? size_t(nl - (buf.data() + at)) + 1 : room;
         int64_t hit = match_piece(prog, buf.data() + at, len);
         if (hit >= 0)
-            return int64_t(offset) + hit;
-        offset += off_t(len);
+            return offset + hit;
+        offset += int64_t(len);
         at += len;
         search_lines_before++;
         if (offset >= size)
@@ -854,12 +937,46 @@ int64_t regex_scan(Regexp *prog, FILE *f, bool nocase, off_t offset, int64_t siz
     }
 }
 
-int64_t run_regex(const char *expr, FILE *f, bool nocase, off_t offset, int64_t size)
+template <class Read>
+int64_t run_regex(const char *expr, Read &&read, bool nocase, int64_t offset, int64_t size)
 {
     std::unique_ptr<Regexp, RegexFree> prog(regex_compile(expr));
     if (!prog)
         return -2;
-    return regex_scan(prog.get(), f, nocase, offset, size);
+    return regex_scan(prog.get(), read, nocase, offset, size);
+}
+
+// The expression as the search compiles it: folded to upper case for a
+// search that ignores case (the text is folded alike).
+std::string search_expression(const char *expression, int ignore_case)
+{
+    std::string expr = expression;
+    if (ignore_case)
+        text_upper(expr.data());
+    return expr;
+}
+
+// What the pattern's first character says: the kind of search and the
+// bytes of a plain pattern (hexadecimal ones decoded into room).
+enum class PatternKind { regex, bytes, unusable };
+PatternKind pattern_kind(const char *pattern, unsigned char *room, const unsigned char *&bytes, int &length)
+{
+    bytes = reinterpret_cast<const unsigned char *>(pattern);
+    length = int(std::strlen(pattern));
+    switch (pattern[0]) {
+    case '~':
+        return PatternKind::regex;
+    case '$':
+        bytes = room;
+        length = hex_decode(pattern + 1, room);
+        return length < 0 ? PatternKind::unusable : PatternKind::bytes;
+    case '\\':
+        bytes++;
+        length--;
+        return PatternKind::bytes;
+    default:
+        return PatternKind::bytes;
+    }
 }
 
 } // namespace
@@ -896,36 +1013,11 @@ int64_t search_bytes(const unsigned char *bytes, int length, FILE *file, int ign
         return -1;
     if (length < 1 || length > MAX_PATTERN)
         return -2;
-    unsigned char pat[MAX_PATTERN];
-    for (int i = 0; i < length; i++)
-        pat[i] = ignore_case ? (unsigned char)ascii_upper(bytes[i]) : bytes[i];
-
-    // The optimised table: after a mismatch at j, next[j] never points at a
-    // byte equal to the one that just failed.
-    int next[MAX_PATTERN + 1];
-    next[0] = -1;
-    for (int i = -1, j = 0; j < length;) {
-        while (i >= 0 && pat[i] != pat[j])
-            i = next[i];
-        i++;
-        j++;
-        next[j] = (j < length && pat[i] == pat[j]) ? next[i] : i;
-    }
     off_t offset = ftello(file);
     if (offset < 0)
         return -1;
-    return ignore_case ? kmp_scan<true>(pat, length, next, file, offset)
-                       : kmp_scan<false>(pat, length, next, file, offset);
-}
-
-// The expression as the search compiles it: folded to upper case for a
-// search that ignores case (the text is folded alike).
-static std::string search_expression(const char *expression, int ignore_case)
-{
-    std::string expr = expression;
-    if (ignore_case)
-        text_upper(expr.data());
-    return expr;
+    BytePattern pat(bytes, size_t(length), ignore_case != 0);
+    return scan_blocks(pat, int64_t(offset), SEARCH_CHUNK, StreamReader{file});
 }
 
 bool search_regex_usable(const char *expression, int ignore_case)
@@ -950,36 +1042,68 @@ int64_t search_regex(const char *expression, FILE *file, int ignore_case, int64_
     off_t offset = ftello(file);
     if (offset < 0 || size < 0)
         return -1;
-    return run_regex(expr.c_str(), file, ignore_case, offset, size);
+    return run_regex(expr.c_str(), StreamReader{file}, ignore_case, int64_t(offset), size);
 }
 
 int64_t search_open_file(const char *pattern, FILE *file, int ignore_case, int64_t start)
 {
     size_t pattern_size = std::strlen(pattern);
     DK_ASSERT(pattern_size < MAX_PATTERN);
-    switch (pattern[0]) {
-    case '~':
+    unsigned char room[MAX_PATTERN];
+    const unsigned char *bytes = nullptr;
+    int length = 0;
+    switch (pattern_kind(pattern, room, bytes, length)) {
+    case PatternKind::regex:
         return search_regex(pattern + 1, file, ignore_case, start);
-    case '$': {
-        unsigned char bytes[MAX_PATTERN];
-        int n = hex_decode(pattern + 1, bytes);
-        if (n < 0)
-            return -2;
-        return search_bytes(bytes, n, file, ignore_case, start);
+    case PatternKind::unusable:
+        return -2;
+    case PatternKind::bytes:
+        break;
     }
-    case '\\':
-        return search_bytes(reinterpret_cast<const unsigned char *>(pattern + 1), int(pattern_size - 1), file,
-                            ignore_case, start);
-    default:
-        return search_bytes(reinterpret_cast<const unsigned char *>(pattern), int(pattern_size), file,
-                            ignore_case, start);
+    return search_bytes(bytes, length, file, ignore_case, start);
+}
+
+// A regular expression over a descriptor: as search_regex, from start.
+static int64_t descriptor_regex(const char *expression, int fd, int64_t size, int ignore_case, int64_t start)
+{
+    search_lines_before = 0;
+    if (std::strlen(expression) >= size_t(LINE_SIZE))
+        return -2;
+    std::string expr = search_expression(expression, ignore_case);
+    return run_regex(expr.c_str(), DescriptorReader{fd, start, size}, ignore_case, start, size);
+}
+
+int64_t search_descriptor(const char *pattern, int fd, int64_t size, int ignore_case, int64_t start)
+{
+    size_t pattern_size = std::strlen(pattern);
+    DK_ASSERT(pattern_size < MAX_PATTERN);
+    DK_ASSERT(start >= 0);
+    unsigned char room[MAX_PATTERN];
+    const unsigned char *bytes = nullptr;
+    int length = 0;
+    switch (pattern_kind(pattern, room, bytes, length)) {
+    case PatternKind::regex:
+        return descriptor_regex(pattern + 1, fd, size, ignore_case, start);
+    case PatternKind::unusable:
+        return -2;
+    case PatternKind::bytes:
+        break;
     }
+    if (length < 1)
+        return -2;
+    if (size - start < length)
+        return -1;
+    BytePattern pat(bytes, size_t(length), ignore_case != 0);
+    return scan_blocks(pat, start, block_for(start, size), DescriptorReader{fd, start, size});
 }
 
 int64_t search_file(const char *pattern, const char *path, int ignore_case, int64_t start)
 {
-    FilePtr f(std::fopen(path, "rb"));
-    if (!f)
+    if (start < -1)
         return -1;
-    return search_open_file(pattern, f.get(), ignore_case, start);
+    int64_t size = 0;
+    PlatFd fd;
+    if (plat_open_regular(path, false, fd, size) != 0)
+        return -1;
+    return search_descriptor(pattern, fd.get(), size, ignore_case, start < 0 ? 0 : start);
 }

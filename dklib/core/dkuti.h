@@ -163,6 +163,11 @@ int64_t search_file(const char *pattern, const char *path, int ignore_case, int6
 int64_t search_open_file(const char *pattern, FILE *file, int ignore_case, int64_t start);
 int64_t search_bytes(const unsigned char *bytes, int length, FILE *file, int ignore_case, int64_t start);
 int64_t search_regex(const char *expression, FILE *file, int ignore_case, int64_t start);
+// The same search of a regular file held open as a descriptor, from start
+// (at least 0) up to size bytes, what it held when it was opened: a scan of
+// many files needs no stream and no position of the file. search_file opens
+// only a regular file (-1 for anything else), and searches it so.
+int64_t search_descriptor(const char *pattern, int fd, int64_t size, int ignore_case, int64_t start);
 // True when search_regex can use the expression (it compiles as the search
 // compiles it).
 bool search_regex_usable(const char *expression, int ignore_case);

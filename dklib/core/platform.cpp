@@ -1434,6 +1434,24 @@ int plat_open_file_at(int dir, const char *name, FILE *&out)
     return err ? err : plat_fd_stream(fd, "rb", out);
 }
 
+// O_NONBLOCK keeps a FIFO from blocking the open; it changes nothing in
+// the reads of a regular file, so it is left on.
+int plat_open_regular_at(int dir, const char *name, PlatFd &fd, int64_t &size)
+{
+    int got = openat(dir, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (got < 0)
+        return errno;
+    PlatFd held(got);
+    struct stat st;
+    if (fstat(got, &st) != 0)
+        return errno;
+    if (!S_ISREG(st.st_mode))
+        return EINVAL;
+    size = st.st_size;
+    fd = std::move(held);
+    return 0;
+}
+
 int plat_open_write_new_at(int dir, const char *name, unsigned mode, PlatFd &fd)
 {
     int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;

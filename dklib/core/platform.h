@@ -346,6 +346,10 @@ int plat_open_read_at(int dir, const char *name, PlatFd &fd);
 // (a link is followed); EINVAL for anything else, which is never read: a
 // FIFO would block.
 int plat_open_file_at(int dir, const char *name, FILE *&out);
+// The same as a descriptor for reading into fd, and the file's size: 0, or
+// the errno value (EINVAL for anything but a regular file). A search of
+// many files pays no stream buffer and no flag changes for it.
+int plat_open_regular_at(int dir, const char *name, PlatFd &fd, int64_t &size);
 int plat_open_write_new_at(int dir, const char *name, unsigned mode, PlatFd &fd);
 int plat_lstat_at(int dir, const char *name, FileStatus &st);
 // A target that must not be there yet: EEXIST when the name is taken (by

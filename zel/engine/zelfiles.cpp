@@ -667,15 +667,31 @@ int compare_items(const SortItem &e, const SortItem &pivot)
     return opt.sort_direction == 'D' ? -r : r;
 }
 
+// The orders as function objects, so that the sort inlines them: the list's
+// options decide each pair, but the usual order (by name, ascending) is
+// decided without reading them; both give the same answers for it.
+struct OptionsOrder {
+    int operator()(const SortItem &e, const SortItem &p) const { return compare_items(e, p); }
+};
+struct NameOrder {
+    int operator()(const SortItem &e, const SortItem &p) const
+    {
+        if (e.dir() != p.dir())
+            return e.dir() ? -1 : 1;
+        return sign(e.compare_names(p));
+    }
+};
+
 // The order left for equal keys ('U') depends on this exact partition scheme.
-void quick_sort(std::vector<SortItem> &v, int lo, int hi)
+template <class Order>
+void quick_sort(std::vector<SortItem> &v, int lo, int hi, const Order &order)
 {
     const SortItem pivot = v[size_t((lo + hi) / 2)];
     int i = lo, j = hi;
     do {
-        while (compare_items(v[size_t(i)], pivot) == -1)
+        while (order(v[size_t(i)], pivot) == -1)
             i++;
-        while (compare_items(v[size_t(j)], pivot) == 1)
+        while (order(v[size_t(j)], pivot) == 1)
             j--;
         if (i <= j) {
             std::swap(v[size_t(i)], v[size_t(j)]);
@@ -684,9 +700,9 @@ void quick_sort(std::vector<SortItem> &v, int lo, int hi)
         }
     } while (i <= j);
     if (lo < j)
-        quick_sort(v, lo, j);
+        quick_sort(v, lo, j, order);
     if (i < hi)
-        quick_sort(v, i, hi);
+        quick_sort(v, i, hi, order);
 }
 
 } // namespace
@@ -709,7 +725,10 @@ void sort_files()
     order.reserve(size_t(files_count));
     for (int i = 0; i < files_count; i++)
         order.emplace_back(files_list[i]);
-    quick_sort(order, 0, files_count - 1);
+    if (opt.sort_order == 'N' && opt.sort_direction == 'A')
+        quick_sort(order, 0, files_count - 1, NameOrder{});
+    else
+        quick_sort(order, 0, files_count - 1, OptionsOrder{});
     for (int i = 0; i < files_count; i++)
         files_list[i] = order[size_t(i)].entry();
     list_changed(LIST_ORDER);

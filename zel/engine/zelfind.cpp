@@ -40,12 +40,11 @@ bool holds_pattern(const WalkEntry &e)
         return false;
     if (!mode_is_reg(target.mode))
         return false;
-    FILE *f;
-    if (plat_open_file_at(e.at.dir(), e.at.name(), f) != 0)
+    PlatFd fd;
+    int64_t size = 0;
+    if (plat_open_regular_at(e.at.dir(), e.at.name(), fd, size) != 0)
         return false;
-    bool found = search_open_file(find_pattern.c_text(), f, find_pattern_nocase ? 1 : 0, 0) >= 0;
-    std::fclose(f);
-    return found;
+    return search_descriptor(find_pattern.c_text(), fd.get(), size, find_pattern_nocase ? 1 : 0, 0) >= 0;
 }
 
 } // namespace

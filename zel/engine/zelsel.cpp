@@ -248,11 +248,9 @@ bool select_by_content(const char *pattern, bool ignore_case, OpHook &hook)
             continue;
         if (hook.cancel())
             return false;
-        const char *path = entry_full_name(fi, 0);
-        FileStatus st;
-        bool found = plat_stat(path, st) == 0 && regular_file(st) &&
-                     search_file(pattern, path, ignore_case, 0) >= 0;
-        fi->_sel = found;
+        // search_file opens regular files only (a link by what it points
+        // at), so a FIFO or a device is never read.
+        fi->_sel = search_file(pattern, entry_full_name(fi, 0), ignore_case, 0) >= 0;
         hook.scanned(fi->name(), fi->counted_size(), done, totals.files_size);
     }
     return true;

@@ -167,7 +167,6 @@ void init()
     std::srand((unsigned)std::time(nullptr));
 
     redraw_request = 2;
-    rescan_files(0);
 }
 
 // ---------------------------------------------------------------- switches
@@ -280,9 +279,19 @@ static int settle_before_screen(int argc, char **argv)
     return -1;
 }
 
+// The start directory is read only when the list is shown (the help screen
+// stands over it): a command line that enters another directory first, or
+// only rebuilds or views the tree, never pays for its reading.
+static void list_start_dir(bool &listed)
+{
+    if (!listed)
+        rescan_files(0);
+    listed = true;
+}
+
 // A plain argument: a directory is entered as "-d DIR -i" does; a file's
 // directory is entered with the cursor on the file.
-static void start_at(const char *path)
+static void start_at(const char *path, bool &listed)
 {
     String dir = path;
     String name;
@@ -295,6 +304,7 @@ static void start_at(const char *path)
     }
     if (change_dir(dir.c_text()) != 0)
         return;
+    listed = true;
     if (name.length())
         go_to_entry(name.c_text());
     main_loop();
@@ -320,6 +330,12 @@ static bool is_bad_switch(int c)
 int process_command_line(int argc, char **argv)
 {
     int status = 0;
+    bool listed = false;
+    if (argc < 2) {
+        list_start_dir(listed);
+        main_loop();
+        return status;
+    }
     for (;;) {
         // Once the picker has taken entries nothing more runs.
         int c = picker_taken() ? -1 : scan_options(argc, argv, "hrd:ti");
@@ -332,10 +348,12 @@ int process_command_line(int argc, char **argv)
             String path;
             path.assign(scan_arg);
             path.replace_all("\\", "/");
-            change_dir(path.c_text());
+            if (change_dir(path.c_text()) == 0)
+                listed = true;
             break;
         }
         case 'i':
+            list_start_dir(listed);
             main_loop();
             break;
         case 'r': {
@@ -354,9 +372,10 @@ int process_command_line(int argc, char **argv)
             exit_menu(work_path.c_text());
             break;
         case '+':
-            start_at(scan_arg);
+            start_at(scan_arg, listed);
             break;
         default:
+            list_start_dir(listed);
             show_help();
             break;
         }
@@ -413,11 +432,7 @@ int zel_main(int argc, char **argv)
     con_cursor_hide();
 
     init();
-    int status = 0;
-    if (argc < 2)
-        main_loop();
-    else
-        status = process_command_line(argc, argv);
+    int status = process_command_line(argc, argv);
 
     done();
     con_clear(-1);

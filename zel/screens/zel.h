@@ -8,7 +8,7 @@
 
 // ---------------------------------------------------------------- start-up and teardown
 int zel_main(int argc, char **argv);      // the whole life of the program
-void init();                              // work path .. first directory read
+void init();                              // work path .. settings, no reading
 void init_paths();                        // the path, name and shell part of init()
 // The exit status: 0, or 2 when a switch was not understood (after its help
 // screen, the rest of the switches still run).

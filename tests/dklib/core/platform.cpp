@@ -142,6 +142,37 @@ TEST_F(Platform, LinksAndStatus)
     EXPECT_EQ(attrs_of(dir + "dangling"), "----------");
 }
 
+// A regular file opens with its size; a FIFO without a writer (whose
+// open would block), a directory and a missing name answer their errors.
+TEST_F(Platform, RegularFileOpensAtItsDirectory)
+{
+    write_file(dir + "file", "12345");
+    fs::create_symlink(dir + "file", dir + "lnk");
+    fs::create_directory(dir + "sub");
+    ASSERT_EQ(plat_mkfifo((dir + "fifo").c_str(), 0600), 0);
+    PlatFd held;
+    ASSERT_EQ(plat_open_dir_fd(dir.c_str(), held), 0);
+    int at = held.get();
+    struct Case {
+        const char *name;
+        int err;
+    } cases[] = {{"file", 0}, {"lnk", 0}, {"fifo", EINVAL}, {"sub", EINVAL}, {"missing", ENOENT}};
+    for (const Case &c : cases) {
+        PlatFd fd;
+        int64_t size = -1;
+        EXPECT_EQ(plat_open_regular_at(at, c.name, fd, size), c.err) << c.name;
+        EXPECT_EQ(fd.is_open(), c.err == 0) << c.name;
+        if (!fd.is_open())
+            continue;
+        EXPECT_EQ(size, 5) << c.name;
+        char buf[8] = {};
+        int got = 0;
+        EXPECT_EQ(plat_read_at(fd.get(), buf, 8, 1, got), 0) << c.name;
+        EXPECT_EQ(got, 4) << c.name;
+        EXPECT_STREQ(buf, "2345") << c.name;
+    }
+}
+
 TEST_F(Platform, CanonicalPath)
 {
     fs::create_directories(dir + "a/b");

@@ -3,9 +3,13 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "dkstring.h"
 #include "dkuti.h"
 #include "fixture.h"
+#include "platform.h"
 
 namespace {
 
@@ -101,6 +105,96 @@ TEST_F(Search, AgreesWithNaiveSearchAcrossBuffers)
     EXPECT_EQ(find("NEEDLE", edge, 1), 262141);
     EXPECT_EQ(find("eedl", edge, 1, 262142), 262142);
     EXPECT_EQ(find("eedl", edge, 1, 262143), -1);
+}
+
+// The first match of pat from start, with ASCII letters folded when
+// nocase, found the slow way.
+int64_t naive_find(const std::string &data, const std::string &pat, bool nocase, size_t start)
+{
+    auto fold = [nocase](char c) { return nocase ? char(ascii_upper((unsigned char)c)) : c; };
+    for (size_t i = start; i + pat.size() <= data.size(); i++) {
+        size_t j = 0;
+        while (j < pat.size() && fold(data[i + j]) == fold(pat[j]))
+            j++;
+        if (j == pat.size())
+            return int64_t(i);
+    }
+    return -1;
+}
+
+// Every way in (a stream at a start, a descriptor of the file) agrees with
+// the slow search, case kept and folded, for matches on and across the
+// edges of the reads and for texts full of the pattern's rarest byte.
+TEST_F(Search, StreamAndDescriptorAgreeWithNaiveSearchFoldedOrNot)
+{
+    const size_t edge = 262144;
+    std::mt19937 rng(777);
+    std::string data(3 * edge + 5000, 'a');
+    for (char &c : data)
+        c = "zZzy-Q\xe1\xc1"[rng() % 8];
+    std::vector<std::pair<std::string, size_t>> cases;
+    for (int round = 0; round < 40; round++) {
+        std::string pat;
+        for (size_t n = 1 + rng() % 7; n > 0; n--)
+            pat += "zZzy-Q\xe1\xc1"[rng() % 8];
+        cases.push_back({pat, rng() % data.size()});
+    }
+    // Unique markers put right across the read edges, in other case.
+    for (size_t at : {edge - 3, 2 * edge - 1, 2 * edge + 1, 3 * edge - 12}) {
+        data.replace(at, 12, "NeEdLe-MaRk!");
+        cases.push_back({"needle-mark!", at > 100 ? at - 100 : 0});
+        cases.push_back({"NeEdLe-MaRk!", 0});
+    }
+    std::string path = file(data);
+    FILE *f = fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    int64_t size = 0;
+    PlatFd held;
+    ASSERT_EQ(plat_open_regular(path.c_str(), false, held, size), 0);
+    int fd = held.get();
+    for (const auto &[pat, start] : cases) {
+        for (int nocase : {0, 1}) {
+            int64_t want = naive_find(data, pat, nocase, start);
+            std::string text = "\\" + pat;
+            EXPECT_EQ(search_open_file(text.c_str(), f, nocase, int64_t(start)), want) << pat << " " << nocase;
+            EXPECT_EQ(search_descriptor(text.c_str(), fd, size, nocase, int64_t(start)), want)
+                << pat << " " << nocase;
+        }
+    }
+    fclose(f);
+}
+
+// Folding touches only ASCII letters, whatever the byte's place in an
+// eight-byte word; the search reads no further than the size it is given.
+TEST_F(Search, FoldingAndTheGivenSize)
+{
+    std::string all;
+    for (int rep = 0; rep < 3; rep++)
+        for (int b = 0; b < 256; b++)
+            all += char(b);
+    std::string path = file(all);
+    int64_t size = 0;
+    PlatFd held;
+    ASSERT_EQ(plat_open_regular(path.c_str(), false, held, size), 0);
+    int fd = held.get();
+    for (int b = 0; b < 256; b++) {
+        for (size_t start : {size_t(0), size_t(259), size_t(517)}) {
+            std::string pat = "$" + std::string("0123456789abcdef").substr(size_t(b) / 16, 1) +
+                              std::string("0123456789abcdef").substr(size_t(b) % 16, 1);
+            int64_t want = naive_find(all, std::string(1, char(b)), true, start);
+            EXPECT_EQ(search_descriptor(pat.c_str(), fd, size, 1, int64_t(start)), want) << b << " " << start;
+        }
+    }
+    EXPECT_EQ(search_descriptor("$ff", fd, 255, 0, 0), -1);
+    EXPECT_EQ(search_descriptor("$fe", fd, 255, 0, 0), 254);
+    EXPECT_EQ(search_descriptor("~\x7f", fd, 100, 0, 0), -1);
+    EXPECT_EQ(search_descriptor("~\x7f", fd, 200, 0, 0), 127);
+    EXPECT_EQ(search_descriptor("", fd, size, 0, 0), -2);
+    EXPECT_EQ(search_descriptor("$zz", fd, size, 0, 0), -2);
+    // A file's own start -1 is its beginning.
+    std::string small = file("abc", "small");
+    EXPECT_EQ(search_file("abc", small.c_str(), 0, -1), 0);
+    EXPECT_EQ(search_file("abc", small.c_str(), 0, -2), -1);
 }
 
 TEST_F(Search, PositionRestoredAndCurrentStart)

@@ -12,6 +12,7 @@
 #include "zel.h"
 #include "zeldir.h"
 #include "zelfiles.h"
+#include "zelhook.h"
 #include "zelopt.h"
 #include "zelhist.h"
 #include "zelview.h"
@@ -355,6 +356,74 @@ TEST_F(Core, LeavingThroughTheTreeSwitchHandsTheWorkPathToTheShell)
     std::string line;
     std::getline(in, line);
     EXPECT_EQ(line + "/", dir + "work/");
+}
+
+// Counts the list readings, each announced by its first "reading" step.
+struct ReadingCounter : OpHook {
+    int readings = 0;
+    void step(Step what, const char *path, const char *title, double bytes) override
+    {
+        (void)path, (void)title;
+        readings += what == Step::reading && bytes < 0;
+    }
+};
+
+// Start-up reads no list of its own: a command line that enters another
+// directory reads only that one, and the start directory is read once where
+// a switch shows it (the help screen stands over the list).
+TEST_F(Core, StartUpReadsOnlyTheDirectoriesItShows)
+{
+    fs::create_directories(dir + "far");
+    std::string far = dir + "far";
+    std::string none = dir + "none";
+    touch("near-1");
+    touch("near-2");
+    touch("far/only");
+    struct Case {
+        std::vector<const char *> args;
+        int help_screens;
+        int readings;
+        const char *shown;
+    } cases[] = {
+        {{"-d", far.c_str()}, 0, 1, "only"},
+        {{"-d", far.c_str(), "-d", dir.c_str()}, 0, 2, "near-1"},
+        {{"-d", none.c_str(), "-h"}, 1, 1, "near-1"},
+        {{"-h", "-d", far.c_str()}, 1, 2, "only"},
+        {{far.c_str()}, 0, 1, "only"},
+    };
+    auto shown = [](const char *name) {
+        for (int i = 0; i < files_count; i++)
+            if (std::string(files_list[i]->name()) == name)
+                return true;
+        return false;
+    };
+    memory_console_set_empty_hook([]() -> void { throw MemoryKeysEmpty(); });
+    for (const Case &k : cases) {
+        ASSERT_EQ(plat_chdir(dir.c_str()), 0);
+        init();
+        work_path.assign(dir.c_str());
+        EXPECT_EQ(files_count, 0) << k.args[0];
+        ReadingCounter counter;
+        op_hook = &counter;
+        std::vector<char *> argv = {const_cast<char *>("zel")};
+        for (const char *a : k.args)
+            argv.push_back(const_cast<char *>(a));
+        argv.push_back(nullptr);
+        // The help screen waits for a key; the list's loop ends on no key.
+        for (int i = 0; i < k.help_screens; i++)
+            con.push_key('x');
+        scan_options_reset();
+        testing::internal::CaptureStderr();
+        try {
+            process_command_line(int(argv.size()) - 1, argv.data());
+        } catch (const MemoryKeysEmpty &) {
+        }
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(counter.readings, k.readings) << k.args[0];
+        EXPECT_TRUE(shown(k.shown)) << k.args[0];
+        EXPECT_EQ(con.keys_left(), 0u) << k.args[0];
+        clear_files_list();
+    }
 }
 
 // ---------------------------------------------------------------- entries
