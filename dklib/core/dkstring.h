@@ -142,6 +142,14 @@ inline int ascii_upper(int c)
 {
     return (c >= 'a' && c <= 'z') ? c - 32 : c;
 }
+// The value of one hexadecimal digit (either case), -1 for any other byte.
+inline int hex_digit_value(int c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = ascii_lower(c);
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
 // Compares as bytes with ASCII letters folded to lower case: <0, 0, >0.
 int text_compare_nocase(const char *a, const char *b);
 // The first n bytes of a and b equal but for the case of ASCII letters.

@@ -711,17 +711,6 @@ namespace {
 constexpr size_t SEARCH_CHUNK = 1 << 18;
 constexpr int LINE_SIZE = 4096;
 
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Puts the file back where the search found it.
 struct PositionKeeper {
     FILE *f;
@@ -990,12 +979,12 @@ int hex_decode(const char *text, unsigned char *out)
             p++;
         if (!*p)
             break;
-        int hi = hex_digit(p[0]);
+        int hi = hex_digit_value((unsigned char)p[0]);
         if (hi < 0)
             return -1;
         if (!p[1])
             break;   // a lone digit at the very end is ignored
-        int lo = hex_digit(p[1]);
+        int lo = hex_digit_value((unsigned char)p[1]);
         if (lo < 0)
             return -1;
         if (n >= MAX_PATTERN)

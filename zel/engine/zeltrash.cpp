@@ -1,6 +1,7 @@
 // The trash directories, their info files and the moves in and out.
 #include "zeltrash.h"
 
+#include "dkstring.h"
 #include "dkuti.h"
 #include "platform.h"
 #include "zelcopy.h"
@@ -228,17 +229,6 @@ void fill_left(const std::string &original, const TrashDir &trash, const std::st
     FileStatus st;
     if (plat_lstat(left.file_path.c_str(), st) == 0)
         take_status(left, st);
-}
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool unreserved(unsigned char c)
@@ -485,8 +475,8 @@ std::string trash_decode_path(const std::string &text)
 {
     std::string out;
     for (size_t i = 0; i < text.size(); i++) {
-        int hi = text[i] == '%' && i + 2 < text.size() ? hex_value(text[i + 1]) : -1;
-        int lo = hi >= 0 ? hex_value(text[i + 2]) : -1;
+        int hi = text[i] == '%' && i + 2 < text.size() ? hex_digit_value((unsigned char)text[i + 1]) : -1;
+        int lo = hi >= 0 ? hex_digit_value((unsigned char)text[i + 2]) : -1;
         if (lo < 0) {
             out += text[i];
             continue;
