@@ -435,6 +435,12 @@ TEST_F(Files, OnlyAPlainListingOfTheWorkPathIsWatched)
 
 TEST_F(Files, AutomountFailureShowsReasonAndStaysInWorkPath)
 {
+    // A temporary directory of the test's own: the same test running at the
+    // same time in another process leaves its error files in the shared one.
+    ScratchDir own_tmp("zel-automount-");
+    ASSERT_TRUE(own_tmp.made());
+    EnvGuard tmpdir("TMPDIR");
+    plat_set_env("TMPDIR", own_tmp.path().c_str());
     fs::create_directory(dir + "automount");
     opt.auto_mount = 1;
     // Two ordinary keys for the break checks of the walk (the directory
