@@ -146,11 +146,10 @@ TEST_F(Uti, RcDir)
 
     plat_unset_env("HOME");
     plat_unset_env("RC_PREFIX");
-    bool existed = fs::exists("/tmp/_zel");
+    // The shared fallback stays, as the program leaves it: the same test
+    // runs at the same time in other processes, which must find it there.
     EXPECT_STREQ(rc_dir("zel").c_text(), "/tmp/_zel/");
     EXPECT_TRUE(fs::is_directory("/tmp/_zel"));
-    if (!existed)
-        fs::remove("/tmp/_zel");
 }
 
 TEST_F(Uti, SaveAndLoadBlock)

@@ -111,15 +111,14 @@ TEST_F(Core, TemporaryPathFromTmpThenTempThenRoot)
 
 TEST_F(Core, HomeUnsetGivesTmpUserDirectoryAndTmpStateDir)
 {
-    bool had_tmp_state = fs::exists("/tmp/_zel");
     env.set("HOME", nullptr).set("TEMP", nullptr).set("TMP", dir.c_str());
     init_paths();
     std::string expected_home = dir + plat_user_name(plat_uid()) + "/";
     EXPECT_EQ(std::string(home_path.c_text()), expected_home);
     EXPECT_TRUE(fs::is_directory(expected_home));
+    // The shared /tmp/_zel stays, as the program leaves it: other tests
+    // running at the same time may be looking at it.
     EXPECT_STREQ(state_dir.c_text(), "/tmp/_zel/");
-    if (!had_tmp_state)
-        fs::remove("/tmp/_zel");
 }
 
 TEST_F(Core, HomeBackslashesAndRcPrefix)
