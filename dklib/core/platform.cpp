@@ -1362,6 +1362,29 @@ int plat_open_regular(const char *path, bool update, PlatFd &fd, int64_t &size)
     return err ? err : regular_only(fd, &size);
 }
 
+int plat_read_regular(const char *path, int64_t max, std::string &out)
+{
+    PlatFd fd;
+    int64_t size = 0;
+    if (int err = plat_open_regular(path, false, fd, size))
+        return err;
+    if (size > max)
+        return EFBIG;
+    out.clear();
+    char buf[65536];
+    for (;;) {
+        int got = 0;
+        if (int err = plat_read_at(fd.get(), buf, int(sizeof buf), int64_t(out.size()), got))
+            return err;
+        if (got == 0)
+            return 0;
+        out.append(buf, size_t(got));
+        // A file that grew past max since its status was read.
+        if (int64_t(out.size()) > max)
+            return EFBIG;
+    }
+}
+
 int plat_read_at(int fd, void *buf, int n, int64_t off, int &got)
 {
     char *dst = static_cast<char *>(buf);

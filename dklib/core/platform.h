@@ -322,6 +322,10 @@ int plat_open_regular(const char *path, bool update, PlatFd &fd, int64_t &size);
 // Up to n bytes at offset off into got, as many as the file has there (a
 // short count only at its end, or with the error that cut it short).
 int plat_read_at(int fd, void *buf, int n, int64_t off, int &got);
+// The whole of a regular file (a link is followed) into out: 0, EFBIG when
+// it holds more than max bytes, EINVAL for anything but a regular file, or
+// the error.
+int plat_read_regular(const char *path, int64_t max, std::string &out);
 // All n bytes at offset off, or the error that stopped them.
 int plat_write_at(int fd, const void *buf, size_t n, int64_t off);
 int plat_open_write_new(const char *path, unsigned mode, PlatFd &fd);

@@ -35,19 +35,8 @@ int mode_of_word(const std::string &word)
 // or CLIP_DAMAGED when it is larger.
 int read_text(const char *path, std::string &text)
 {
-    int64_t size = 0;
-    PlatFd fd;
-    // A FIFO or a directory in the place of the file answers EINVAL.
-    if (int err = plat_open_regular(path, false, fd, size))
-        return err;
-    if (size > CLIP_MAX_BYTES)
-        return CLIP_DAMAGED;
-    char buf[65536];
-    int got = 0;
-    while (plat_read_at(fd.get(), buf, int(sizeof buf), int64_t(text.size()), got) == 0 && got > 0 &&
-           (long long)text.size() <= CLIP_MAX_BYTES)
-        text.append(buf, size_t(got));
-    return (long long)text.size() > CLIP_MAX_BYTES ? CLIP_DAMAGED : 0;
+    int err = plat_read_regular(path, CLIP_MAX_BYTES, text);
+    return err == EFBIG ? CLIP_DAMAGED : err;
 }
 
 } // namespace

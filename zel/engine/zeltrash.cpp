@@ -274,13 +274,7 @@ struct InfoReader {
 // The text of a small regular file, or false.
 bool read_small_file(const std::string &path, std::string &text)
 {
-    int64_t size = 0;
-    PlatFd fd;
-    if (plat_open_regular(path.c_str(), false, fd, size) != 0 || size > INFO_MAX_BYTES)
-        return false;
-    text.assign(size_t(size), '\0');
-    int got = 0;
-    return plat_read_at(fd.get(), text.data(), int(size), 0, got) == 0 && got == int(size);
+    return plat_read_regular(path.c_str(), INFO_MAX_BYTES, text) == 0;
 }
 
 bool ends_with(const std::string &s, const char *tail)

@@ -38,20 +38,7 @@ int write_text(const std::string &path, const std::string &data)
 // The file's contents. The editor may have put a new file in its place.
 int read_text(const std::string &path, std::string &data)
 {
-    int64_t size = 0;
-    PlatFd fd;
-    if (int err = plat_open_regular(path.c_str(), false, fd, size))
-        return err;
-    char buf[65536];
-    int n = 0;
-    data.clear();
-    for (;;) {
-        if (int err = plat_read_at(fd.get(), buf, int(sizeof buf), int64_t(data.size()), n))
-            return err;
-        if (n == 0)
-            return 0;
-        data.append(buf, size_t(n));
-    }
+    return plat_read_regular(path.c_str(), INT64_MAX, data);
 }
 
 // False when the internal editor could not load the file (it says so).

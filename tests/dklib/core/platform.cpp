@@ -173,6 +173,27 @@ TEST_F(Platform, RegularFileOpensAtItsDirectory)
     }
 }
 
+// A whole regular file up to a limit; more than the limit, anything but a
+// regular file and a missing name answer their errors.
+TEST_F(Platform, RegularFileReadWhole)
+{
+    write_file(dir + "file", "12345");
+    ASSERT_EQ(plat_mkfifo((dir + "fifo").c_str(), 0600), 0);
+    struct Case {
+        const char *name;
+        int64_t max;
+        int err;
+        const char *text;
+    } cases[] = {{"file", 5, 0, "12345"}, {"file", 4, EFBIG, ""}, {"fifo", 9, EINVAL, ""}, {"missing", 9, ENOENT, ""}};
+    for (const Case &c : cases) {
+        std::string text = "old";
+        EXPECT_EQ(plat_read_regular((dir + c.name).c_str(), c.max, text), c.err) << c.name << " " << c.max;
+        if (c.err == 0) {
+            EXPECT_EQ(text, c.text) << c.name;
+        }
+    }
+}
+
 TEST_F(Platform, CanonicalPath)
 {
     fs::create_directories(dir + "a/b");
